@@ -1,0 +1,3 @@
+#include "host/Cli.h"
+
+int main(int argc, char** argv) { return wf::host::RunCli(argc, argv); }

@@ -1,0 +1,215 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Log.h"
+#include "platform/PlatformError.h"
+#include "platform/SceneObject.h"
+#include "platform/SequenceScheduler.h"
+#include "platform/Services.h"
+#include "platform/Time.h"
+
+namespace wf {
+
+class Engine;
+
+// Builds a scene's objects under its root. The engine runs the components' hooks only
+// after the builder returns, so the builder fills every setting first.
+using SceneBuilder = std::function<void(Engine&, SceneObject& root)>;
+
+// Something that sees each finished frame (the renderer, a window).
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    virtual void OnFrame(Engine& engine) = 0;
+};
+
+// The engine: the current scene and the objects kept across scene changes, the frame
+// loop, timed sequences, the log, game time and the device services.
+//
+// One frame (Step), in this order:
+//   1. apply a scene change requested in an earlier frame
+//   2. run OnStart of components that became active and have not started
+//   3. take this frame's input from the host: presses of controls run their handlers
+//   4. call OnUpdate of every active, started component, in tree order
+//   5. resume the sequences that are due
+//   6. run the engine's frame systems (timelines and other per-frame machinery)
+//   7. destroy what was marked for destruction during the frame
+//   8. hand the frame to the frame sink, if there is one
+// OnCreate and OnEnable run when a component becomes active: when the builder of a
+// scene has returned, when a template is made into an object of a live scene, when a
+// component is added to a shown live object, or when an object is shown.
+class Engine {
+public:
+    explicit Engine(Services services = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // --- Services --------------------------------------------------------------------
+    Services& GetServices() { return services_; }
+    Preferences& Prefs() const;
+    FileSystem& Files() const;
+    Resources& GetResources() const;
+    LocationService& Location() const;
+    Compass& GetCompass() const;
+    Clock& GetClock() const;
+    LinkOpener& Links() const;
+    Permissions& GetPermissions() const;
+    ScreenService& Screen() const;
+    GallerySaver& Gallery() const;
+    FrameCapture& Capture() const;
+    AudioOutput& Audio() const;
+
+    Log& GetLog() { return log_; }
+    const Time& GetTime() const { return time_; }
+    void SetTimeScale(float scale) { time_.timeScale = scale; }
+
+    // --- Scenes ----------------------------------------------------------------------
+    void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
+    bool HasScene(int buildIndex) const { return scenes_.count(buildIndex) != 0; }
+    // Replaces the current scene by the scene with this build index at the start of the
+    // next frame. An unknown index throws.
+    void LoadScene(int buildIndex);
+    int CurrentSceneIndex() const { return currentIndex_; }
+    const std::string& CurrentSceneName() const { return currentName_; }
+    // How many scene changes have taken effect (tests use it to see a change happened once).
+    uint64_t SceneChangeCount() const { return sceneChanges_; }
+    SceneObject& SceneRoot() { return *sceneRoot_; }
+    SceneObject& PersistentRoot() { return *persistentRoot_; }
+    // Moves an object out of the current scene so that it survives scene changes.
+    void KeepAcrossScenes(SceneObject& object);
+
+    // --- Finding ---------------------------------------------------------------------
+    // The first component of a type among the loaded objects (kept objects first, then
+    // the current scene, each in tree order), on objects shown in the hierarchy.
+    template <typename T>
+    T* FindFirst(bool includeHidden = false) const {
+        for (const auto* root : {persistentRoot_.get(), sceneRoot_.get()}) {
+            if (T* t = FindIn<T>(*root, includeHidden)) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> FindAll(bool includeHidden = false) const {
+        std::vector<T*> out;
+        for (const auto* root : {persistentRoot_.get(), sceneRoot_.get()}) {
+            CollectIn<T>(*root, includeHidden, out);
+        }
+        return out;
+    }
+    // The first shown object with this tag.
+    SceneObject* FindWithTag(std::string_view tag) const;
+    // An object by path from the scene root (or the kept objects), e.g. "Canvas/Start".
+    SceneObject* FindObject(std::string_view path) const;
+
+    // Makes an object from a template as the last child of `parent` and runs its
+    // components' OnCreate and OnEnable before returning it.
+    SceneObject& Instantiate(const Template& make, SceneObject& parent);
+
+    // --- The frame loop --------------------------------------------------------------
+    // Runs one frame of `realSeconds` real time.
+    void Step(double realSeconds);
+    // Host input for the coming frame: runs in the input phase with the failure boundary.
+    void QueueInput(std::function<void()> action);
+    // A per-frame system run after the sequences (phase 6), in the order added.
+    void AddFrameSystem(std::function<void(Engine&)> system);
+    void SetFrameSink(FrameSink* sink) { frameSink_ = sink; }
+    SequenceScheduler& Sequences() { return scheduler_; }
+
+    // Runs `fn`, logging what it throws as an error: the boundary of every hook,
+    // handler and sequence step.
+    template <typename Fn>
+    void Guard(Fn&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            log_.Error(e.what());
+        }
+    }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+
+    template <typename T>
+    static T* FindIn(const SceneObject& object, bool includeHidden) {
+        if (!includeHidden && !object.shownSelf_) {
+            return nullptr;
+        }
+        if (object.destroyQueued_) {
+            return nullptr;
+        }
+        if (T* t = object.GetComponent<T>()) {
+            return t;
+        }
+        for (const auto& child : object.children_) {
+            if (T* t = FindIn<T>(*child, includeHidden)) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
+    template <typename T>
+    static void CollectIn(const SceneObject& object, bool includeHidden, std::vector<T*>& out) {
+        if ((!includeHidden && !object.shownSelf_) || object.destroyQueued_) {
+            return;
+        }
+        for (const auto& c : object.components_) {
+            if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyQueued_) {
+                out.push_back(t);
+            }
+        }
+        for (const auto& child : object.children_) {
+            CollectIn<T>(*child, includeHidden, out);
+        }
+    }
+
+    void ApplySceneChange();
+    void TearDown(SceneObject& object);
+    void RunStarts();
+    void UpdateTree(SceneObject& object);
+    void FlushDestroyed();
+    void QueueStart(Component& component);
+    void QueueDestroy(std::shared_ptr<SceneObject> object);
+    void QueueDestroy(std::shared_ptr<Component> component);
+
+    // Hook runners with the failure boundary.
+    void Activate(Component& c);
+    void Deactivate(Component& c);
+    void DestroyComponentNow(Component& c);
+
+    Services services_;
+    Log log_;
+    Time time_;
+    SequenceScheduler scheduler_;
+
+    struct SceneEntry {
+        std::string name;
+        SceneBuilder builder;
+    };
+    std::map<int, SceneEntry> scenes_;
+    int pendingIndex_ = -1;
+    int currentIndex_ = -1;
+    std::string currentName_;
+    uint64_t sceneChanges_ = 0;
+    std::shared_ptr<SceneObject> sceneRoot_;
+    std::shared_ptr<SceneObject> persistentRoot_;
+
+    std::vector<std::weak_ptr<Component>> pendingStarts_;
+    std::vector<std::shared_ptr<SceneObject>> destroyObjects_;
+    std::vector<std::shared_ptr<Component>> destroyComponents_;
+    std::vector<std::function<void()>> input_;
+    std::vector<std::function<void(Engine&)>> systems_;
+    FrameSink* frameSink_ = nullptr;
+};
+
+}  // namespace wf

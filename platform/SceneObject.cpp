@@ -1,0 +1,225 @@
+#include "platform/SceneObject.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/Engine.h"
+#include "platform/Rotation.h"
+
+namespace wf {
+
+std::shared_ptr<SceneObject> SceneObject::Make(std::string name) {
+    return std::shared_ptr<SceneObject>(new SceneObject(std::move(name)));
+}
+
+SceneObject::~SceneObject() {
+    for (auto& c : components_) {
+        c->owner_ = nullptr;
+    }
+    for (auto& child : children_) {
+        child->parent_ = nullptr;
+    }
+}
+
+bool SceneObject::ShownInHierarchy() const {
+    for (const SceneObject* o = this; o != nullptr; o = o->parent_) {
+        if (!o->shownSelf_) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SceneObject::SetShown(bool shown) {
+    if (shownSelf_ == shown) {
+        return;
+    }
+    shownSelf_ = shown;
+    if (engine_ != nullptr) {
+        RefreshActive();
+    }
+}
+
+void SceneObject::RefreshActive() { RefreshActive(parent_ == nullptr || parent_->ShownInHierarchy()); }
+
+void SceneObject::RefreshActive(bool parentShown) {
+    const bool shown = parentShown && shownSelf_ && engine_ != nullptr && !destroyQueued_;
+    // Index loops: a hook may add components or children while we walk.
+    for (size_t i = 0; i < components_.size(); ++i) {
+        auto c = components_[i];
+        const bool want = shown && c->enabled_ && !c->destroyQueued_;
+        if (want && !c->active_) {
+            engine_->Activate(*c);
+        } else if (!want && c->active_) {
+            engine_->Deactivate(*c);
+        }
+    }
+    for (size_t i = 0; i < children_.size(); ++i) {
+        auto child = children_[i];
+        child->RefreshActive(shown);
+    }
+}
+
+void SceneObject::SetEngineRecursive(Engine* engine) {
+    engine_ = engine;
+    for (auto& child : children_) {
+        child->SetEngineRecursive(engine);
+    }
+}
+
+void SceneObject::AddUpdaters(int delta) {
+    for (SceneObject* o = this; o != nullptr; o = o->parent_) {
+        o->updatersInSubtree_ += delta;
+    }
+}
+
+SceneObject& SceneObject::AddChild(std::shared_ptr<SceneObject> child) {
+    if (!child) {
+        throw PlatformError("Cannot add an empty object as a child of " + Path());
+    }
+    for (const SceneObject* o = this; o != nullptr; o = o->parent_) {
+        if (o == child.get()) {
+            throw PlatformError("Cannot make " + child->Path() + " a child of its own descendant");
+        }
+    }
+    if (SceneObject* old = child->parent_) {
+        old->AddUpdaters(-child->updatersInSubtree_);
+        auto& siblings = old->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), child), siblings.end());
+    }
+    child->parent_ = this;
+    children_.push_back(child);
+    AddUpdaters(child->updatersInSubtree_);
+    if (child->engine_ != engine_) {
+        child->SetEngineRecursive(engine_);
+    }
+    child->RefreshActive(ShownInHierarchy() && engine_ != nullptr);
+    return *child;
+}
+
+SceneObject& SceneObject::AddChild(std::string name) { return AddChild(Make(std::move(name))); }
+
+SceneObject* SceneObject::FindChild(std::string_view name) const {
+    for (const auto& child : children_) {
+        if (child->name_ == name && !child->destroyQueued_) {
+            return child.get();
+        }
+    }
+    return nullptr;
+}
+
+SceneObject* SceneObject::FindPath(std::string_view path) const {
+    const SceneObject* current = this;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        current = current->FindChild(part);
+        if (current == nullptr) {
+            return nullptr;
+        }
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<SceneObject*>(current);
+}
+
+void SceneObject::DestroyChildren() {
+    for (size_t i = 0; i < children_.size(); ++i) {
+        children_[i]->Destroy();
+    }
+}
+
+void SceneObject::Destroy() {
+    if (destroyQueued_) {
+        return;
+    }
+    if (engine_ != nullptr) {
+        destroyQueued_ = true;
+        engine_->QueueDestroy(shared_from_this());
+        return;
+    }
+    // Not in a live scene: nothing runs, so it can go at once.
+    destroyQueued_ = true;
+    if (parent_ != nullptr) {
+        auto keep = shared_from_this();
+        parent_->AddUpdaters(-updatersInSubtree_);
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), keep), siblings.end());
+        parent_ = nullptr;
+    }
+}
+
+std::string SceneObject::Path() const {
+    std::string path = name_;
+    for (const SceneObject* o = parent_; o != nullptr && o->parent_ != nullptr; o = o->parent_) {
+        path = o->name_ + "/" + path;
+    }
+    return path;
+}
+
+void SceneObject::Attach(std::shared_ptr<Component> component, bool updates) {
+    component->owner_ = this;
+    component->updates_ = updates;
+    components_.push_back(component);
+    if (updates) {
+        AddUpdaters(1);
+    }
+    if (engine_ != nullptr && ShownInHierarchy() && component->enabled_ && !destroyQueued_) {
+        engine_->Activate(*component);
+    }
+}
+
+void SceneObject::ThrowMissingComponent(const std::string& type) const {
+    throw PlatformError("There is no " + type + " attached to the object \"" + Path() + "\"");
+}
+
+void SceneObject::SetLocalEuler(const glm::vec3& degrees) { localRotation_ = EulerToQuat(degrees); }
+
+glm::vec3 SceneObject::LocalEuler() const { return QuatToEuler(localRotation_); }
+
+glm::mat4 SceneObject::LocalMatrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
+    m *= glm::mat4_cast(localRotation_);
+    return glm::scale(m, localScale_);
+}
+
+glm::mat4 SceneObject::WorldMatrix() const {
+    return parent_ != nullptr ? parent_->WorldMatrix() * LocalMatrix() : LocalMatrix();
+}
+
+glm::vec3 SceneObject::WorldPosition() const {
+    return parent_ != nullptr ? glm::vec3(parent_->WorldMatrix() * glm::vec4(localPosition_, 1.0f))
+                              : localPosition_;
+}
+
+glm::quat SceneObject::WorldRotation() const {
+    return parent_ != nullptr ? parent_->WorldRotation() * localRotation_ : localRotation_;
+}
+
+glm::vec3 SceneObject::WorldEuler() const { return QuatToEuler(WorldRotation()); }
+
+void SceneObject::SetWorldPosition(const glm::vec3& p) {
+    localPosition_ =
+        parent_ != nullptr ? glm::vec3(glm::inverse(parent_->WorldMatrix()) * glm::vec4(p, 1.0f)) : p;
+}
+
+void SceneObject::SetWorldRotation(const glm::quat& r) {
+    localRotation_ = glm::normalize(
+        parent_ != nullptr ? glm::inverse(parent_->WorldRotation()) * r : r);
+}
+
+void SceneObject::SetWorldEuler(const glm::vec3& degrees) { SetWorldRotation(EulerToQuat(degrees)); }
+
+void SceneObject::RotateLocal(const glm::vec3& degrees) {
+    localRotation_ = glm::normalize(localRotation_ * EulerToQuat(degrees));
+}
+
+glm::vec3 SceneObject::LocalToWorld(const glm::vec3& p) const {
+    return glm::vec3(WorldMatrix() * glm::vec4(p, 1.0f));
+}
+
+glm::vec3 SceneObject::WorldToLocal(const glm::vec3& p) const {
+    return glm::vec3(glm::inverse(WorldMatrix()) * glm::vec4(p, 1.0f));
+}
+
+}  // namespace wf

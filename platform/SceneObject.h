@@ -1,0 +1,170 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/Component.h"
+#include "platform/Ref.h"
+
+namespace wf {
+
+class Engine;
+
+// A node of a scene: name, tag, layer, its own shown flag, a transform relative to its
+// parent, ordered children and components. It is shown in the hierarchy only when it and
+// every ancestor are shown. Objects belong to their parent (or their scene, at the root)
+// and are destroyed at the end of the frame in which Destroy() was called.
+class SceneObject : public std::enable_shared_from_this<SceneObject> {
+public:
+    static std::shared_ptr<SceneObject> Make(std::string name);
+    ~SceneObject();
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& Tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    int Layer() const { return layer_; }
+    void SetLayer(int layer) { layer_ = layer; }
+
+    // Own shown flag, and whether it and all its ancestors are shown.
+    bool ShownSelf() const { return shownSelf_; }
+    bool ShownInHierarchy() const;
+    void SetShown(bool shown);
+    void Show() { SetShown(true); }
+    void Hide() { SetShown(false); }
+
+    // --- Hierarchy -------------------------------------------------------------------
+    SceneObject* Parent() const { return parent_; }
+    const std::vector<std::shared_ptr<SceneObject>>& Children() const { return children_; }
+    size_t ChildCount() const { return children_.size(); }
+    SceneObject& Child(size_t index) const { return *children_.at(index); }
+    // Appends `child` (detached, or moved from another parent) as the last child.
+    SceneObject& AddChild(std::shared_ptr<SceneObject> child);
+    // Makes a new empty object as the last child.
+    SceneObject& AddChild(std::string name);
+    // The first direct child with this name, or nullptr.
+    SceneObject* FindChild(std::string_view name) const;
+    // A descendant by a path of names separated by '/', e.g. "Panel/Title".
+    SceneObject* FindPath(std::string_view path) const;
+    // Marks every child for destruction at the end of the frame.
+    void DestroyChildren();
+    // Marks this object (with its subtree) for destruction at the end of the frame.
+    void Destroy();
+    bool Destroyed() const { return destroyQueued_; }
+    // "Root/Panel/Title"
+    std::string Path() const;
+
+    // --- Components ------------------------------------------------------------------
+    template <typename T, typename... Args>
+    T& AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto component = std::make_shared<T>(std::forward<Args>(args)...);
+        T& ref = *component;
+        Attach(component, OverridesUpdate<T>::value);
+        return ref;
+    }
+    template <typename T>
+    T* GetComponent() const {
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyQueued_) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
+    // The component, or a PlatformError naming the object and the type.
+    template <typename T>
+    T& RequireComponent() const {
+        if (T* t = GetComponent<T>()) {
+            return *t;
+        }
+        ThrowMissingComponent(TypeNameOf(typeid(T)));
+    }
+    template <typename T>
+    T* GetComponentInChildren() const {
+        if (T* t = GetComponent<T>()) {
+            return t;
+        }
+        for (const auto& child : children_) {
+            if (T* t = child->GetComponentInChildren<T>()) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
+    const std::vector<std::shared_ptr<Component>>& Components() const { return components_; }
+
+    // --- Transform -------------------------------------------------------------------
+    const glm::vec3& LocalPosition() const { return localPosition_; }
+    const glm::quat& LocalRotation() const { return localRotation_; }
+    const glm::vec3& LocalScale() const { return localScale_; }
+    void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+    void SetLocalRotation(const glm::quat& r) { localRotation_ = glm::normalize(r); }
+    void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+    // Local rotation from Euler angles in degrees (the engine's one convention).
+    void SetLocalEuler(const glm::vec3& degrees);
+    glm::vec3 LocalEuler() const;
+
+    glm::mat4 LocalMatrix() const;
+    glm::mat4 WorldMatrix() const;
+    glm::vec3 WorldPosition() const;
+    glm::quat WorldRotation() const;
+    glm::vec3 WorldEuler() const;
+    void SetWorldPosition(const glm::vec3& p);
+    void SetWorldRotation(const glm::quat& r);
+    void SetWorldEuler(const glm::vec3& degrees);
+    // Turns the object about its own axes by Euler angles in degrees:
+    // local rotation becomes local rotation × rotation(degrees).
+    void RotateLocal(const glm::vec3& degrees);
+    // A point from this object's local coordinates into the scene's, and back.
+    glm::vec3 LocalToWorld(const glm::vec3& p) const;
+    glm::vec3 WorldToLocal(const glm::vec3& p) const;
+
+    // The engine of the live scene this object is in; nullptr for a template.
+    Engine* GetEngine() const { return engine_; }
+
+private:
+    friend class Engine;
+    friend class Component;
+    explicit SceneObject(std::string name) : name_(std::move(name)) {}
+
+    void Attach(std::shared_ptr<Component> component, bool updates);
+    [[noreturn]] void ThrowMissingComponent(const std::string& type) const;
+    // Walks the subtree and brings every component's active state in line with the
+    // object's shown state. Called when shown flags or membership of a live scene change.
+    void RefreshActive(bool parentShown);
+    void RefreshActive();
+    void SetEngineRecursive(Engine* engine);
+    void AddUpdaters(int delta);
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool shownSelf_ = true;
+    bool destroyQueued_ = false;
+    SceneObject* parent_ = nullptr;
+    Engine* engine_ = nullptr;
+    std::vector<std::shared_ptr<SceneObject>> children_;
+    std::vector<std::shared_ptr<Component>> components_;
+    // Components in this subtree that override OnUpdate; the frame walk skips subtrees
+    // without any.
+    int updatersInSubtree_ = 0;
+
+    glm::vec3 localPosition_{0.0f};
+    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_{1.0f};
+};
+
+// A template: a function that makes a fresh object tree (a card, a placed object).
+using Template = std::function<std::shared_ptr<SceneObject>()>;
+
+}  // namespace wf

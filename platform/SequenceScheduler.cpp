@@ -1,0 +1,143 @@
+#include "platform/SequenceScheduler.h"
+
+#include "platform/Log.h"
+
+namespace wf {
+
+namespace {
+// Fixed frame steps add up with rounding error; a wait that is due within this
+// margin counts as due, so 30 frames of 1/30 s end a 1 s wait.
+constexpr double kDueEpsilon = 1e-6;
+}  // namespace
+
+SequenceScheduler::~SequenceScheduler() { StopAll(); }
+
+SequenceId SequenceScheduler::Start(Sequence sequence, double now, std::string owner) {
+    Sequence::Handle handle = sequence.Release();
+    if (!handle) {
+        return {};
+    }
+    uint32_t slot = 0;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[slot];
+    s.handle = handle;
+    s.live = true;
+    s.running = false;
+    s.stopRequested = false;
+    s.owner = std::move(owner);
+    ++live_;
+    const SequenceId id{slot, s.generation};
+    Resume(id, now);
+    return id;
+}
+
+bool SequenceScheduler::IsRunning(SequenceId id) const {
+    return id.slot < slots_.size() && slots_[id.slot].live &&
+           slots_[id.slot].generation == id.generation && !slots_[id.slot].stopRequested;
+}
+
+void SequenceScheduler::Stop(SequenceId id) {
+    if (!IsRunning(id)) {
+        return;
+    }
+    Slot& s = slots_[id.slot];
+    if (s.running) {
+        // It is stopping itself: its frame is destroyed once it suspends.
+        s.stopRequested = true;
+        return;
+    }
+    Finish(id.slot);
+}
+
+void SequenceScheduler::Finish(uint32_t slot) {
+    Slot& s = slots_[slot];
+    if (!s.live) {
+        return;
+    }
+    Sequence::Handle handle = s.handle;
+    s.handle = {};
+    s.live = false;
+    s.stopRequested = false;
+    ++s.generation;
+    if (s.generation == 0) {
+        s.generation = 1;
+    }
+    s.owner.clear();
+    --live_;
+    freeSlots_.push_back(slot);
+    // Destroying the frame runs the destructors of the sequence's locals last, after
+    // the slot is consistent again, in case one of them stops another sequence.
+    handle.destroy();
+}
+
+void SequenceScheduler::Resume(SequenceId id, double now) {
+    Slot* s = &slots_[id.slot];
+    s->running = true;
+    s->handle.resume();
+    s = &slots_[id.slot];  // resuming may have grown the slot table
+    s->running = false;
+    auto& promise = s->handle.promise();
+    if (s->handle.done()) {
+        if (promise.error) {
+            try {
+                std::rethrow_exception(promise.error);
+            } catch (const std::exception& e) {
+                log_.Error(e.what());
+            } catch (...) {
+                log_.Error("Unknown failure in a sequence of " + s->owner);
+            }
+        }
+        Finish(id.slot);
+        return;
+    }
+    if (s->stopRequested) {
+        Finish(id.slot);
+        return;
+    }
+    Schedule(id, now);
+}
+
+void SequenceScheduler::Schedule(SequenceId id, double now) {
+    const auto& promise = slots_[id.slot].handle.promise();
+    if (promise.waitsFrame) {
+        nextFrame_.push_back(id);
+    } else {
+        timed_.push(Due{now + promise.waitSeconds, order_++, id});
+    }
+}
+
+void SequenceScheduler::ResumeDue(double now) {
+    // Sequences that wait during this pass go to the next frame's list, not this one.
+    std::vector<SequenceId> frameWaiters;
+    frameWaiters.swap(nextFrame_);
+    for (const SequenceId id : frameWaiters) {
+        if (IsRunning(id)) {
+            Resume(id, now);
+        }
+    }
+    while (!timed_.empty() && timed_.top().time <= now + kDueEpsilon) {
+        const SequenceId id = timed_.top().id;
+        timed_.pop();
+        if (IsRunning(id)) {
+            Resume(id, now);
+        }
+    }
+}
+
+void SequenceScheduler::StopAll() {
+    for (uint32_t i = 0; i < slots_.size(); ++i) {
+        if (slots_[i].live && !slots_[i].running) {
+            Finish(i);
+        }
+    }
+    nextFrame_.clear();
+    timed_ = {};
+}
+
+}  // namespace wf

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "platform/Sequence.h"
+
+namespace wf {
+
+class Log;
+
+// Identifies one started sequence; the generation catches a stale id after its slot
+// has been reused (add one so that 0 is never a live generation).
+struct SequenceId {
+    uint32_t slot = 0;
+    uint32_t generation = 0;
+    bool operator==(const SequenceId&) const = default;
+};
+
+// Keeps the waiting sequences of every component. Timed waits sit in a queue ordered
+// by their due time, so a frame costs what is due, not what waits.
+class SequenceScheduler {
+public:
+    explicit SequenceScheduler(Log& log) : log_(log) {}
+    ~SequenceScheduler();
+    SequenceScheduler(const SequenceScheduler&) = delete;
+    SequenceScheduler& operator=(const SequenceScheduler&) = delete;
+
+    // Runs the sequence at once up to its first wait. `owner` names it in error lines.
+    // Returns an id that stays valid (but stale) after the sequence ended.
+    SequenceId Start(Sequence sequence, double now, std::string owner);
+
+    // Ends a sequence; a stale id is ignored. A sequence may stop itself.
+    void Stop(SequenceId id);
+    bool IsRunning(SequenceId id) const;
+
+    // Resumes every sequence that waited for this frame or whose time has come.
+    void ResumeDue(double now);
+
+    size_t WaitingCount() const { return live_; }
+    void StopAll();
+
+private:
+    struct Slot {
+        Sequence::Handle handle;
+        uint32_t generation = 1;
+        bool live = false;
+        bool running = false;
+        bool stopRequested = false;
+        std::string owner;
+    };
+    struct Due {
+        double time;
+        uint64_t order;
+        SequenceId id;
+        bool operator>(const Due& o) const {
+            return time != o.time ? time > o.time : order > o.order;
+        }
+    };
+
+    // Resumes one sequence and files it under its next wait, or ends it.
+    void Resume(SequenceId id, double now);
+    void Finish(uint32_t slot);
+    void Schedule(SequenceId id, double now);
+
+    Log& log_;
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::priority_queue<Due, std::vector<Due>, std::greater<Due>> timed_;
+    std::vector<SequenceId> nextFrame_;
+    uint64_t order_ = 0;
+    size_t live_ = 0;
+};
+
+}  // namespace wf

@@ -1,0 +1,49 @@
+#include "tests/support/SceneFixture.h"
+
+#include <atomic>
+#include <cmath>
+#include <unistd.h>
+
+namespace wf::test {
+
+namespace {
+std::string MakeTempDir() {
+    static std::atomic<int> counter{0};
+    const auto base = std::filesystem::temp_directory_path() /
+                      ("wayfable-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base);
+    return base.string();
+}
+}  // namespace
+
+TempDir::TempDir() : path_(MakeTempDir()) {}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+SceneFixture::SceneFixture() : files_(temp_.Path() + "/cache"), location_(clock_) {
+    Services services;
+    services.files = &files_;
+    services.preferences = &prefs_;
+    services.clock = &clock_;
+    services.location = &location_;
+    services.links = &links_;
+    engine_ = std::make_unique<Engine>(services);
+}
+
+SceneFixture::~SceneFixture() { engine_.reset(); }
+
+void SceneFixture::StepFrames(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        engine_->Step(kFrame);
+    }
+}
+
+void SceneFixture::StepSeconds(double seconds) {
+    StepFrames(static_cast<int>(std::lround(seconds / kFrame)));
+}
+
+}  // namespace wf::test

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "backends/DiskFileSystem.h"
+#include "backends/FilePreferences.h"
+#include "backends/LinkOpeners.h"
+#include "backends/SimulatedClock.h"
+#include "backends/SimulatedLocation.h"
+#include "platform/Engine.h"
+
+namespace wf::test {
+
+// A fresh temporary folder per test, removed afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// An engine with simulated services: a cache folder in a temporary folder, memory
+// preferences, a simulated clock and location, and a link recorder. Frames are stepped
+// at a fixed 30 frames per second.
+class SceneFixture : public ::testing::Test {
+protected:
+    static constexpr double kFrame = 1.0 / 30.0;
+
+    SceneFixture();
+    ~SceneFixture() override;
+
+    Engine& engine() { return *engine_; }
+    Log& log() { return engine_->GetLog(); }
+    SceneObject& root() { return engine_->SceneRoot(); }
+
+    // A live object at the scene root.
+    SceneObject& MakeObject(const std::string& name) { return root().AddChild(name); }
+    void StepFrames(int frames);
+    void StepSeconds(double seconds);
+
+    TempDir temp_;
+    DiskFileSystem files_;
+    MemoryPreferences prefs_;
+    SimulatedClock clock_;
+    SimulatedLocation location_;
+    RecordingLinkOpener links_;
+    std::unique_ptr<Engine> engine_;
+};
+
+}  // namespace wf::test
