@@ -14,6 +14,7 @@
 #include "platform/SequenceScheduler.h"
 #include "platform/Services.h"
 #include "platform/Time.h"
+#include "platform/TouchInput.h"
 
 namespace wf {
 
@@ -68,6 +69,9 @@ public:
     AudioOutput& Audio() const;
 
     Log& GetLog() { return log_; }
+    // This frame's touches; the host feeds them before each Step.
+    TouchInput& Touches() { return touches_; }
+    const TouchInput& Touches() const { return touches_; }
     const Time& GetTime() const { return time_; }
     void SetTimeScale(float scale) { time_.timeScale = scale; }
 
@@ -190,6 +194,7 @@ private:
     Services services_;
     Log log_;
     Time time_;
+    TouchInput touches_;
     SequenceScheduler scheduler_;
 
     struct SceneEntry {
