@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Component.h"
@@ -67,6 +69,18 @@ public:
     GallerySaver& Gallery() const;
     FrameCapture& Capture() const;
     AudioOutput& Audio() const;
+
+    // Services of a subsystem that the platform does not know (the AR engine): the host
+    // provides them by type, the subsystem's components look them up.
+    template <typename T>
+    void ProvideService(T* service) {
+        extraServices_[std::type_index(typeid(T))] = service;
+    }
+    template <typename T>
+    T* FindService() const {
+        const auto it = extraServices_.find(std::type_index(typeid(T)));
+        return it == extraServices_.end() ? nullptr : static_cast<T*>(it->second);
+    }
 
     Log& GetLog() { return log_; }
     // This frame's touches; the host feeds them before each Step.
@@ -192,6 +206,7 @@ private:
     void DestroyComponentNow(Component& c);
 
     Services services_;
+    std::unordered_map<std::type_index, void*> extraServices_;
     Log log_;
     Time time_;
     TouchInput touches_;
