@@ -1,17 +1,136 @@
 #include "host/Cli.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#include "backends/AtomicFile.h"
+#include "host/Demo.h"
+#include "host/DeviceHost.h"
+#include "host/ScriptRunner.h"
 
 namespace wf::host {
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: wayfable demo [--json] [--device DIR]\n"
+    "       wayfable run SCRIPT [--json] [--device DIR]\n"
+    "       wayfable help\n";
+
+// A phone's folders: under DIR when given (kept between runs), else in a fresh
+// temporary folder removed when the run ends, so that every run starts as a new phone.
+class DeviceDir {
+public:
+    explicit DeviceDir(const std::string& given) {
+        namespace fs = std::filesystem;
+        if (!given.empty()) {
+            root_ = given;
+        } else {
+            root_ = (fs::temp_directory_path() / ("wayfable-device-" + std::to_string(::getpid()))).string();
+            fs::remove_all(root_);
+            temporary_ = true;
+        }
+        fs::create_directories(root_);
+    }
+    ~DeviceDir() {
+        if (temporary_) {
+            std::error_code ec;
+            std::filesystem::remove_all(root_, ec);
+        }
+    }
+    DeviceFolders Folders() const {
+        return {root_ + "/cache", root_ + "/preferences.json", root_ + "/pictures"};
+    }
+
+private:
+    std::string root_;
+    bool temporary_ = false;
+};
+
+struct RunOptions {
+    bool json = false;
+    std::string device;
+    std::vector<std::string> positional;
+};
+
+bool ParseOptions(int argc, char** argv, int first, RunOptions& options) {
+    for (int i = first; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--json") {
+            options.json = true;
+        } else if (arg == "--device" && i + 1 < argc) {
+            options.device = argv[++i];
+        } else if (arg.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "wayfable: unknown option \"%s\"\n%s", arg.c_str(), kUsage);
+            return false;
+        } else {
+            options.positional.push_back(arg);
+        }
+    }
+    return true;
+}
+
+int RunScriptText(const std::string& text, const std::string& name, const RunOptions& options) {
+    DeviceDir device(options.device);
+    Transcript transcript(stdout, options.json);
+    DeviceHost host(device.Folders(), DefaultContentRoot());
+    host.SetLogSink([&](const LogEntry& e) { transcript.LogLine(e); });
+    ScriptContext context(host, transcript);
+    try {
+        RunScript(text, name, context, MakeCommandTable());
+    } catch (const ScriptError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    return 0;
+}
+
+int Help() {
+    std::printf("%s\nRun-script commands:\n", kUsage);
+    for (const auto& [name, command] : MakeCommandTable().All()) {
+        std::printf("  %-40s %s\n", command.usage.c_str(), command.help.c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
 int RunCli(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: wayfable <demo|run SCRIPT> [options]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const std::string command = argv[1];
-    std::fprintf(stderr, "wayfable: unknown command \"%s\"\n", command.c_str());
+    if (command == "help" || command == "--help") {
+        return Help();
+    }
+    RunOptions options;
+    if (command == "demo") {
+        if (!ParseOptions(argc, argv, 2, options) || !options.positional.empty()) {
+            return 2;
+        }
+        return RunScriptText(DemoScript(), "demo", options);
+    }
+    if (command == "run") {
+        if (!ParseOptions(argc, argv, 2, options) || options.positional.size() != 1) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        std::string text;
+        try {
+            text = ReadWholeFile(options.positional[0]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "wayfable: %s\n", e.what());
+            return 2;
+        }
+        return RunScriptText(text, options.positional[0], options);
+    }
+    std::fprintf(stderr, "wayfable: unknown command \"%s\"\n%s", command.c_str(), kUsage);
     return 2;
 }
 

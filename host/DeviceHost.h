@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "backends/DiskFileSystem.h"
+#include "backends/FilePreferences.h"
+#include "backends/LinkOpeners.h"
+#include "backends/SimulatedClock.h"
+#include "backends/SimulatedLocation.h"
+#include "platform/Engine.h"
+
+namespace wf::host {
+
+// Where a simulated phone keeps what outlives the app's runs.
+struct DeviceFolders {
+    std::string cache;        // the temporary cache folder
+    std::string preferences;  // the preference store's file
+    std::string pictures;     // the pictures root (the gallery's DCIM lives under it)
+};
+
+// A simulated phone running the app headless: the device services, the engine with the
+// app's scenes, and a restart that ends the app and starts it again on the same device
+// (files and preferences stay, the location service comes up afresh).
+class DeviceHost {
+public:
+    DeviceHost(DeviceFolders folders, std::string contentRoot);
+    ~DeviceHost();
+
+    Engine& GetEngine() { return *engine_; }
+    // Ends the app and starts a new engine on the same device, with the same log sink.
+    void Restart();
+    // Installs the log sink on the current engine and every later one.
+    void SetLogSink(Log::Sink sink);
+
+    DiskFileSystem& Files() { return *files_; }
+    FilePreferences& Prefs() { return *prefs_; }
+    SimulatedClock& Clock() { return clock_; }
+    SimulatedLocation& Location() { return location_; }
+    RecordingLinkOpener& Links() { return links_; }
+    const DeviceFolders& Folders() const { return folders_; }
+    const std::string& ContentRoot() const { return contentRoot_; }
+
+private:
+    void StartEngine();
+
+    DeviceFolders folders_;
+    std::string contentRoot_;
+    std::unique_ptr<DiskFileSystem> files_;
+    std::unique_ptr<FilePreferences> prefs_;
+    SimulatedClock clock_;
+    SimulatedLocation location_{clock_};
+    RecordingLinkOpener links_;
+    Log::Sink sink_;
+    std::unique_ptr<Engine> engine_;
+};
+
+// The content folder shipped with the app: $WAYFABLE_CONTENT, else the source tree's.
+std::string DefaultContentRoot();
+
+}  // namespace wf::host
