@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/ScriptRunner.h"
+#include "tests/support/SceneFixture.h"
+
+namespace wf::host {
+namespace {
+
+// Runs scripts against a simulated phone in a temporary folder and keeps the transcript.
+class ScriptRunnerTest : public ::testing::Test {
+protected:
+    ScriptRunnerTest()
+        : out_(std::tmpfile()),
+          host_({temp_.File("cache"), temp_.File("prefs.json"), temp_.File("pictures")}, DefaultContentRoot()) {}
+    ~ScriptRunnerTest() override { std::fclose(out_); }
+
+    std::string Run(const std::string& script, bool json = false) {
+        Transcript transcript(out_, json);
+        host_.SetLogSink([&](const LogEntry& e) { transcript.LogLine(e); });
+        ScriptContext context(host_, transcript);
+        RunScript(script, "test.wfs", context, MakeCommandTable());
+        return Output();
+    }
+    std::string Output() {
+        std::fflush(out_);
+        std::rewind(out_);
+        std::string text;
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, out_)) > 0) {
+            text.append(buffer, n);
+        }
+        return text;
+    }
+    std::string ErrorOf(const std::string& script) {
+        try {
+            Run(script);
+        } catch (const ScriptError& e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+
+    test::TempDir temp_;
+    std::FILE* out_;
+    DeviceHost host_;
+};
+
+TEST(ParseScript, SplitsWordsKeepsQuotesAndSkipsComments) {
+    const auto lines = ParseScript("# heading\n\necho \"two words\" three # note\n  frames 2\n");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].number, 3);
+    EXPECT_EQ(lines[0].words, (std::vector<std::string>{"echo", "two words", "three"}));
+    EXPECT_EQ(lines[1].number, 4);
+    EXPECT_THROW(ParseScript("echo \"open\n"), ScriptError);
+}
+
+TEST_F(ScriptRunnerTest, ScriptFaultsNameTheirLine) {
+    const struct {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"frames 1\nfly away\n", "test.wfs:2: unknown command \"fly\""},
+        {"frames\n", "test.wfs:1: usage: frames N"},
+        {"frames x\n", "test.wfs:1: the frame count must be a whole number, not \"x\""},
+        {"location at north 3\n", "test.wfs:1: the latitude must be a number, not \"north\""},
+        {"clock yesterday\n", "test.wfs:1: \"yesterday\" is not a date and time like 2021-03-05T10:00:00+01:00"},
+        {"file ../../etc/passwd\n", "test.wfs:1: \"../../etc/passwd\" is not a file name inside the cache folder"},
+        {"start\nshown Nowhere\n", "test.wfs:2: no object \"Nowhere\" in the scene \"Start\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ErrorOf(c.script), c.error) << c.script;
+    }
+}
+
+TEST_F(ScriptRunnerTest, CheckingHappensBeforeAnythingRuns) {
+    EXPECT_EQ(ErrorOf("echo first\nbogus\n"), "test.wfs:2: unknown command \"bogus\"");
+    EXPECT_EQ(Output(), "") << "no line ran";
+}
+
+TEST_F(ScriptRunnerTest, TranscriptHasDumpsInOrderAsTextAndJson) {
+    const std::string text = Run("echo Device\nwrite-file note.txt hello\nfile note.txt\nfile missing.txt\npref Nothing\n");
+    EXPECT_EQ(text,
+              "== Device\n"
+              ">> file note.txt = \"hello\"\n"
+              ">> file missing.txt = (none)\n"
+              ">> pref Nothing = (none)\n");
+}
+
+TEST_F(ScriptRunnerTest, JsonLinesTranscript) {
+    const std::string text = Run("echo Device\nwrite-file a.txt x\nfile a.txt\n", true);
+    EXPECT_EQ(text,
+              "{\"type\":\"heading\",\"text\":\"Device\"}\n"
+              "{\"type\":\"dump\",\"what\":\"file\",\"target\":\"a.txt\",\"value\":\"x\"}\n");
+}
+
+}  // namespace
+}  // namespace wf::host
