@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/LightingSettings.h"
 #include "platform/Log.h"
 #include "platform/PlatformError.h"
 #include "platform/SceneObject.h"
@@ -87,6 +88,9 @@ public:
     TouchInput& Touches() { return touches_; }
     const TouchInput& Touches() const { return touches_; }
     const Time& GetTime() const { return time_; }
+    // The ambient light of the scene (the AR light estimate sets it).
+    LightingSettings& Lighting() { return lighting_; }
+    const LightingSettings& Lighting() const { return lighting_; }
     void SetTimeScale(float scale) { time_.timeScale = scale; }
 
     // --- Scenes ----------------------------------------------------------------------
@@ -210,6 +214,7 @@ private:
     Log log_;
     Time time_;
     TouchInput touches_;
+    LightingSettings lighting_;
     SequenceScheduler scheduler_;
 
     struct SceneEntry {
