@@ -31,6 +31,8 @@ SceneFixture::SceneFixture() : files_(temp_.Path() + "/cache"), location_(clock_
     services.clock = &clock_;
     services.location = &location_;
     services.links = &links_;
+    services.permissions = &permissions_;
+    services.screen = &screen_;
     engine_ = std::make_unique<Engine>(services);
 }
 

@@ -11,6 +11,8 @@
 #include "backends/LinkOpeners.h"
 #include "backends/SimulatedClock.h"
 #include "backends/SimulatedLocation.h"
+#include "backends/SimulatedPermissions.h"
+#include "backends/SimulatedScreen.h"
 #include "platform/Engine.h"
 
 namespace wf::test {
@@ -30,8 +32,8 @@ private:
 };
 
 // An engine with simulated services: a cache folder in a temporary folder, memory
-// preferences, a simulated clock and location, and a link recorder. Frames are stepped
-// at a fixed 30 frames per second.
+// preferences, a simulated clock and location, a link recorder, and simulated permissions
+// and screen. Frames are stepped at a fixed 30 frames per second.
 class SceneFixture : public ::testing::Test {
 protected:
     static constexpr double kFrame = 1.0 / 30.0;
@@ -54,6 +56,8 @@ protected:
     SimulatedClock clock_;
     SimulatedLocation location_;
     RecordingLinkOpener links_;
+    SimulatedPermissions permissions_;
+    SimulatedScreen screen_;
     std::unique_ptr<Engine> engine_;
 };
 
