@@ -1,0 +1,70 @@
+#include "platform/Mesh.h"
+
+namespace wf {
+
+void Mesh::SetVertices(std::vector<glm::vec3> vertices) {
+    vertices_ = std::move(vertices);
+    ++version_;
+}
+
+void Mesh::SetTriangles(std::vector<int> triangles) {
+    triangles_ = std::move(triangles);
+    ++version_;
+}
+
+void Mesh::SetNormals(std::vector<glm::vec3> normals) {
+    normals_ = std::move(normals);
+    ++version_;
+}
+
+void Mesh::SetUVs(std::vector<glm::vec2> uvs) {
+    uvs_ = std::move(uvs);
+    ++version_;
+}
+
+void Mesh::Clear() {
+    vertices_.clear();
+    triangles_.clear();
+    normals_.clear();
+    uvs_.clear();
+    ++version_;
+}
+
+bool Mesh::TrianglesInRange() const {
+    const auto n = static_cast<int64_t>(vertices_.size());
+    for (const int t : triangles_) {
+        if (t < 0 || t >= n) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const MeshBounds& Mesh::Bounds() const {
+    if (boundsVersion_ != version_) {
+        MeshBounds b;
+        for (const auto& v : vertices_) {
+            if (b.empty) {
+                b.min = b.max = v;
+                b.empty = false;
+            } else {
+                b.min = glm::min(b.min, v);
+                b.max = glm::max(b.max, v);
+            }
+        }
+        bounds_ = b;
+        boundsVersion_ = version_;
+    }
+    return bounds_;
+}
+
+std::shared_ptr<Mesh> Mesh::Clone() const {
+    auto copy = std::make_shared<Mesh>();
+    copy->vertices_ = vertices_;
+    copy->triangles_ = triangles_;
+    copy->normals_ = normals_;
+    copy->uvs_ = uvs_;
+    return copy;
+}
+
+}  // namespace wf

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace wf {
+
+// An axis-aligned box; empty until a point is added.
+struct MeshBounds {
+    glm::vec3 min{0.0f};
+    glm::vec3 max{0.0f};
+    bool empty = true;
+};
+
+// Triangle mesh data: vertex positions, triangle vertex indices (three per triangle),
+// per-vertex normals and texture coordinates. Meshes are shared by pointer between
+// holders, colliders and the AR engine; every change bumps the version so that users
+// that cache something derived from the mesh (a collider's bounds) notice it.
+class Mesh {
+  public:
+    const std::vector<glm::vec3>& Vertices() const { return vertices_; }
+    const std::vector<int>& Triangles() const { return triangles_; }
+    const std::vector<glm::vec3>& Normals() const { return normals_; }
+    const std::vector<glm::vec2>& UVs() const { return uvs_; }
+    size_t VertexCount() const { return vertices_.size(); }
+    size_t TriangleCount() const { return triangles_.size() / 3; }
+
+    void SetVertices(std::vector<glm::vec3> vertices);
+    void SetTriangles(std::vector<int> triangles);
+    void SetNormals(std::vector<glm::vec3> normals);
+    void SetUVs(std::vector<glm::vec2> uvs);
+    // Removes all data; the vectors keep their capacity for the next fill.
+    void Clear();
+
+    // True when every triangle index names an existing vertex.
+    bool TrianglesInRange() const;
+    // The bounds of the vertices, recomputed when the mesh changed.
+    const MeshBounds& Bounds() const;
+    uint64_t Version() const { return version_; }
+
+    // A deep copy.
+    std::shared_ptr<Mesh> Clone() const;
+
+  private:
+    std::vector<glm::vec3> vertices_;
+    std::vector<int> triangles_;
+    std::vector<glm::vec3> normals_;
+    std::vector<glm::vec2> uvs_;
+    uint64_t version_ = 1;
+    mutable uint64_t boundsVersion_ = 0;
+    mutable MeshBounds bounds_;
+};
+
+using MeshPtr = std::shared_ptr<Mesh>;
+
+}  // namespace wf
