@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backends/AtomicFile.h"
+#include "host/ContentChecker.h"
 #include "host/Demo.h"
 #include "host/DeviceHost.h"
 #include "host/ScriptRunner.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: wayfable demo [--json] [--device DIR]\n"
     "       wayfable run SCRIPT [--json] [--device DIR]\n"
+    "       wayfable check [--json] [--content DIR] FILE...\n"
     "       wayfable help\n";
 
 // A phone's folders: under DIR when given (kept between runs), else in a fresh
@@ -108,6 +110,9 @@ int RunCli(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "help" || command == "--help") {
         return Help();
+    }
+    if (command == "check") {
+        return RunCheckCommand(argc - 2, argv + 2, stdout, stderr);
     }
     RunOptions options;
     if (command == "demo") {

@@ -1,0 +1,298 @@
+#include "host/ContentChecker.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "backends/AtomicFile.h"
+#include "host/DeviceHost.h"
+#include "platform/PlatformError.h"
+
+namespace wf::host {
+
+namespace {
+
+const char* const kLanguageCodes[] = {"en", "pt", "es", "fr", "it"};
+const char* const kSentenceLanguages[] = {"English", "Portuguese", "French", "Spanish", "Italian", "German"};
+
+// Decimal text as the catalogue writes coordinates: an optional minus, digits, and an
+// optional point with digits. No comma (the directions link separates with one), no
+// exponent, no spaces.
+bool IsDecimalText(const std::string& text) {
+    size_t i = 0;
+    if (i < text.size() && text[i] == '-') {
+        ++i;
+    }
+    const size_t intStart = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        ++i;
+    }
+    if (i == intStart) {
+        return false;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        const size_t fracStart = i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            ++i;
+        }
+        if (i == fracStart) {
+            return false;
+        }
+    }
+    return i == text.size();
+}
+
+// Story ids name resource files: letters, digits, '_', '-' and '.', not starting with '.'.
+bool IsSafeResourceName(const std::string& id) {
+    if (id.empty() || id.front() == '.') {
+        return false;
+    }
+    for (const char c : id) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) {
+            return false;
+        }
+    }
+    return id.find("..") == std::string::npos;
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+}  // namespace
+
+void ContentChecker::Problem(const std::string& file, const std::string& entry, const std::string& what) {
+    problems_.push_back({file, entry, what});
+}
+
+void ContentChecker::CheckFile(const std::string& path) {
+    std::string text;
+    try {
+        text = ReadWholeFile(path);
+    } catch (const PlatformError& e) {
+        Problem(path, "", e.what());
+        return;
+    }
+    CheckText(path, text);
+}
+
+void ContentChecker::CheckText(const std::string& name, const std::string& text) {
+    Json json;
+    try {
+        json = ParseJson(text, name);
+    } catch (const PlatformError& e) {
+        Problem(name, "", e.what());
+        return;
+    }
+    if (json.is_array()) {
+        CheckCatalogue(name, json);
+    } else if (json.is_object() && json.contains("subtitles")) {
+        CheckSubtitles(name, json);
+    } else if (json.is_object() && [&] {
+                   for (const char* lang : kSentenceLanguages) {
+                       if (json.contains(lang)) return true;
+                   }
+                   return false;
+               }()) {
+        CheckSentences(name, json);
+    } else {
+        Problem(name, "", "is not a story catalogue, a sentence file or a subtitle list");
+    }
+}
+
+void ContentChecker::CheckCatalogue(const std::string& file, const Json& json) {
+    std::vector<std::string> seenIds;
+    for (size_t i = 0; i < json.size(); ++i) {
+        if (!json[i].is_object()) {
+            Problem(file, fmt::format("entry {}", i + 1), "is not a JSON object");
+            continue;
+        }
+        CheckStory(file, json[i], i, seenIds);
+    }
+}
+
+void ContentChecker::CheckStory(const std::string& file, const Json& story, size_t index,
+                                std::vector<std::string>& seenIds) {
+    const std::string id = ReadText(story, "StoryId");
+    const std::string entry = id.empty() ? fmt::format("entry {}", index + 1) : id;
+    if (id.empty()) {
+        Problem(file, entry, "has no \"StoryId\" text");
+    } else {
+        if (std::find(seenIds.begin(), seenIds.end(), id) != seenIds.end()) {
+            Problem(file, entry, "\"StoryId\" is used by an earlier story");
+        }
+        seenIds.push_back(id);
+        if (!IsSafeResourceName(id)) {
+            Problem(file, entry, "\"StoryId\" is not safe as a resource name (use letters, digits, '_', '-' and '.')");
+        } else {
+            namespace fs = std::filesystem;
+            bool found = false;
+            for (const char* ext : {".png", ".jpg", ".jpeg"}) {
+                std::error_code ec;
+                found = found || fs::is_regular_file(fs::path(contentRoot_) / "Thumbnail" / (id + ext), ec);
+            }
+            if (!found) {
+                Problem(file, entry, "has no thumbnail Thumbnail/" + id + ".png");
+            }
+        }
+    }
+    const std::string city = ReadText(story, "City");
+    if (city.empty()) {
+        Problem(file, entry, "has no \"City\" text");
+    }
+    const bool everywhere = city == "Everywhere";
+    for (const auto& [key, limit] : {std::pair<const char*, double>{"Latitude", 90.0}, {"Longitude", 180.0}}) {
+        const auto it = story.find(key);
+        if (it == story.end()) {
+            if (!everywhere) {
+                Problem(file, entry, fmt::format("has no \"{}\"", key));
+            }
+            continue;
+        }
+        if (!it->is_string()) {
+            Problem(file, entry, fmt::format("\"{}\" must be decimal text, e.g. \"38.7075\"", key));
+            continue;
+        }
+        const std::string text = it->get<std::string>();
+        if (text.find(',') != std::string::npos) {
+            Problem(file, entry, fmt::format("\"{}\" {} contains a comma; write the decimal point as '.'", key, Quoted(text)));
+        } else if (!IsDecimalText(text)) {
+            Problem(file, entry, fmt::format("\"{}\" {} is not a decimal number", key, Quoted(text)));
+        } else {
+            double value = 0;
+            std::from_chars(text.data(), text.data() + text.size(), value);
+            if (value < -limit || value > limit) {
+                Problem(file, entry, fmt::format("\"{}\" {} is outside -{} to {}", key, text, limit, limit));
+            }
+        }
+    }
+    for (const char* map : {"StoryName", "CharacterName", "Description"}) {
+        const auto it = story.find(map);
+        if (it == story.end() || !it->is_object()) {
+            Problem(file, entry, fmt::format("has no \"{}\" object", map));
+            continue;
+        }
+        for (const char* code : kLanguageCodes) {
+            const auto text = it->find(code);
+            if (text == it->end() || !text->is_string() || text->get<std::string>().empty()) {
+                Problem(file, entry, fmt::format("\"{}\" has no \"{}\" text", map, code));
+            }
+        }
+    }
+}
+
+void ContentChecker::CheckSentences(const std::string& file, const Json& json) {
+    for (const char* lang : kSentenceLanguages) {
+        const auto it = json.find(lang);
+        if (it == json.end()) {
+            continue;
+        }
+        if (!it->is_object()) {
+            Problem(file, lang, "is not an object with \"sentence\" and \"time\"");
+            continue;
+        }
+        const auto sentences = it->find("sentence");
+        const auto times = it->find("time");
+        if (sentences == it->end() || !sentences->is_array()) {
+            Problem(file, lang, "has no \"sentence\" list");
+            continue;
+        }
+        if (times == it->end() || !times->is_array()) {
+            Problem(file, lang, "has no \"time\" list");
+            continue;
+        }
+        for (size_t i = 0; i < sentences->size(); ++i) {
+            if (!(*sentences)[i].is_string()) {
+                Problem(file, lang, fmt::format("sentence {} is not text", i + 1));
+            }
+        }
+        for (size_t i = 0; i < times->size(); ++i) {
+            const auto& t = (*times)[i];
+            if (!t.is_number() || t.get<double>() < 0) {
+                Problem(file, lang, fmt::format("time {} is not a number of seconds", i + 1));
+            }
+        }
+        if (sentences->size() != times->size()) {
+            Problem(file, lang, fmt::format("has {} sentences but {} times", sentences->size(), times->size()));
+        }
+    }
+}
+
+void ContentChecker::CheckSubtitles(const std::string& file, const Json& json) {
+    const auto& list = json["subtitles"];
+    if (!list.is_array()) {
+        Problem(file, "", "\"subtitles\" is not a list");
+        return;
+    }
+    std::set<double> times;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string entry = fmt::format("subtitle {}", i + 1);
+        const auto& line = list[i];
+        if (!line.is_object()) {
+            Problem(file, entry, "is not an object with \"time\" and \"text\"");
+            continue;
+        }
+        const auto time = line.find("time");
+        if (time == line.end() || !time->is_number()) {
+            Problem(file, entry, "has no \"time\" number");
+        } else if (!times.insert(time->get<double>()).second) {
+            Problem(file, entry, fmt::format("time {} is used by an earlier subtitle", time->get<double>()));
+        }
+        const auto text = line.find("text");
+        if (text == line.end() || !text->is_object()) {
+            Problem(file, entry, "has no \"text\" object");
+            continue;
+        }
+        for (const char* code : kLanguageCodes) {
+            const auto t = text->find(code);
+            if (t == text->end() || !t->is_string()) {
+                Problem(file, entry, fmt::format("\"text\" has no \"{}\" line", code));
+            }
+        }
+    }
+}
+
+int RunCheckCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
+    bool json = false;
+    std::string content = DefaultContentRoot();
+    std::vector<std::string> files;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--json") {
+            json = true;
+        } else if (arg == "--content" && i + 1 < argc) {
+            content = argv[++i];
+        } else if (arg.rfind("--", 0) == 0) {
+            std::fprintf(err, "wayfable check: unknown option \"%s\"\n", arg.c_str());
+            return 2;
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.empty()) {
+        std::fprintf(err, "usage: wayfable check [--json] [--content DIR] FILE...\n");
+        return 2;
+    }
+    ContentChecker checker(content);
+    for (const auto& f : files) {
+        checker.CheckFile(f);
+    }
+    for (const auto& p : checker.Problems()) {
+        if (json) {
+            Json j = Json::object();
+            j["file"] = p.file;
+            j["entry"] = p.entry;
+            j["problem"] = p.what;
+            std::fprintf(out, "%s\n", j.dump().c_str());
+        } else if (p.entry.empty()) {
+            std::fprintf(out, "%s: %s\n", p.file.c_str(), p.what.c_str());
+        } else {
+            std::fprintf(out, "%s: %s: %s\n", p.file.c_str(), p.entry.c_str(), p.what.c_str());
+        }
+    }
+    return checker.Problems().empty() ? 0 : 1;
+}
+
+}  // namespace wf::host

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Json.h"
+
+namespace wf::host {
+
+// One thing a content file gets wrong.
+struct ContentProblem {
+    std::string file;   // the file as given
+    std::string entry;  // the story, language or subtitle entry; empty for the whole file
+    std::string what;
+};
+
+// Checks content files before they ship: story catalogues (a JSON array of stories),
+// sentence files (an object of language objects with "sentence" and "time") and
+// subtitle lists (an object with "subtitles"); the kind is told from the content.
+// Thumbnails are looked up in <contentRoot>/Thumbnail.
+class ContentChecker {
+public:
+    explicit ContentChecker(std::string contentRoot) : contentRoot_(std::move(contentRoot)) {}
+
+    void CheckFile(const std::string& path);
+    // Checks text as if it were the file `name`.
+    void CheckText(const std::string& name, const std::string& text);
+
+    const std::vector<ContentProblem>& Problems() const { return problems_; }
+
+private:
+    void CheckCatalogue(const std::string& file, const Json& json);
+    void CheckSentences(const std::string& file, const Json& json);
+    void CheckSubtitles(const std::string& file, const Json& json);
+    void CheckStory(const std::string& file, const Json& story, size_t index,
+                    std::vector<std::string>& seenIds);
+    void Problem(const std::string& file, const std::string& entry, const std::string& what);
+
+    std::string contentRoot_;
+    std::vector<ContentProblem> problems_;
+};
+
+// `wayfable check [--json] [--content DIR] FILE...`; argv starts after "check".
+// Prints one line per problem; returns 1 when there is any, 0 when clean, 2 on misuse.
+int RunCheckCommand(int argc, char** argv, std::FILE* out, std::FILE* err);
+
+}  // namespace wf::host
