@@ -32,6 +32,24 @@ class Mesh {
     void SetTriangles(std::vector<int> triangles);
     void SetNormals(std::vector<glm::vec3> normals);
     void SetUVs(std::vector<glm::vec2> uvs);
+    // Direct access for filling the mesh in place without reallocating; each call counts
+    // as a change, so fill the vectors right after taking them.
+    std::vector<glm::vec3>& EditVertices() {
+        ++version_;
+        return vertices_;
+    }
+    std::vector<int>& EditTriangles() {
+        ++version_;
+        return triangles_;
+    }
+    std::vector<glm::vec3>& EditNormals() {
+        ++version_;
+        return normals_;
+    }
+    std::vector<glm::vec2>& EditUVs() {
+        ++version_;
+        return uvs_;
+    }
     // Removes all data; the vectors keep their capacity for the next fill.
     void Clear();
 
