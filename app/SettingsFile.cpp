@@ -1,10 +1,20 @@
 #include "app/SettingsFile.h"
 
+#include <atomic>
+
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
 #include "platform/PlatformError.h"
 
 namespace wf {
+
+namespace {
+std::atomic<uint64_t> writeCount{0};
+}  // namespace
+
+uint64_t SettingsFile::WriteCount() {
+    return writeCount.load(std::memory_order_relaxed);
+}
 
 std::string SettingsFile::PathIn(const FileSystem& files) {
     return files.CachePath() + "/" + kFileName;
@@ -25,6 +35,7 @@ bool SettingsFile::Load(FileSystem& files, const std::string& path, Log& log, st
         // If even the move fails, that failure propagates: carrying on would let the next
         // writer replace a file that nobody has seen.
         files.Rename(path, aside);
+        writeCount.fetch_add(1, std::memory_order_relaxed);
         log.Error("The settings file \"" + path + "\" could not be read (" + e.what() +
                   "); it was moved to \"" + aside + "\" and the app starts as on a first run");
         return false;
@@ -35,6 +46,8 @@ bool SettingsFile::Load(FileSystem& files, const std::string& path, Log& log, st
 }
 
 void SettingsFile::Save(FileSystem& files, const std::string& path, const Json& object) {
+    // Counted first, so that a failing write at worst costs readers one extra read.
+    writeCount.fetch_add(1, std::memory_order_relaxed);
     files.WriteText(path, ToCompactText(object));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/Json.h"
@@ -40,6 +41,10 @@ class SettingsFile {
     // temporary sibling renamed over the old file, so a crash leaves the old or the new
     // file, never a torn one.
     static void Save(FileSystem& files, const std::string& path, const Json& object);
+
+    // How many times the app has written or moved a settings file in this process: a
+    // reader that shares one read among several users rereads when it changes.
+    static uint64_t WriteCount();
 
     // The object the first-run flow writes, members in their fixed order.
     static Json FirstRunObject(int watchedTutorial, const std::string& language,

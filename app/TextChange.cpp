@@ -1,6 +1,7 @@
 #include "app/TextChange.h"
 
 #include "app/SettingsFile.h"
+#include "app/SettingsFrameRead.h"
 #include "platform/Engine.h"
 
 namespace wf {
@@ -16,10 +17,16 @@ void TextChange::OnUpdate() {
 
 void TextChange::Refresh() {
     Engine& engine = GetEngine();
-    if (!SettingsFile::Load(engine.Files(), path, engine.GetLog(), jsonString, savedJson)) {
+    // The file as read in this frame, shared with the other labels.
+    const SettingsFrameRead::Snapshot* file = SettingsFrameRead::Of(engine).Get(engine);
+    if (file == nullptr) {
         return;
     }
-    language = ReadText(savedJson, SettingsFile::kLanguage);
+    if (jsonString != file->text) {
+        jsonString = file->text;
+        savedJson = file->object;
+        language = file->language;
+    }
     const std::string* text = TextFor(language);
     if (text == nullptr) {
         return;

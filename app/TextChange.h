@@ -10,7 +10,8 @@
 namespace wf {
 
 // Keeps a fixed interface text in the settings file's language: at start and on every
-// frame it reads the file afresh, so a change of language shows by the next frame.
+// frame it takes the file as read in that frame (SettingsFrameRead), so a change of
+// language shows by the next frame.
 // A language outside the five, or no readable file, leaves the label as it is.
 class TextChange : public Component {
   public:

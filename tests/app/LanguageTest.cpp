@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Language.h"
+#include "app/SettingsFrameRead.h"
 #include "app/TextChange.h"
 #include "platform/Dropdown.h"
 #include "platform/TextLabel.h"
@@ -94,6 +95,31 @@ TEST_F(LanguageTest, PickingAnEntryRewritesTheFileAndTheLabelsFollowNextFrame) {
     EXPECT_EQ(ReadSettings(), R"({"Language":"fr"})");
     EXPECT_EQ(title.text, "Titre");
     EXPECT_EQ(close.text, "Fermer");
+}
+
+// The labels of a frame share one read of the file; a write by the app in the frame is
+// still seen by every label that runs after it, also by one that already read the file
+// when it started earlier in the same frame.
+TEST_F(LanguageTest, LabelsShareTheFramesReadButNeverMissAWrite) {
+    WriteSettings(R"({"WatchedTutorial":1,"Language":"es","SelectedLanguage":1})");
+    auto& dropdown = AddDropdown();
+    std::vector<TextLabel*> labels;
+    for (int i = 0; i < 20; ++i) {
+        labels.push_back(&AddLabel("Label" + std::to_string(i), kClose));
+    }
+    StepFrames(1);
+    auto& shared = SettingsFrameRead::Of(engine());
+    const uint64_t before = shared.Reads();
+    StepFrames(10);
+    EXPECT_EQ(shared.Reads() - before, 10u) << "one read per frame, not one per label";
+
+    auto& late = AddLabel("Late", kClose);  // starts (and reads) before the input phase
+    engine().QueueInput([&] { dropdown.Pick(3); });
+    StepFrames(1);
+    EXPECT_EQ(late.text, "Fermer");
+    for (const TextLabel* label : labels) {
+        EXPECT_EQ(label->text, "Fermer");
+    }
 }
 
 TEST_F(LanguageTest, UnknownLanguageLeavesLabelsAndNamesNoEntry) {

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Json.h"
+
+namespace wf {
+
+class Engine;
+
+// One read of the settings file per frame, shared by every translated label of an
+// engine. Each label follows the file on every frame; reading and parsing it once per
+// label costs a file open per label, so the labels of one frame share the frame's read.
+// The read is redone in every new frame and as soon as the app writes or moves the file
+// (SettingsFile counts those), so no label ever shows a language older than the file.
+class SettingsFrameRead {
+  public:
+    struct Snapshot {
+        std::string text;
+        Json object = Json::object();
+        // The file's "Language", or empty text when it holds none.
+        std::string language;
+    };
+
+    // The engine's shared read, made on first use; it lives as long as the engine.
+    static SettingsFrameRead& Of(Engine& engine);
+
+    // The settings file as it is in this frame, or nullptr when there is no readable
+    // file (a broken one is moved aside by the read, see SettingsFile::Load).
+    const Snapshot* Get(Engine& engine);
+
+    // How many times the file has actually been read (diagnostics and tests).
+    uint64_t Reads() const { return reads_; }
+
+  private:
+    bool fresh_ = false;
+    uint64_t frame_ = 0;
+    uint64_t writes_ = 0;
+    bool present_ = false;
+    uint64_t reads_ = 0;
+    std::string path_;
+    Snapshot snapshot_;
+};
+
+}  // namespace wf
