@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ar/XREngine.h"
+#include "platform/Json.h"
+#include "platform/Log.h"
+#include "platform/Mesh.h"
+
+namespace wf {
+
+class Engine;
+
+// An AR engine that replays a recording: one frame per line of JSON Lines (format in
+// content/AR/FORMAT.md), or the built-in recording made in code. Every line is checked
+// before it is kept; a bad line is refused with an error naming its line number, and
+// replay goes on from the last good frame. Poses, surfaces, points and targets are
+// recorded in metres relative to the tracking origin and reported in scene units, placed
+// by the camera set-up (origin pose and scale).
+class SimulatedAREngine : public XREngine {
+  public:
+    // One surface as recorded, in metres relative to the tracking origin.
+    struct SurfaceRecord {
+        int64_t id = 0;
+        XRSurface::Type type = XRSurface::Type::UNSPECIFIED;
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        std::vector<glm::vec3> vertices;
+        std::vector<int> triangles;
+        std::vector<glm::vec3> normals;
+        std::vector<glm::vec2> uvs;
+    };
+
+    // One line of a recording. Absent parts keep their value from earlier frames,
+    // except points and targets, which are this frame's only.
+    struct Frame {
+        double time = 0.0;
+        std::optional<XRCapabilities> capabilities;
+        std::optional<XRPose> camera;
+        bool hasSurface = false;               // the line names the active surface
+        std::optional<SurfaceRecord> surface;  // with hasSurface: the surface, or none
+        std::vector<int64_t> lostSurfaces;
+        std::vector<XRWorldPoint> points;
+        std::optional<XRLightEstimate> light;
+        std::vector<XRDetectedImageTarget> targets;
+    };
+
+    // The name of the picture target in the built-in recording.
+    static constexpr std::string_view kBuiltInPictureName = "StoryPicture";
+
+    SimulatedAREngine();
+    ~SimulatedAREngine() override;
+    SimulatedAREngine(const SimulatedAREngine&) = delete;
+    SimulatedAREngine& operator=(const SimulatedAREngine&) = delete;
+
+    // Replaces the recording by JSON Lines text; `source` names it in errors. Returns the
+    // errors (also written to the log once attached); good lines are kept either way.
+    std::vector<std::string> LoadRecording(std::string_view text, std::string source);
+    // The same from a file; an unreadable file is one error.
+    std::vector<std::string> LoadRecordingFile(const std::string& path);
+    // The built-in recording: a floor 1.2 m below the camera found after a second that
+    // grows, a wall, a field of feature points, a light that warms and dims, and a
+    // picture that comes into view.
+    void LoadBuiltIn();
+    static std::vector<Frame> BuiltInRecording();
+
+    // One frame as a line of JSON (no line break), and back. ParseFrame throws a
+    // PlatformError saying what is wrong.
+    static std::string ToJsonLine(const Frame& frame);
+    static Frame ParseFrame(const Json& line);
+
+    // Makes this the engine's XREngine service, writes errors to its log and advances
+    // replay with the engine's game time from now on, after every frame. The host keeps
+    // it alive while scenes use it; once it is gone the frame system does nothing.
+    void Attach(Engine& engine);
+    void SetLog(Log* log) { log_ = log; }
+
+    // Replays up to game time t (seconds since the recording's start); time only moves on.
+    void AdvanceTo(double t);
+    void Advance(double seconds) { AdvanceTo(elapsed_ + seconds); }
+    double Elapsed() const { return elapsed_; }
+    size_t FrameCount() const { return frames_.size(); }
+    // How many frames have been replayed so far.
+    size_t FramesApplied() const { return next_; }
+
+    void SetDisabled(bool disabled) { disabled_ = disabled; }
+    // The vertical field of view the camera set-up gives the scene camera.
+    float deviceFieldOfView = 60.0f;
+
+    const std::map<std::string, XRDetectionImage>& DetectionImages() const { return images_; }
+    int DetectionImageCalls() const { return imageCalls_; }
+    bool CameraSetUp() const { return cameraSetUp_; }
+    float Scale() const { return scale_; }
+
+    // --- XREngine --------------------------------------------------------------------
+    bool IsDisabled() const override { return disabled_; }
+    XRCapabilities GetCapabilities() const override { return capabilities_; }
+    int64_t GetActiveSurface() const override { return activeSurface_; }
+    XRSurface GetSurface(int64_t id) const override;
+    std::vector<XRWorldPoint> GetWorldPoints() const override;
+    void SetupCamera(Camera* camera, const glm::vec3& position, const glm::quat& rotation,
+                     float scale) override;
+    XRPose GetCameraPose() const override;
+    XRLightEstimate GetLightEstimate() const override { return light_; }
+    void SetDetectionImages(std::map<std::string, XRDetectionImage> images) override;
+    std::vector<XRDetectedImageTarget> GetDetectedTargets() const override;
+
+  private:
+    struct KnownSurface {
+        SurfaceRecord record;
+        MeshPtr mesh;  // scene coordinates; the same object for the surface's life
+    };
+
+    void ResetState();
+    void Apply(const Frame& frame);
+    void RebuildMesh(KnownSurface& surface) const;
+    glm::vec3 ToScene(const glm::vec3& p) const { return originPos_ + originRot_ * (p * scale_); }
+    void Report(const std::string& error);
+
+    std::vector<Frame> frames_;
+    size_t next_ = 0;
+    double elapsed_ = 0.0;
+    bool disabled_ = false;
+    Log* log_ = nullptr;
+    std::vector<std::string> pendingErrors_;
+    std::shared_ptr<bool> alive_;
+
+    XRCapabilities capabilities_;
+    std::optional<XRPose> cameraRaw_;
+    int64_t activeSurface_ = 0;
+    std::map<int64_t, KnownSurface> surfaces_;
+    std::vector<XRWorldPoint> points_;
+    XRLightEstimate light_;
+    std::vector<XRDetectedImageTarget> targets_;
+
+    bool cameraSetUp_ = false;
+    glm::vec3 originPos_{0.0f};
+    glm::quat originRot_{1.0f, 0.0f, 0.0f, 0.0f};
+    float scale_ = 1.0f;
+    std::map<std::string, XRDetectionImage> images_;
+    int imageCalls_ = 0;
+};
+
+}  // namespace wf
