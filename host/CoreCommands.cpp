@@ -5,6 +5,8 @@
 #include "platform/Button.h"
 #include "platform/Dropdown.h"
 #include "platform/FileSystem.h"
+#include "platform/Permissions.h"
+#include "platform/ScreenService.h"
 #include "platform/TextLabel.h"
 #include "scenes/SceneIndex.h"
 
@@ -220,6 +222,25 @@ void RegisterCoreCommands(CommandTable& t) {
     t.Add({"links", "links", "dumps the links the app asked the system to open", 0, 0,
            [](ScriptContext& ctx, const CommandArgs&) {
                ctx.Out().Dump("links", "opened", Json(ctx.Host().Links().opened));
+           }});
+    t.Add({"camera-permission", "camera-permission granted|missing|refused",
+           "sets the phone's camera permission", 1, 1, [](ScriptContext& ctx, const CommandArgs& a) {
+               using State = SimulatedPermissions::State;
+               const State state = a[0] == "granted"   ? State::Granted
+                                   : a[0] == "missing" ? State::Missing
+                                   : a[0] == "refused" ? State::Refused
+                                                       : throw ScriptError("camera-permission must be granted, missing or refused");
+               ctx.Host().Permissions().SetState(kCameraPermission, state);
+           }});
+    t.Add({"device", "device", "dumps the phone's camera permission, its requests and the screen's sleep time-out", 0, 0,
+           [](ScriptContext& ctx, const CommandArgs&) {
+               auto& p = ctx.Host().Permissions();
+               Json v = Json::object();
+               v["cameraPermission"] = SimulatedPermissions::StateName(p.GetState(kCameraPermission));
+               v["cameraRequests"] = p.RequestCount(kCameraPermission);
+               const int timeout = ctx.Host().Screen().SleepTimeout();
+               v["screenSleep"] = timeout == ScreenService::kNeverSleep ? Json("never") : Json(timeout);
+               ctx.Out().Dump("device", "phone", v);
            }});
     t.Add({"scene", "scene", "dumps the name of the current scene", 0, 0,
            [](ScriptContext& ctx, const CommandArgs&) {

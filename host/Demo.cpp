@@ -8,13 +8,16 @@ echo First run on a new phone, standing on Praca do Comercio in Lisbon
 location at 38.7075 -9.1364
 start
 shown Canvas/LanguagePanel
+text Canvas/LanguagePanel/Prompt
 file cachedinfo.json
 pref Language
 
 echo The traveller chooses French
 press Canvas/LanguagePanel/French
+frames 1
 shown Canvas/LanguagePanel
 shown Canvas/TutorialPanel
+text Canvas/TutorialPanel/Text
 file cachedinfo.json
 pref Language
 
@@ -28,12 +31,14 @@ shown Canvas/TutorialPanel
 echo A later start: no language panel, labels in French
 restart
 shown Canvas/LanguagePanel
+text Canvas/Title
 selected Canvas/LanguageDropdown
 file cachedinfo.json
 
 echo The language changes to Italian in the dropdown
 pick Canvas/LanguageDropdown 4
 frames 1
+text Canvas/Title
 selected Canvas/LanguageDropdown
 file cachedinfo.json
 pref Language

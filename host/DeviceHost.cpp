@@ -33,6 +33,8 @@ void DeviceHost::StartEngine() {
     services.clock = &clock_;
     services.location = &location_;
     services.links = &links_;
+    services.permissions = &permissions_;
+    services.screen = &screen_;
     engine_ = std::make_unique<Engine>(services);
     if (sink_) {
         engine_->GetLog().SetSink(sink_);

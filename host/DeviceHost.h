@@ -6,6 +6,8 @@
 #include "backends/DiskFileSystem.h"
 #include "backends/FilePreferences.h"
 #include "backends/LinkOpeners.h"
+#include "backends/SimulatedPermissions.h"
+#include "backends/SimulatedScreen.h"
 #include "backends/SimulatedClock.h"
 #include "backends/SimulatedLocation.h"
 #include "platform/Engine.h"
@@ -38,6 +40,8 @@ public:
     SimulatedClock& Clock() { return clock_; }
     SimulatedLocation& Location() { return location_; }
     RecordingLinkOpener& Links() { return links_; }
+    SimulatedPermissions& Permissions() { return permissions_; }
+    SimulatedScreen& Screen() { return screen_; }
     const DeviceFolders& Folders() const { return folders_; }
     const std::string& ContentRoot() const { return contentRoot_; }
 
@@ -51,6 +55,8 @@ private:
     SimulatedClock clock_;
     SimulatedLocation location_{clock_};
     RecordingLinkOpener links_;
+    SimulatedPermissions permissions_;
+    SimulatedScreen screen_;
     Log::Sink sink_;
     std::unique_ptr<Engine> engine_;
 };
