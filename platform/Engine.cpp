@@ -26,6 +26,12 @@ Engine::Engine(Services services)
 }
 
 Engine::~Engine() {
+    AbandonBackgroundLoad();
+    for (auto& worker : workers_) {
+        if (worker.joinable()) {
+            worker.join();
+        }
+    }
     // Hooks still run for what is torn down here; they must not see a half-dead engine.
     TearDown(*sceneRoot_);
     TearDown(*persistentRoot_);
@@ -45,16 +51,126 @@ GallerySaver& Engine::Gallery() const { return RequireService(services_.gallery,
 FrameCapture& Engine::Capture() const { return RequireService(services_.frameCapture, "frame capture"); }
 AudioOutput& Engine::Audio() const { return RequireService(services_.audio, "audio output"); }
 
+// --- Scene loading -----------------------------------------------------------------
+
+float SceneLoad::Progress() const {
+    if (done_.load()) {
+        return 1.0f;
+    }
+    if (readingDone_.load()) {
+        return kHeldProgress;
+    }
+    return readShare_.load() * kHeldProgress;
+}
+
+void SceneLoad::WaitForReading() const {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [&] { return readingDone_.load(); });
+}
+
+void SceneLoad::ReportReading(float share) {
+    // Progress only moves forward, whatever the preload reports.
+    share = share < 0.0f ? 0.0f : (share > 1.0f ? 1.0f : share);
+    float seen = readShare_.load();
+    while (share > seen && !readShare_.compare_exchange_weak(seen, share)) {
+    }
+}
+
+void SceneLoad::FinishReading(std::any payload, std::string error) {
+    {
+        std::lock_guard lock(mutex_);
+        payload_ = std::move(payload);
+        error_ = std::move(error);
+        readShare_.store(1.0f);
+        readingDone_.store(true);
+    }
+    finished_.notify_all();
+}
+
+namespace {
+// Runs a preload, turning what it throws into an error text for the main thread to log.
+void RunPreload(const ScenePreload& preload, const Resources* resources,
+                const std::function<void(float)>& report, std::any& payload, std::string& error) {
+    if (!preload) {
+        return;
+    }
+    try {
+        payload = preload(resources, report);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+}
+
+PlatformError UnknownScene(int buildIndex) {
+    return PlatformError("Scene with build index " + std::to_string(buildIndex) +
+                         " couldn't be loaded because it has not been added to the build");
+}
+}  // namespace
+
 void Engine::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {
-    scenes_[buildIndex] = SceneEntry{std::move(name), std::move(builder)};
+    ScenePreload preload;
+    if (const auto it = scenes_.find(buildIndex); it != scenes_.end()) {
+        preload = std::move(it->second.preload);
+    }
+    scenes_[buildIndex] = SceneEntry{std::move(name), std::move(builder), std::move(preload)};
+}
+
+void Engine::SetScenePreload(int buildIndex, ScenePreload preload) {
+    if (!HasScene(buildIndex)) {
+        throw UnknownScene(buildIndex);
+    }
+    scenes_.at(buildIndex).preload = std::move(preload);
 }
 
 void Engine::LoadScene(int buildIndex) {
     if (!HasScene(buildIndex)) {
-        throw PlatformError("Scene with build index " + std::to_string(buildIndex) +
-                            " couldn't be loaded because it has not been added to the build");
+        throw UnknownScene(buildIndex);
     }
+    if (background_ && background_->BuildIndex() == buildIndex) {
+        background_->SetAllowActivation(true);
+        pendingIndex_ = -1;
+        return;
+    }
+    AbandonBackgroundLoad();
     pendingIndex_ = buildIndex;
+}
+
+std::shared_ptr<SceneLoad> Engine::LoadSceneInBackground(int buildIndex) {
+    if (!HasScene(buildIndex)) {
+        throw UnknownScene(buildIndex);
+    }
+    if (background_ && background_->BuildIndex() == buildIndex) {
+        return background_;
+    }
+    AbandonBackgroundLoad();
+    // An immediate request for this very scene is taken over by the background load.
+    if (pendingIndex_ == buildIndex) {
+        pendingIndex_ = -1;
+    }
+    auto load = std::make_shared<SceneLoad>(buildIndex);
+    load->SetAllowActivation(false);
+    background_ = load;
+    const ScenePreload& preload = scenes_.at(buildIndex).preload;
+    if (!preload) {
+        load->FinishReading({}, {});
+        return load;
+    }
+    // The worker owns copies of what it uses, so an abandoned load may outlive its scene entry.
+    workers_.emplace_back([load, preload, resources = services_.resources] {
+        std::any payload;
+        std::string error;
+        RunPreload(preload, resources, [&](float share) { load->ReportReading(share); },
+                   payload, error);
+        load->FinishReading(std::move(payload), std::move(error));
+    });
+    return load;
+}
+
+void Engine::AbandonBackgroundLoad() {
+    if (background_) {
+        background_->abandoned_.store(true);
+        background_.reset();
+    }
 }
 
 void Engine::KeepAcrossScenes(SceneObject& object) {
@@ -141,10 +257,37 @@ void Engine::Step(double realSeconds) {
 }
 
 void Engine::ApplySceneChange() {
+    if (background_ && background_->ReadingDone() && background_->AllowActivation()) {
+        auto load = std::exchange(background_, nullptr);
+        std::any payload;
+        std::string error;
+        {
+            std::lock_guard lock(load->mutex_);
+            payload = std::move(load->payload_);
+            error = std::move(load->error_);
+        }
+        if (!error.empty()) {
+            log_.Error(error);
+        }
+        BuildScene(load->BuildIndex(), std::move(payload));
+        load->done_.store(true);
+        return;
+    }
     if (pendingIndex_ < 0) {
         return;
     }
     const int index = std::exchange(pendingIndex_, -1);
+    // An immediate load reads the scene's resources here, on the main thread.
+    std::any payload;
+    std::string error;
+    RunPreload(scenes_.at(index).preload, services_.resources, [](float) {}, payload, error);
+    if (!error.empty()) {
+        log_.Error(error);
+    }
+    BuildScene(index, std::move(payload));
+}
+
+void Engine::BuildScene(int index, std::any payload) {
     const SceneEntry& entry = scenes_.at(index);
     FlushDestroyed();
     TearDown(*sceneRoot_);
@@ -153,7 +296,9 @@ void Engine::ApplySceneChange() {
     currentName_ = entry.name;
     ++sceneChanges_;
     // Built detached, so that no hook runs before every setting is filled.
+    preloaded_ = std::move(payload);
     Guard([&] { entry.builder(*this, *sceneRoot_); });
+    preloaded_.reset();
     sceneRoot_->SetEngineRecursive(this);
     sceneRoot_->RefreshActive(true);
 }

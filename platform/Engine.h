@@ -1,10 +1,15 @@
 #pragma once
 
+#include <any>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +31,58 @@ class Engine;
 // Builds a scene's objects under its root. The engine runs the components' hooks only
 // after the builder returns, so the builder fills every setting first.
 using SceneBuilder = std::function<void(Engine&, SceneObject& root)>;
+
+class Resources;
+
+// Reads a scene's resources ahead of building it. It runs on a worker thread during a
+// background load (on the main thread for an immediate one), so it may touch only the
+// resources it is given (null when the engine has none) and its own data. It reports the
+// share of its work done (0 to 1) through `progress` and returns what the builder needs;
+// the builder takes it back with Engine::PreloadedData().
+using ScenePreload =
+    std::function<std::any(const Resources* resources, const std::function<void(float)>& progress)>;
+
+// A scene loading in the background: its resources are read on a worker thread, then the
+// scene replaces the current one at the start of the first frame at which the reading is
+// done and activation is allowed. Progress runs from 0 to 0.9 with the reading, stays at
+// 0.9 while activation is held back, and is 1 once the new scene has replaced the old.
+class SceneLoad {
+public:
+    explicit SceneLoad(int buildIndex) : buildIndex_(buildIndex) {}
+
+    int BuildIndex() const { return buildIndex_; }
+    float Progress() const;
+    // True once the new scene has replaced the old one.
+    bool IsDone() const { return done_.load(); }
+    // True when the load was dropped because another scene was loaded instead.
+    bool Abandoned() const { return abandoned_.load(); }
+    bool AllowActivation() const { return allowActivation_.load(); }
+    void SetAllowActivation(bool allow) { allowActivation_.store(allow); }
+    // True once the worker has finished reading.
+    bool ReadingDone() const { return readingDone_.load(); }
+    // Blocks until the worker has finished reading (hosts and tests use it instead of
+    // polling frame after frame).
+    void WaitForReading() const;
+
+    // Held progress while activation waits, as the loading screen tests it.
+    static constexpr float kHeldProgress = 0.9f;
+
+private:
+    friend class Engine;
+    void ReportReading(float share);
+    void FinishReading(std::any payload, std::string error);
+
+    int buildIndex_;
+    std::atomic<float> readShare_{0.0f};
+    std::atomic<bool> readingDone_{false};
+    std::atomic<bool> allowActivation_{true};
+    std::atomic<bool> done_{false};
+    std::atomic<bool> abandoned_{false};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable finished_;
+    std::any payload_;   // guarded by mutex_ until readingDone_
+    std::string error_;  // guarded by mutex_ until readingDone_
+};
 
 // Something that sees each finished frame (the renderer, a window).
 class FrameSink {
@@ -95,10 +152,23 @@ public:
 
     // --- Scenes ----------------------------------------------------------------------
     void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
+    // Gives a registered scene a function that reads its resources ahead of building.
+    void SetScenePreload(int buildIndex, ScenePreload preload);
     bool HasScene(int buildIndex) const { return scenes_.count(buildIndex) != 0; }
     // Replaces the current scene by the scene with this build index at the start of the
-    // next frame. An unknown index throws.
+    // next frame. An unknown index throws. When that scene is already loading in the
+    // background, the request completes that load instead (activation is allowed, and the
+    // scene comes in as soon as its reading is done), so the scene changes only once; a
+    // background load of another scene is abandoned.
     void LoadScene(int buildIndex);
+    // Begins loading a scene in the background, with activation held back until the
+    // handle allows it. Asking again for the scene already loading returns the same
+    // handle; asking for another scene abandons the pending load. An unknown index throws.
+    std::shared_ptr<SceneLoad> LoadSceneInBackground(int buildIndex);
+    // The background load in progress, or null.
+    const std::shared_ptr<SceneLoad>& PendingSceneLoad() const { return background_; }
+    // What the scene's preload returned, while its builder runs; empty otherwise.
+    const std::any& PreloadedData() const { return preloaded_; }
     int CurrentSceneIndex() const { return currentIndex_; }
     const std::string& CurrentSceneName() const { return currentName_; }
     // How many scene changes have taken effect (tests use it to see a change happened once).
@@ -196,6 +266,8 @@ private:
     }
 
     void ApplySceneChange();
+    void BuildScene(int index, std::any payload);
+    void AbandonBackgroundLoad();
     void TearDown(SceneObject& object);
     void RunStarts();
     void UpdateTree(SceneObject& object);
@@ -220,6 +292,7 @@ private:
     struct SceneEntry {
         std::string name;
         SceneBuilder builder;
+        ScenePreload preload;
     };
     std::map<int, SceneEntry> scenes_;
     int pendingIndex_ = -1;
@@ -228,6 +301,11 @@ private:
     uint64_t sceneChanges_ = 0;
     std::shared_ptr<SceneObject> sceneRoot_;
     std::shared_ptr<SceneObject> persistentRoot_;
+    std::shared_ptr<SceneLoad> background_;
+    std::any preloaded_;
+    // Workers of background loads; joined when the engine goes (an abandoned load's
+    // worker may still be reading).
+    std::vector<std::thread> workers_;
 
     std::vector<std::weak_ptr<Component>> pendingStarts_;
     std::vector<std::shared_ptr<SceneObject>> destroyObjects_;
