@@ -157,10 +157,8 @@ SimulatedAREngine::SurfaceRecord ParseSurface(const Json& s) {
             r.normals.push_back(Vec<3>(normals[i], "surface normal " + std::to_string(i)));
         }
     } else {
-        // The plane's normal from its first three vertices, the way the mesh is defined.
-        glm::vec3 n = glm::cross(r.vertices[0] - r.vertices[1], r.vertices[0] - r.vertices[2]);
-        const float len = glm::length(n);
-        n = len > 0.0f ? n / len : glm::vec3(0, 1, 0);
+        // The surface's up: its rotation turns the ground's up onto the plane's normal.
+        const glm::vec3 n = r.rotation * glm::vec3(0, 1, 0);
         r.normals.assign(r.vertices.size(), n);
     }
     if (s.contains("uvs")) {

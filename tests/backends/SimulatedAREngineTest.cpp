@@ -1,0 +1,248 @@
+#include "backends/SimulatedAREngine.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/Rotation.h"
+#include "tests/support/SceneFixture.h"
+
+namespace wf::test {
+namespace {
+
+const std::string kSurface =
+    R"("surface":{"id":1,"type":1,"vertices":[[-1,-1.2,0],[1,-1.2,0],[1,-1.2,2],[-1,-1.2,2]],"triangles":[0,2,1,0,3,2]})";
+
+std::string Line(double time, const std::string& rest = "") {
+    std::ostringstream s;
+    s << "{\"time\":" << time << (rest.empty() ? "" : ",") << rest << "}\n";
+    return s.str();
+}
+
+TEST(SimulatedAREngineTest, TheSampleRecordingLoadsAndReplays) {
+    SimulatedAREngine ar;
+    const auto errors =
+        ar.LoadRecordingFile(std::string(WF_SOURCE_DIR) + "/content/AR/sample.jsonl");
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+    EXPECT_GT(ar.FrameCount(), 5u);
+    EXPECT_EQ(ar.GetActiveSurface(), 0);
+    EXPECT_TRUE(ar.GetCapabilities().IsSurfaceEstimationHorizontalAndVertical());
+    ar.AdvanceTo(1.0);
+    EXPECT_EQ(ar.GetActiveSurface(), 1);
+    const XRSurface floor = ar.GetSurface(1);
+    ASSERT_TRUE(floor.mesh);
+    EXPECT_GE(floor.mesh->VertexCount(), 3u);
+    EXPECT_FLOAT_EQ(floor.mesh->Vertices()[0].y, -1.2f);
+}
+
+TEST(SimulatedAREngineTest, BadLinesAreRefusedByLineNumberAndReplayKeepsTheLastGoodState) {
+    struct Case {
+        const char* name;
+        std::string line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"not json", "{\"time\":", "not JSON"},
+        {"not an object", "[1,2]", "not a JSON object"},
+        {"no time", "{}", "lacks \"time\""},
+        {"unknown member", "{\"time\":1,\"surfce\":null}", "unknown member \"surfce\""},
+        {"time going back", "{\"time\":0.1}", "earlier than the line before"},
+        {"index out of range",
+         R"({"time":1,"surface":{"id":2,"type":1,"vertices":[[0,0,0],[1,0,0],[0,0,1]],"triangles":[0,1,3]}})",
+         "out of range for 3 vertices"},
+        {"two vertices",
+         R"({"time":1,"surface":{"id":2,"type":1,"vertices":[[0,0,0],[1,0,0]],"triangles":[]}})",
+         "fewer than three vertices"},
+        {"unknown type",
+         R"({"time":1,"surface":{"id":2,"type":5,"vertices":[[0,0,0],[1,0,0],[0,0,1]],"triangles":[]}})",
+         "unknown value 5"},
+        {"huge number", R"({"time":1,"light":{"exposure":1e400,"kelvin":5000}})", "not"},
+        {"zero rotation", R"({"time":1,"camera":{"position":[0,0,0],"rotation":[0,0,0,0]}})",
+         "length is zero"},
+        {"unknown capability", R"({"time":1,"capabilities":{"surfaceEstimation":4}})",
+         "unknown value 4"},
+        {"normals count",
+         R"({"time":1,"surface":{"id":2,"type":1,"vertices":[[0,0,0],[1,0,0],[0,0,1]],"triangles":[],"normals":[[0,1,0]]}})",
+         "number of normals"},
+        {"surface id zero",
+         R"({"time":1,"surface":{"id":0,"type":1,"vertices":[[0,0,0],[1,0,0],[0,0,1]],"triangles":[]}})",
+         "means no surface"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedAREngine ar;
+        const std::string text =
+            Line(0.5, kSurface + R"(,"light":{"exposure":0.3,"kelvin":5000})") + "\n" + c.line +
+            "\n" + Line(2.0, R"("light":{"exposure":0.1,"kelvin":4000})");
+        const auto errors = ar.LoadRecording(text, "walk.jsonl");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind("walk.jsonl line 3: ", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
+        EXPECT_EQ(ar.FrameCount(), 2u);
+        ar.AdvanceTo(1.5);  // the bad line's time has passed: the good state holds
+        EXPECT_EQ(ar.GetActiveSurface(), 1);
+        EXPECT_FLOAT_EQ(ar.GetLightEstimate().exposure, 0.3f);
+        ar.AdvanceTo(2.0);
+        EXPECT_FLOAT_EQ(ar.GetLightEstimate().exposure, 0.1f);
+    }
+}
+
+TEST(SimulatedAREngineTest, ErrorsGoToTheLogOnceAttached) {
+    Engine engine;
+    SimulatedAREngine ar;
+    ar.LoadRecording("{\"time\":0}\nnope\n", "r.jsonl");
+    ar.Attach(engine);
+    const auto errors = engine.GetLog().Messages(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("r.jsonl line 2: not JSON", 0), 0u) << errors[0];
+    EXPECT_EQ(engine.FindService<XREngine>(), &ar);
+    ar.LoadRecordingFile("/nonexistent/x.jsonl");
+    EXPECT_TRUE(engine.GetLog().Contains(LogLevel::Error,
+                                         "Cannot read the AR recording /nonexistent/x.jsonl"));
+}
+
+TEST(SimulatedAREngineTest, SurfacesPersistUntilLostAndPerFramePartsDoNot) {
+    SimulatedAREngine ar;
+    const std::string text =
+        Line(
+            0,
+            kSurface +
+                R"(,"points":[{"id":1,"position":[0,0,1]}],"targets":[{"id":1,"name":"P","position":[0,0,1],"width":0.2,"height":0.1,"trackingState":1}])") +
+        Line(1) + Line(2, R"("surface":null)") + Line(3, R"("lostSurfaces":[1])");
+    ASSERT_TRUE(ar.LoadRecording(text, "r").empty());
+    ar.SetDetectionImages({{"P", XRDetectionImage{}}});
+    EXPECT_EQ(ar.GetWorldPoints().size(), 1u);
+    EXPECT_FLOAT_EQ(ar.GetWorldPoints()[0].confidence, 1.0f);
+    EXPECT_EQ(ar.GetDetectedTargets().size(), 1u);
+    const MeshPtr mesh = ar.GetSurface(1).mesh;
+    EXPECT_EQ(mesh->Normals()[0], glm::vec3(0, 1, 0));  // the surface's up
+    ar.AdvanceTo(1);
+    EXPECT_EQ(ar.GetActiveSurface(), 1);
+    EXPECT_TRUE(ar.GetWorldPoints().empty());
+    EXPECT_TRUE(ar.GetDetectedTargets().empty());
+    ar.AdvanceTo(2);
+    EXPECT_EQ(ar.GetActiveSurface(), 0);
+    EXPECT_EQ(ar.GetSurface(1).mesh, mesh);  // still known, the same mesh object
+    ar.AdvanceTo(3);
+    EXPECT_EQ(ar.GetSurface(1), XRSurface::NO_SURFACE);
+    ar.AdvanceTo(1);  // time only moves on
+    EXPECT_EQ(ar.FramesApplied(), 4u);
+}
+
+TEST(SimulatedAREngineTest, TargetsOnlyForPicturesAskedFor) {
+    SimulatedAREngine ar;
+    ar.LoadRecording(
+        Line(
+            0,
+            R"("targets":[{"id":1,"name":"P","position":[0,0,1],"width":0.2,"height":0.1,"trackingState":1}])"),
+        "r");
+    EXPECT_TRUE(ar.GetDetectedTargets().empty());
+    ar.SetDetectionImages({{"Q", XRDetectionImage{}}});
+    EXPECT_TRUE(ar.GetDetectedTargets().empty());
+    ar.SetDetectionImages({{"P", XRDetectionImage{}}});
+    EXPECT_EQ(ar.GetDetectedTargets().size(), 1u);
+}
+
+TEST(SimulatedAREngineTest, CameraSetUpPlacesAndScalesWhatIsReported) {
+    Engine engine;
+    SceneObject& camObject = engine.SceneRoot().AddChild("Cam");
+    auto& camera = camObject.AddComponent<Camera>();
+    camera.fieldOfView = 40;
+    SimulatedAREngine ar;
+    ar.deviceFieldOfView = 63;
+    ar.LoadRecording(Line(0, kSurface + R"(,"points":[{"id":1,"position":[0,0,1]}])") +
+                         Line(1, R"("camera":{"position":[0,0,1],"rotation":[0,0,0,1]})"),
+                     "r");
+    const glm::quat turn = EulerToQuat({0, 90, 0});
+    ar.SetupCamera(&camera, {10, 1, 0}, turn, 2.0f);
+    EXPECT_FLOAT_EQ(camera.fieldOfView, 63.0f);
+    // Before tracking: the set-up pose.
+    EXPECT_EQ(ar.GetCameraPose().position, glm::vec3(10, 1, 0));
+    // Forward 1 m in the recording is 2 units along the turned origin's forward (+x).
+    EXPECT_NEAR(glm::distance(ar.GetWorldPoints()[0].position, glm::vec3(12, 1, 0)), 0, 1e-5);
+    const auto& v = ar.GetSurface(1).mesh->Vertices();
+    EXPECT_NEAR(glm::distance(v[0], glm::vec3(10, 1 - 2.4f, 2)), 0, 1e-5);
+    ar.AdvanceTo(1);
+    EXPECT_NEAR(glm::distance(ar.GetCameraPose().position, glm::vec3(12, 1, 0)), 0, 1e-5);
+    EXPECT_NEAR(std::abs(glm::dot(ar.GetCameraPose().rotation, turn)), 1, 1e-6);
+}
+
+TEST(SimulatedAREngineTest, AttachedReplayFollowsGameTimeAndCanBeSwitchedOff) {
+    SimulatedAREngine ar;
+    ar.LoadBuiltIn();
+    {
+        Engine engine;
+        engine.Step(5.0);  // time before attaching does not count
+        ar.Attach(engine);
+        for (int i = 0; i < 15; ++i) {
+            engine.Step(1.0 / 30);
+        }
+        EXPECT_NEAR(ar.Elapsed(), 0.5, 1e-6);
+        EXPECT_EQ(ar.GetActiveSurface(), 0);
+        for (int i = 0; i < 30; ++i) {
+            engine.Step(1.0 / 30);
+        }
+        EXPECT_EQ(ar.GetActiveSurface(), 1);  // the floor, found after a second
+        ar.SetDisabled(true);
+        EXPECT_TRUE(ar.IsDisabled());
+    }
+    // The engine went first; the AR engine is still usable on its own.
+    ar.Advance(1.0);
+    EXPECT_NEAR(ar.Elapsed(), 2.5, 1e-6);
+}
+
+TEST(SimulatedAREngineTest, BuiltInRecordingTellsItsStory) {
+    SimulatedAREngine ar;
+    ar.LoadBuiltIn();
+    ar.SetDetectionImages(
+        {{std::string(SimulatedAREngine::kBuiltInPictureName), XRDetectionImage{}}});
+    EXPECT_TRUE(ar.GetCapabilities().IsPositionTrackingRotationAndPosition());
+    ar.AdvanceTo(1.0);
+    const MeshPtr floor = ar.GetSurface(1).mesh;
+    ASSERT_TRUE(floor);
+    const float startWidth = floor->Bounds().max.x - floor->Bounds().min.x;
+    EXPECT_FLOAT_EQ(floor->Bounds().min.y, -1.2f);
+    const float startExposure = ar.GetLightEstimate().exposure;
+    const float startKelvin = ar.GetLightEstimate().colorTemperature;
+    EXPECT_FALSE(ar.GetWorldPoints().empty());
+    ar.AdvanceTo(4.5);
+    EXPECT_EQ(ar.GetSurface(ar.GetActiveSurface()).type, XRSurface::Type::VERTICAL_PLANE);
+    EXPECT_TRUE(ar.GetDetectedTargets().empty());
+    ar.AdvanceTo(7.0);
+    EXPECT_EQ(ar.GetActiveSurface(), 1);
+    EXPECT_GT(floor->Bounds().max.x - floor->Bounds().min.x, startWidth);  // grew in place
+    EXPECT_LT(ar.GetLightEstimate().exposure, startExposure);
+    EXPECT_LT(ar.GetLightEstimate().colorTemperature, startKelvin);
+    ASSERT_EQ(ar.GetDetectedTargets().size(), 1u);
+    EXPECT_EQ(ar.GetDetectedTargets()[0].name, "StoryPicture");
+}
+
+TEST(SimulatedAREngineTest, FramesRoundTripThroughTheirJsonLines) {
+    const auto frames = SimulatedAREngine::BuiltInRecording();
+    std::string text;
+    for (const auto& f : frames) {
+        text += SimulatedAREngine::ToJsonLine(f) + "\n";
+    }
+    SimulatedAREngine fromText;
+    ASSERT_TRUE(fromText.LoadRecording(text, "built-in").empty());
+    SimulatedAREngine builtIn;
+    builtIn.LoadBuiltIn();
+    EXPECT_EQ(fromText.FrameCount(), builtIn.FrameCount());
+    for (const double t : {0.0, 1.5, 4.5, 6.5, 9.0}) {
+        fromText.AdvanceTo(t);
+        builtIn.AdvanceTo(t);
+        EXPECT_EQ(fromText.GetActiveSurface(), builtIn.GetActiveSurface());
+        if (builtIn.GetActiveSurface() != 0) {
+            EXPECT_EQ(fromText.GetSurface(fromText.GetActiveSurface()).mesh->Vertices(),
+                      builtIn.GetSurface(builtIn.GetActiveSurface()).mesh->Vertices());
+        }
+        EXPECT_EQ(fromText.GetWorldPoints().size(), builtIn.GetWorldPoints().size());
+        EXPECT_FLOAT_EQ(fromText.GetLightEstimate().colorTemperature,
+                        builtIn.GetLightEstimate().colorTemperature);
+    }
+}
+
+}  // namespace
+}  // namespace wf::test
