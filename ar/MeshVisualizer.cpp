@@ -79,8 +79,21 @@ void MeshVisualizer::OnStart() {
         meshFilter = Owner().AddComponent<MeshHolder>();
     }
     meshRenderer = Owner().GetComponent<MeshRenderer>();
-    Owner().RequireComponent<XRSurfaceController>().onSurfaceReady.Add(
-        *this, &MeshVisualizer::OnSurfaceReady);
+    auto& controller = Owner().RequireComponent<XRSurfaceController>();
+    controller.onSurfaceReady.Add(*this, &MeshVisualizer::OnSurfaceReady);
+    // Switched on after the ground became ready (a diagnostics control): the event is
+    // gone by then, so take the controller's word for it.
+    hasSurface = hasSurface || controller.SurfaceReady();
+}
+
+void MeshVisualizer::OnDisable() {
+    // Switched off, the wireframe goes too; the next drawing switches it back on.
+    for (auto& line : meshLines) {
+        line.SetOn(false);
+    }
+    for (auto& point : meshPoints) {
+        point.SetOn(false);
+    }
 }
 
 void MeshVisualizer::OnUpdate() {

@@ -56,6 +56,7 @@ class MeshVisualizer : public Component {
   protected:
     void OnStart() override;
     void OnUpdate() override;
+    void OnDisable() override;
 
   private:
     void OnSurfaceReady() { hasSurface = true; }

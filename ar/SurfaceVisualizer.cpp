@@ -17,6 +17,22 @@ void SurfaceVisualizer::OnStart() {
     }
 }
 
+// The shown surfaces go with the component when a control switches it off.
+void SurfaceVisualizer::OnEnable() {
+    SetRenderersOn(true);
+}
+void SurfaceVisualizer::OnDisable() {
+    SetRenderersOn(false);
+}
+
+void SurfaceVisualizer::SetRenderersOn(bool on) {
+    for (auto& [id, thing] : idToMesh_) {
+        if (MeshRenderer* r = thing.renderer.Get()) {
+            r->SetEnabled(on);
+        }
+    }
+}
+
 void SurfaceVisualizer::OnUpdate() {
     if (xr_ == nullptr) {
         return;

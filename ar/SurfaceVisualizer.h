@@ -37,8 +37,12 @@ class SurfaceVisualizer : public Component {
   protected:
     void OnStart() override;
     void OnUpdate() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
   private:
+    void SetRenderersOn(bool on);
+
     XREngine* xr_ = nullptr;
     std::map<int64_t, MeshThing> idToMesh_;
     std::map<int64_t, XRSurface> idToSurface_;

@@ -45,6 +45,14 @@ void WorldPointsRenderer::OnStart() {
     points_.clear();
 }
 
+void WorldPointsRenderer::OnDisable() {
+    // The markers live at the top of the scene, not under this object: switch them off
+    // with the component.
+    for (auto& p : points_) {
+        p.SetOn(false);
+    }
+}
+
 void WorldPointsRenderer::OnUpdate() {
     if (xr_ != nullptr) {
         RenderPoints(xr_->GetWorldPoints());

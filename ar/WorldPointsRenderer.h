@@ -36,6 +36,7 @@ class WorldPointsRenderer : public Component {
   protected:
     void OnStart() override;
     void OnUpdate() override;
+    void OnDisable() override;
 
   private:
     XREngine* xr_ = nullptr;

@@ -65,6 +65,7 @@ void XRSurfaceController::OnUpdate() {
 void XRSurfaceController::Initialize() {
     initialized = true;
     surfaceFound = false;
+    surfaceReady_ = false;
     meshFilter = Owner().GetComponent<MeshHolder>();
     meshCollider = Owner().GetComponent<MeshCollider>();
     if (deformToSurface) {
@@ -314,6 +315,9 @@ float XRSurfaceController::CameraHeight() const {
 }
 
 void XRSurfaceController::Fire(const Event<>& event) {
+    if (&event == &onSurfaceReady) {
+        surfaceReady_ = true;
+    }
     event.Invoke(GetEngine().GetLog());
 }
 

@@ -43,6 +43,8 @@ class XRSurfaceController : public Component {
 
     // Read-only views of the working state, for diagnostics and run scripts.
     bool SurfaceFound() const { return surfaceFound; }
+    // onSurfaceReady has fired since the last (re)start.
+    bool SurfaceReady() const { return surfaceReady_; }
     bool Hidden() const { return hidden; }
     int64_t SurfaceId() const { return surfaceId; }
     float GroundHeightGuess() const { return groundHeightGuess; }
@@ -87,6 +89,7 @@ class XRSurfaceController : public Component {
     std::vector<Ref<Collider>> hiddenColliders;
     std::vector<Ref<Renderer>> hiddenRenderers;
     bool rotatePlaneWithDetectedNormal = true;
+    bool surfaceReady_ = false;
 };
 
 }  // namespace wf

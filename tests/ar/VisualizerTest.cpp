@@ -79,6 +79,19 @@ TEST_F(MeshVisualizerTest, BrokenTriangleIndicesAreSkipped) {
     EXPECT_EQ(SwitchedOn(visualizer->Lines()), 3);
 }
 
+TEST_F(MeshVisualizerTest, SwitchedOnLateStillDrawsAndSwitchedOffHidesTheWireframe) {
+    visualizer->SetEnabled(false);
+    StepFrames(1);
+    xr.Offer(Floor(1, -1.0f, 0.5f));
+    StepFrames(1);  // the ground is ready while the visualiser is off
+    visualizer->SetEnabled(true);
+    StepFrames(1);
+    EXPECT_EQ(SwitchedOn(visualizer->Lines()), 5);
+    visualizer->SetEnabled(false);
+    EXPECT_EQ(SwitchedOn(visualizer->Lines()), 0);
+    EXPECT_EQ(SwitchedOn(visualizer->Points()), 0);
+}
+
 class WorldPointsTest : public ARFixture {};
 
 TEST_F(WorldPointsTest, SurplusMarkersAreSwitchedOffAndComeBack) {
@@ -97,6 +110,9 @@ TEST_F(WorldPointsTest, SurplusMarkersAreSwitchedOffAndComeBack) {
     EXPECT_EQ(renderer.Markers().size(), 3u);
     EXPECT_EQ(SwitchedOn(renderer.Markers()), 3);
     EXPECT_EQ(renderer.Markers()[1].point->WorldPosition(), glm::vec3(5, 5, 5));
+    // Switching the renderer off takes its markers (at the top of the scene) with it.
+    renderer.SetEnabled(false);
+    EXPECT_EQ(SwitchedOn(renderer.Markers()), 0);
 }
 
 class SurfaceVisualizerTest : public ARFixture {};
