@@ -1,0 +1,173 @@
+#include "backends/ContentResources.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "backends/AudioDecoder.h"
+#include "platform/PlatformError.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace wf {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::initializer_list<const char*> kTextExtensions = {".json", ".txt"};
+constexpr std::initializer_list<const char*> kPictureExtensions = {".png", ".jpg", ".jpeg"};
+constexpr std::initializer_list<const char*> kAudioExtensions = {".wav", ".ogg"};
+constexpr std::initializer_list<const char*> kAllExtensions = {".json", ".txt", ".png", ".jpg",
+                                                               ".jpeg", ".wav", ".ogg"};
+
+std::string ReadBytes(const fs::path& file, const std::string& resource) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw PlatformError("Resource \"" + resource + "\" could not be read");
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) {
+        throw PlatformError("Resource \"" + resource + "\" could not be read");
+    }
+    return bytes.str();
+}
+
+bool Inside(const fs::path& root, const fs::path& file) {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(file, ec);
+    if (ec) {
+        return false;
+    }
+    auto r = root.begin();
+    auto f = real.begin();
+    for (; r != root.end(); ++r, ++f) {
+        if (f == real.end() || *r != *f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+ContentResources::ContentResources(std::string root) {
+    std::error_code ec;
+    root_ = fs::weakly_canonical(fs::path(root), ec);
+    if (ec) {
+        root_ = fs::path(root);
+    }
+}
+
+bool ContentResources::IsSafePath(const std::string& path) {
+    return !path.empty() && path.front() != '/' && path.find("..") == std::string::npos &&
+           path.find('\\') == std::string::npos && path.find('\0') == std::string::npos;
+}
+
+void ContentResources::RequireSafe(const std::string& path) const {
+    if (!IsSafePath(path)) {
+        throw PlatformError("Resource path \"" + path +
+                            "\" is refused: it must stay inside the content folder");
+    }
+}
+
+fs::path ContentResources::Find(const std::string& path,
+                                std::initializer_list<const char*> extensions) const {
+    const fs::path base = root_ / path;
+    std::error_code ec;
+    if (fs::is_regular_file(base, ec) && Inside(root_, base)) {
+        return base;
+    }
+    for (const char* ext : extensions) {
+        fs::path candidate = base;
+        candidate += ext;
+        if (fs::is_regular_file(candidate, ec) && Inside(root_, candidate)) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+bool ContentResources::Exists(const std::string& path) const {
+    return IsSafePath(path) && !Find(path, kAllExtensions).empty();
+}
+
+std::string ContentResources::LoadText(const std::string& path) const {
+    RequireSafe(path);
+    const fs::path file = Find(path, kTextExtensions);
+    if (file.empty()) {
+        throw PlatformError("Resource \"" + path + "\" was not found in " + root_.string());
+    }
+    return ReadBytes(file, path);
+}
+
+PicturePtr ContentResources::LoadPicture(const std::string& path) const {
+    RequireSafe(path);
+    const fs::path file = Find(path, kPictureExtensions);
+    if (file.empty()) {
+        return nullptr;
+    }
+    auto picture = DecodePicture(ReadBytes(file, path), path);
+    auto named = std::make_shared<Picture>(*picture);
+    named->name = file.stem().string();
+    return named;
+}
+
+AudioClipPtr ContentResources::LoadAudioClip(const std::string& path) const {
+    RequireSafe(path);
+    const fs::path file = Find(path, kAudioExtensions);
+    if (file.empty()) {
+        throw PlatformError("Resource \"" + path + "\" was not found in " + root_.string());
+    }
+    return DecodeAudioFile(file.string());
+}
+
+PicturePtr ContentResources::DecodePicture(const std::string& bytes, const std::string& name) {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (bytes.size() > static_cast<size_t>(INT32_MAX) ||
+        stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                              static_cast<int>(bytes.size()), &width, &height, &channels) == 0) {
+        throw PlatformError("Picture \"" + name + "\" is not a PNG or JPEG picture");
+    }
+    // Grey with alpha has no format of its own; it becomes RGBA.
+    const int wanted = channels == 2 ? 4 : channels;
+    stbi_uc* pixels =
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                              static_cast<int>(bytes.size()), &width, &height, &channels, wanted);
+    if (pixels == nullptr) {
+        throw PlatformError("Picture \"" + name +
+                            "\" could not be decoded: " + stbi_failure_reason());
+    }
+    auto picture = std::make_shared<Picture>();
+    picture->name = name;
+    picture->width = width;
+    picture->height = height;
+    picture->format =
+        wanted == 4 ? PixelFormat::RGBA32 : (wanted == 3 ? PixelFormat::RGB24 : PixelFormat::Gray8);
+    const size_t row = picture->RowBytes();
+    picture->bytes.resize(row * static_cast<size_t>(height));
+    // The file stores the top row first; pictures keep the bottom row first.
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(picture->bytes.data() + static_cast<size_t>(height - 1 - y) * row,
+                    pixels + static_cast<size_t>(y) * row, row);
+    }
+    stbi_image_free(pixels);
+    return picture;
+}
+
+}  // namespace wf

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/Resources.h"
+
+namespace wf {
+
+// Resources read from a content folder on disk: text as it is, pictures decoded from PNG
+// or JPEG (rows stored bottom-up), audio through the audio decoder. A path without an
+// extension names the first file with that stem and a known extension for the kind asked
+// for. Paths that could leave the folder are refused, and so is a file that resolves
+// outside it through a link.
+class ContentResources : public Resources {
+  public:
+    explicit ContentResources(std::string root);
+
+    bool Exists(const std::string& path) const override;
+    std::string LoadText(const std::string& path) const override;
+    PicturePtr LoadPicture(const std::string& path) const override;
+    AudioClipPtr LoadAudioClip(const std::string& path) const override;
+    std::string Root() const override { return root_.string(); }
+
+    // Whether a resource path stays inside the content folder: relative, without "..",
+    // backslashes or NULs.
+    static bool IsSafePath(const std::string& path);
+    // Decodes PNG or JPEG bytes into a picture whose row 0 is the bottom row. Throws
+    // PlatformError naming `name` when the bytes are no picture it can read.
+    static PicturePtr DecodePicture(const std::string& bytes, const std::string& name);
+
+  private:
+    // The file for a resource path, trying the extensions when the path has none; empty
+    // when there is none.
+    std::filesystem::path Find(const std::string& path,
+                               std::initializer_list<const char*> extensions) const;
+    void RequireSafe(const std::string& path) const;
+
+    std::filesystem::path root_;
+};
+
+}  // namespace wf

@@ -1,0 +1,111 @@
+#include "catalogue/JSONImporter.h"
+
+#include <string>
+
+#include "platform/Json.h"
+#include "platform/PlatformError.h"
+
+namespace wf {
+
+namespace {
+
+std::string EntryName(size_t index, const Json& entry) {
+    std::string name = "Story catalogue entry " + std::to_string(index + 1);
+    if (entry.is_object()) {
+        const auto id = entry.find("StoryId");
+        if (id != entry.end() && id->is_string()) {
+            name += " (" + id->get<std::string>() + ")";
+        }
+    }
+    return name;
+}
+
+void ReadTextMember(const Json& entry, const char* key, std::string& out) {
+    const auto it = entry.find(key);
+    if (it == entry.end()) {
+        return;  // keeps its value at creation
+    }
+    if (!it->is_string()) {
+        throw PlatformError(std::string("\"") + key + "\" must be a string");
+    }
+    out = it->get<std::string>();
+}
+
+void ReadTranslationMember(const Json& entry, const char* key, Translation& out) {
+    const auto it = entry.find(key);
+    if (it == entry.end()) {
+        return;
+    }
+    if (!it->is_object()) {
+        throw PlatformError(std::string("\"") + key +
+                            "\" must be an object of texts by language code");
+    }
+    for (const auto& [code, text] : it->items()) {
+        if (!text.is_string()) {
+            throw PlatformError(std::string("\"") + key + "\" \"" + code + "\" must be a string");
+        }
+        out[code] = text.get<std::string>();
+    }
+}
+
+template <typename Keep>
+std::vector<JSONImporter::StoryPtr> Filter(std::vector<JSONImporter::StoryPtr> all, Keep keep) {
+    std::vector<JSONImporter::StoryPtr> kept;
+    kept.reserve(all.size());
+    for (auto& story : all) {
+        if (keep(*story)) {
+            kept.push_back(std::move(story));
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+
+void from_json(const Json& entry, StoriesList::Story& story) {
+    if (!entry.is_object()) {
+        throw PlatformError("not a JSON object");
+    }
+    ReadTextMember(entry, "StoryId", story.StoryId);
+    ReadTextMember(entry, "Latitude", story.Latitude);
+    ReadTextMember(entry, "Longitude", story.Longitude);
+    ReadTextMember(entry, "City", story.City);
+    ReadTranslationMember(entry, "StoryName", story.StoryName);
+    ReadTranslationMember(entry, "CharacterName", story.CharacterName);
+    ReadTranslationMember(entry, "Description", story.Description);
+}
+
+std::vector<JSONImporter::StoryPtr> JSONImporter::ImportStoriesList(std::string_view json) {
+    const Json array = ParseJson(json, "story catalogue");
+    if (!array.is_array()) {
+        throw PlatformError("The story catalogue is not a JSON array of stories");
+    }
+    std::vector<StoryPtr> stories;
+    stories.reserve(array.size());
+    for (size_t i = 0; i < array.size(); ++i) {
+        auto story = std::make_shared<StoriesList::Story>();
+        try {
+            array[i].get_to(*story);
+        } catch (const PlatformError& e) {
+            throw PlatformError(EntryName(i, array[i]) + ": " + e.what());
+        }
+        // The run-time members are the list's to set, whatever the catalogue says.
+        story->isDisabled = true;
+        story->distance = -1.0f;
+        stories.push_back(std::move(story));
+    }
+    return stories;
+}
+
+std::vector<JSONImporter::StoryPtr> JSONImporter::ImportStoriesWithLocation(std::string_view json) {
+    return Filter(ImportStoriesList(json),
+                  [](const StoriesList::Story& s) { return s.City != kEverywhere; });
+}
+
+std::vector<JSONImporter::StoryPtr> JSONImporter::ImportStoriesWithoutLocation(
+    std::string_view json) {
+    return Filter(ImportStoriesList(json),
+                  [](const StoriesList::Story& s) { return s.City == kEverywhere; });
+}
+
+}  // namespace wf

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "catalogue/StoriesList.h"
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/SceneObject.h"
+#include "platform/TextLabel.h"
+
+namespace wf {
+
+// A story's description panel: the localised name, character name and description, with
+// the story's controls shown and the "no story" placeholder hidden once a story is set.
+class ShowDescription : public Component {
+  public:
+    Ref<TextLabel> title;
+    Ref<TextLabel> character;
+    Ref<TextLabel> description;
+    Ref<SceneObject> noStory;
+    Ref<SceneObject> talkButtons;
+    StoriesList::StoryPtr story;
+
+    // Fills the panel from `story` in the language of the preference "Language".
+    void Show();
+};
+
+}  // namespace wf

@@ -1,0 +1,156 @@
+#include "catalogue/StoriesList.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "catalogue/JSONImporter.h"
+#include "catalogue/OpenMaps.h"
+#include "catalogue/StoryUISpawner.h"
+#include "platform/Engine.h"
+#include "platform/Resources.h"
+
+namespace wf {
+
+// --- Story ---------------------------------------------------------------------------
+
+void StoriesList::Story::WarnOnce(Log& log, const std::string& key,
+                                  const std::string& message) const {
+    if (reported_.insert(key).second) {
+        log.Warning(message);
+    }
+}
+
+std::string StoriesList::Story::InLanguage(const Translation& map, const std::string& language,
+                                           Log& log) const {
+    if (const auto it = map.find(language); it != map.end()) {
+        return it->second;
+    }
+    auto fallback = map.find("en");
+    if (fallback == map.end()) {
+        fallback = map.begin();
+    }
+    WarnOnce(log, "language:" + language,
+             "Story " + StoryId + " has no text for the language \"" + language + "\"; showing " +
+                 (fallback == map.end() ? std::string("no text")
+                                        : "the \"" + fallback->first + "\" text"));
+    return fallback == map.end() ? std::string() : fallback->second;
+}
+
+// --- StoriesList ---------------------------------------------------------------------
+
+glm::vec2 StoriesList::SphereDistance(glm::vec2 pos1) {
+    return {pos1.x * 110.574f, pos1.y * std::cos(pos1.x * 0.017453292f) * 111.32f};
+}
+
+bool StoriesList::ParseCoordinate(const std::string& text, float& value) {
+    value = 0.0f;
+    if (text.empty()) {
+        return true;
+    }
+    // Decimal text only: from_chars alone would also take "inf", "nan" and exponents.
+    size_t i = text[0] == '-' ? 1 : 0;
+    bool digits = false;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (!digits) {
+        return false;
+    }
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+void StoriesList::OnStart() {
+    Engine& engine = GetEngine();
+    // Runs before any card exists, so it finds the scene's own location component.
+    mapService = engine.FindFirst<OpenMaps>();
+    std::string text;
+    try {
+        text = engine.GetResources().LoadText(storiesJSONResource);
+        switch (storiesSource) {
+            case Source::WithLocation:
+                stories = JSONImporter::ImportStoriesWithLocation(text);
+                break;
+            case Source::WithoutLocation:
+                stories = JSONImporter::ImportStoriesWithoutLocation(text);
+                break;
+            default:
+                break;  // keeps the stories the scene gave
+        }
+    } catch (const std::exception& e) {
+        throw PlatformError("Stories list \"" + Owner().Name() + "\" could not import \"" +
+                            storiesJSONResource + "\": " + e.what());
+    }
+    for (const auto& story : stories) {
+        SpawnStory(story);
+    }
+}
+
+void StoriesList::OnUpdate() {
+    if (mapService && mapService->hasGPSPosition && sortTimer < 0.0f) {
+        OrderByLocation({mapService->mylat, mapService->mylon});
+        sortTimer = sortTimeInterval;
+    }
+    sortTimer -= GetEngine().GetTime().deltaTime;
+}
+
+void StoriesList::OrderByLocation(glm::vec2 location) {
+    Log& log = GetEngine().GetLog();
+    const glm::vec2 here = SphereDistance(location);
+    struct Keyed {
+        float key;
+        size_t index;
+    };
+    std::vector<Keyed> order;
+    order.reserve(stories.size());
+    for (size_t i = 0; i < stories.size(); ++i) {
+        Story& story = *stories[i];
+        float lat = 0.0f;
+        float lon = 0.0f;
+        const bool latOk = ParseCoordinate(story.Latitude, lat);
+        const bool lonOk = ParseCoordinate(story.Longitude, lon);
+        if (!latOk || !lonOk) {
+            // Unmeasurable: out of reach, without a distance, listed after the others.
+            story.WarnOnce(log, "coordinates",
+                           "Story " + story.StoryId +
+                               " has a coordinate that is not a decimal "
+                               "number (Latitude \"" +
+                               story.Latitude + "\", Longitude \"" + story.Longitude +
+                               "\"); it is listed last, out of reach");
+            story.distance = -1.0f;
+            story.isDisabled = true;
+            order.push_back({std::numeric_limits<float>::infinity(), i});
+            continue;
+        }
+        const float d = glm::length(SphereDistance({lat, lon}) - here);
+        story.distance = d;
+        story.isDisabled = d >= disabledAtDistance;
+        order.push_back({d, i});
+    }
+    // Equal distances keep catalogue order.
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    Owner().DestroyChildren();
+    for (const Keyed& k : order) {
+        SpawnStory(stories[k.index]);
+    }
+}
+
+void StoriesList::SpawnStory(const StoryPtr& story) {
+    SceneObject& card = GetEngine().Instantiate(storyTemplate, Owner());
+    // Cards are named after their story, so they can be addressed as children of the list.
+    card.SetName(story->StoryId);
+    card.RequireComponent<StoryUISpawner>().Spawn(story);
+}
+
+}  // namespace wf

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "catalogue/Translation.h"
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/SceneObject.h"
+
+namespace wf {
+
+class Log;
+class OpenMaps;
+
+// The start scene's list of story cards. At start it imports the catalogue and makes one
+// card per story, in catalogue order, every story disabled and without a distance. Once
+// the location component has the device position, and then every `sortTimeInterval`
+// seconds, it measures each story's distance, disables the stories from
+// `disabledAtDistance` on and rebuilds its cards nearest first.
+class StoriesList : public Component {
+  public:
+    // Which stories of the catalogue the list shows.
+    enum class Source { WithLocation = 0, WithoutLocation = 1 };
+
+    // One catalogue entry with its run-time distance and disabled flag. Records are made
+    // by the importer and shared by reference with the cards and the carrier; only the
+    // list changes them.
+    struct Story {
+        std::string StoryId;
+        std::string Latitude;
+        std::string Longitude;
+        std::string City;
+        Translation StoryName;
+        Translation CharacterName;
+        Translation Description;
+        bool isDisabled = true;
+        float distance = -1.0f;
+
+        // The text of a localised map in `language`. A map without that language (or an
+        // empty language) gives its "en" text, else any text it has, else empty text; the
+        // first time a story falls back for a language it logs one warning.
+        std::string InLanguage(const Translation& map, const std::string& language, Log& log) const;
+        // Logs a warning the first time it is asked for `key` on this record, so a problem
+        // of the content is reported once, not on every re-ordering.
+        void WarnOnce(Log& log, const std::string& key, const std::string& message) const;
+
+      private:
+        mutable std::set<std::string> reported_;
+    };
+    using StoryPtr = std::shared_ptr<Story>;
+
+    Source storiesSource = Source::WithLocation;
+    std::vector<StoryPtr> stories;
+    std::string storiesJSONResource;
+    Template storyTemplate;
+    float sortTimeInterval = 60.0f;
+    float disabledAtDistance = 0.5f;
+    Ref<OpenMaps> mapService;
+    float sortTimer = 0.0f;
+
+    // Measures every story from `location` (latitude, longitude in degrees), marks the
+    // stories out of reach and rebuilds the cards nearest first.
+    void OrderByLocation(glm::vec2 location);
+    // Makes one card for a record after the list's existing children.
+    void SpawnStory(const StoryPtr& story);
+    // A position in degrees on the local plane, in kilometres.
+    static glm::vec2 SphereDistance(glm::vec2 pos1);
+    // A catalogue coordinate as a number: empty text is 0, anything but decimal text
+    // (digits with an optional minus and point) is no number.
+    static bool ParseCoordinate(const std::string& text, float& value);
+
+  protected:
+    void OnStart() override;
+    void OnUpdate() override;
+};
+
+}  // namespace wf

@@ -1,0 +1,29 @@
+#include "catalogue/StorySceneData.h"
+
+#include "platform/Engine.h"
+
+namespace wf {
+
+namespace {
+constexpr int kStorySceneIndex = 1;
+}
+
+void StorySceneData::OnEnable() {
+    // A carrier kept from an earlier visit of the story scene would otherwise be found
+    // first and take the next story in place of this one; only the newest one stays.
+    Engine& engine = GetEngine();
+    for (StorySceneData* other : engine.FindAll<StorySceneData>(true)) {
+        if (other != this && other->Owner().Parent() == &engine.PersistentRoot()) {
+            other->Owner().Destroy();
+        }
+    }
+}
+
+void StorySceneData::Load(StoriesList::StoryPtr chosen) {
+    Engine& engine = GetEngine();
+    story = std::move(chosen);
+    engine.KeepAcrossScenes(Owner());
+    engine.LoadScene(kStorySceneIndex);
+}
+
+}  // namespace wf
