@@ -84,6 +84,9 @@ std::vector<JSONImporter::StoryPtr> JSONImporter::ImportStoriesList(std::string_
     stories.reserve(array.size());
     for (size_t i = 0; i < array.size(); ++i) {
         auto story = std::make_shared<StoriesList::Story>();
+        if (!array[i].is_object()) {
+            throw PlatformError(EntryName(i, array[i]) + " is not a JSON object");
+        }
         try {
             array[i].get_to(*story);
         } catch (const PlatformError& e) {
