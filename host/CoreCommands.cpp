@@ -14,6 +14,11 @@ namespace wf::host {
 
 void ScriptContext::StepFrames(int frames) {
     for (int i = 0; i < frames; ++i) {
+        // A background scene load reads on a worker thread; waiting for it before each
+        // frame keeps a run's transcript the same from run to run.
+        if (const auto& load = GetEngine().PendingSceneLoad(); load && !load->ReadingDone()) {
+            load->WaitForReading();
+        }
         GetEngine().Step(FrameSeconds());
     }
 }
@@ -142,6 +147,10 @@ void RegisterCoreCommands(CommandTable& t) {
                        "usage: location on|off | delay S | outcome running|failed|stopped|initializing | at LAT LON");
                }
            }});
+    t.Add({"compass", "compass HEADING", "sets the bearing the phone faces, degrees clockwise from true north", 1, 1,
+           [](ScriptContext& ctx, const CommandArgs& a) {
+               ctx.Host().Compass().heading = static_cast<float>(ParseNumber(a[0], "the heading"));
+           }});
     t.Add({"clock", "clock YYYY-MM-DDTHH:MM:SS[Z|+HH:MM]", "sets the phone's clock", 1, 1,
            [](ScriptContext& ctx, const CommandArgs& a) {
                LocalDateTime when;
@@ -251,6 +260,7 @@ void RegisterCoreCommands(CommandTable& t) {
 CommandTable MakeCommandTable() {
     CommandTable table;
     RegisterCoreCommands(table);
+    RegisterStoryCommands(table);
     return table;
 }
 

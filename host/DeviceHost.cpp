@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "backends/GlRenderer.h"
 #include "scenes/AppScenes.h"
 
 namespace wf::host {
@@ -17,32 +18,47 @@ DeviceHost::DeviceHost(DeviceFolders folders, std::string contentRoot)
     : folders_(std::move(folders)),
       contentRoot_(std::move(contentRoot)),
       files_(std::make_unique<DiskFileSystem>(folders_.cache)),
-      prefs_(std::make_unique<FilePreferences>(folders_.preferences)) {
+      prefs_(std::make_unique<FilePreferences>(folders_.preferences)),
+      resources_(contentRoot_) {
     StartEngine();
     if (!prefs_->Problem().empty()) {
         engine_->GetLog().Error(prefs_->Problem());
     }
 }
 
-DeviceHost::~DeviceHost() { engine_.reset(); }
+DeviceHost::~DeviceHost() {
+    if (renderer_) {
+        renderer_->Detach();
+    }
+    engine_.reset();
+    renderer_.reset();
+}
 
 void DeviceHost::StartEngine() {
     Services services;
     services.files = files_.get();
     services.preferences = prefs_.get();
+    services.resources = &resources_;
     services.clock = &clock_;
     services.location = &location_;
     services.links = &links_;
     services.permissions = &permissions_;
     services.screen = &screen_;
+    services.compass = &compass_;
     engine_ = std::make_unique<Engine>(services);
     if (sink_) {
         engine_->GetLog().SetSink(sink_);
     }
     RegisterAppScenes(*engine_);
+    if (renderer_) {
+        renderer_->Attach(*engine_, false);
+    }
 }
 
 void DeviceHost::Restart() {
+    if (renderer_) {
+        renderer_->Detach();
+    }
     engine_.reset();
     location_.Reset();
     StartEngine();
@@ -51,6 +67,21 @@ void DeviceHost::Restart() {
 void DeviceHost::SetLogSink(Log::Sink sink) {
     sink_ = std::move(sink);
     engine_->GetLog().SetSink(sink_);
+}
+
+GlRenderer* DeviceHost::Renderer() {
+    if (!renderTried_) {
+        renderTried_ = true;
+        try {
+            renderer_ = GlRenderer::CreateHeadless(&renderProblem_);
+        } catch (const std::exception& e) {
+            renderProblem_ = e.what();
+        }
+        if (renderer_) {
+            renderer_->Attach(*engine_, false);
+        }
+    }
+    return renderer_.get();
 }
 
 }  // namespace wf::host

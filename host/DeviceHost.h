@@ -3,14 +3,20 @@
 #include <memory>
 #include <string>
 
+#include "backends/ContentResources.h"
 #include "backends/DiskFileSystem.h"
 #include "backends/FilePreferences.h"
 #include "backends/LinkOpeners.h"
 #include "backends/SimulatedPermissions.h"
 #include "backends/SimulatedScreen.h"
 #include "backends/SimulatedClock.h"
+#include "backends/SimulatedCompass.h"
 #include "backends/SimulatedLocation.h"
 #include "platform/Engine.h"
+
+namespace wf {
+class GlRenderer;
+}  // namespace wf
 
 namespace wf::host {
 
@@ -42,8 +48,15 @@ public:
     RecordingLinkOpener& Links() { return links_; }
     SimulatedPermissions& Permissions() { return permissions_; }
     SimulatedScreen& Screen() { return screen_; }
+    SimulatedCompass& Compass() { return compass_; }
     const DeviceFolders& Folders() const { return folders_; }
     const std::string& ContentRoot() const { return contentRoot_; }
+
+    // The renderer, made on first use and attached to every engine from then on as its
+    // frame capture (it draws on demand, not after every frame); null when this machine
+    // cannot draw, with the reason in RenderProblem().
+    GlRenderer* Renderer();
+    const std::string& RenderProblem() const { return renderProblem_; }
 
 private:
     void StartEngine();
@@ -52,13 +65,18 @@ private:
     std::string contentRoot_;
     std::unique_ptr<DiskFileSystem> files_;
     std::unique_ptr<FilePreferences> prefs_;
+    ContentResources resources_;
     SimulatedClock clock_;
     SimulatedLocation location_{clock_};
     RecordingLinkOpener links_;
     SimulatedPermissions permissions_;
     SimulatedScreen screen_;
+    SimulatedCompass compass_;
     Log::Sink sink_;
     std::unique_ptr<Engine> engine_;
+    std::unique_ptr<GlRenderer> renderer_;
+    std::string renderProblem_;
+    bool renderTried_ = false;
 };
 
 // The content folder shipped with the app: $WAYFABLE_CONTENT, else the source tree's.
