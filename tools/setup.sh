@@ -8,6 +8,7 @@ PACKAGES="
   nlohmann-json3-dev libglm-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libpng-dev libstb-dev
+  libgps-dev gpsd gpsd-clients
   libegl-dev libgles-dev libegl-mesa0 libgles2 libgl1-mesa-dri libsdl2-dev libfreetype-dev fonts-dejavu-core xvfb xauth
 "
 
