@@ -33,6 +33,7 @@ SceneFixture::SceneFixture() : files_(temp_.Path() + "/cache"), location_(clock_
     services.links = &links_;
     services.permissions = &permissions_;
     services.screen = &screen_;
+    services.compass = &compass_;
     engine_ = std::make_unique<Engine>(services);
 }
 

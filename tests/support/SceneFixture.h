@@ -10,6 +10,7 @@
 #include "backends/FilePreferences.h"
 #include "backends/LinkOpeners.h"
 #include "backends/SimulatedClock.h"
+#include "backends/SimulatedCompass.h"
 #include "backends/SimulatedLocation.h"
 #include "backends/SimulatedPermissions.h"
 #include "backends/SimulatedScreen.h"
@@ -33,7 +34,7 @@ private:
 
 // An engine with simulated services: a cache folder in a temporary folder, memory
 // preferences, a simulated clock and location, a link recorder, and simulated permissions
-// and screen. Frames are stepped at a fixed 30 frames per second.
+// and screen, and a simulated compass. Frames are stepped at a fixed 30 frames per second.
 class SceneFixture : public ::testing::Test {
 protected:
     static constexpr double kFrame = 1.0 / 30.0;
@@ -58,6 +59,7 @@ protected:
     RecordingLinkOpener links_;
     SimulatedPermissions permissions_;
     SimulatedScreen screen_;
+    SimulatedCompass compass_;
     std::unique_ptr<Engine> engine_;
 };
 
