@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "catalogue/StoriesList.h"
+#include "catalogue/Subtitles.h"
 #include "platform/Json.h"
 
 namespace wf {
+
+class Preferences;
 
 // The object mapper for story records: fills a record (made with its values at creation)
 // from an entry by member name. Members the entry lacks keep their values, keys that name
@@ -27,6 +30,12 @@ class JSONImporter {
     static std::vector<StoryPtr> ImportStoriesWithLocation(std::string_view json);
     // The entries whose City is exactly "Everywhere".
     static std::vector<StoryPtr> ImportStoriesWithoutLocation(std::string_view json);
+
+    // The lines of a subtitle list in the language of the preference "Language", keyed
+    // by their times. Throws a PlatformError naming the entry when an entry lacks that
+    // language's text or shares its time with an earlier one, and when the text is not a
+    // subtitle list.
+    static Subtitles ImportSubtitles(std::string_view json, const Preferences& preferences);
 
     // The City of the stories that are not tied to a place.
     static constexpr const char* kEverywhere = "Everywhere";

@@ -13,10 +13,32 @@ public:
     glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
 
     float Opacity() const { return opacity_; }
-    void SetOpacity(float opacity) { opacity_ = opacity; }
+    // Sets the opacity at once; a cross-fade that is running ends here.
+    void SetOpacity(float opacity) {
+        opacity_ = opacity;
+        fading_ = false;
+    }
+
+    // Cross-fades the opacity from its current value to `target` over `seconds` of game
+    // time (0 or less: at once). Fading widgets are advanced by one frame system of the
+    // engine (after the sequences), so widgets that don't fade cost nothing per frame.
+    // Needs the widget to be in a live scene.
+    void CrossFadeOpacity(float target, float seconds);
+    bool IsFading() const { return fading_; }
+    // The opacity a running fade ends at (the current opacity when none runs).
+    float FadeTarget() const { return fading_ ? fadeTo_ : opacity_; }
 
 private:
+    friend class OpacityFades;
+
     float opacity_ = 1.0f;
+    // The running cross-fade.
+    bool fading_ = false;
+    bool fadeListed_ = false;  // in the engine's list of fading widgets
+    float fadeFrom_ = 1.0f;
+    float fadeTo_ = 1.0f;
+    double fadeStart_ = 0.0;
+    double fadeSeconds_ = 0.0;
 };
 
 }  // namespace wf

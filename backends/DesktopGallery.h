@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/GallerySaver.h"
+#include "platform/Picture.h"
+
+namespace wf {
+
+// The photo gallery of a desktop: albums are folders under "<pictures root>/DCIM". A save
+// captures the frame at once, then writes "<stem>_<n>_<dd-MM-yy>.png" one frame later as a
+// timed operation of the engine (through a temporary sibling renamed into place, so the
+// gallery never sees a torn file) and raises the notification once the file is complete.
+// The counter n lives in the preference store; the date is the clock service's local date.
+//
+// The gallery must outlive the engines it saves for (the host owns both).
+class DesktopGallery : public GallerySaver {
+  public:
+    explicit DesktopGallery(std::string picturesRoot);
+
+    // The desktop's pictures folder: `xdg-user-dir PICTURES`, else $XDG_PICTURES_DIR, else
+    // ~/Pictures.
+    static std::string DefaultPicturesRoot();
+    // The preference that counts the pictures of a file-name stem.
+    static std::string CounterKey(const std::string& fileStem);
+    // "<stem>_<n>_<dd-MM-yy>.png"
+    static std::string FileName(const std::string& fileStem, long long number, int day, int month,
+                                int year);
+    // PNG bytes of a picture (rows written top first).
+    static std::string EncodePng(const Picture& picture);
+
+    void Save(Engine& engine, const std::string& fileStem, const std::string& album,
+              bool notify) override;
+    Event<>& FinishedSaving() override { return finished_; }
+
+    const std::string& PicturesRoot() const { return root_; }
+    void SetPicturesRoot(std::string root) { root_ = std::move(root); }
+    // "<root>/DCIM/<album>"
+    std::string AlbumFolder(const std::string& album) const;
+    // Full paths of the pictures written, in order.
+    const std::vector<std::string>& SavedFiles() const { return saved_; }
+
+  private:
+    void Write(Engine& engine, PicturePtr picture, const std::string& path, bool notify);
+
+    std::string root_;
+    Event<> finished_;
+    std::vector<std::string> saved_;
+};
+
+}  // namespace wf

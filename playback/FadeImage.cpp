@@ -1,0 +1,18 @@
+#include "playback/FadeImage.h"
+
+namespace wf {
+
+void FadeImage::OnStart() {
+    fadeObject->SetOpacity(0.0f);
+    StartSequence(FadeSequence());
+}
+
+Sequence FadeImage::FadeSequence() {
+    co_await WaitSeconds(timeToStart);
+    // The fade-in runs on while the sequence waits, so a short wait cuts it off.
+    fadeObject->CrossFadeOpacity(1.0f, static_cast<float>(timeToFadeIn));
+    co_await WaitSeconds(timeToWait);
+    fadeObject->CrossFadeOpacity(0.0f, static_cast<float>(timeToFadeOut));
+}
+
+}  // namespace wf

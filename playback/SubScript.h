@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Dropdown.h"
+#include "platform/Ref.h"
+#include "platform/SceneObject.h"
+
+namespace wf {
+
+// Shows a subtitle list line by line in a box once switched on: line k appears time[k]
+// whole seconds after the run began, in the language the dropdown names at that moment
+// (0 "en", 1 "pt", 2 "es", 3 "fr", 4 "it"). The last entry closes the run: one frame after
+// its time the box is emptied and hidden. Switching off keeps the index of the next line,
+// so switching on again resumes there.
+class SubScript : public Component {
+  public:
+    Ref<SceneObject> textMBox;  // carries the subtitle label
+    Ref<Dropdown> subsLanguage;
+    std::string jsonText;  // the subtitle list
+
+    void SwitchSubsOn();
+    void SwitchSubsOff();
+
+    // The index of the next line to show.
+    int32_t NextLine() const { return i; }
+    // The last wait, in whole seconds.
+    int32_t LastWait() const { return timeToWait; }
+
+  private:
+    Sequence SubsStart();
+
+    int32_t i = 0;
+    int32_t timeToWait = 0;
+};
+
+}  // namespace wf
