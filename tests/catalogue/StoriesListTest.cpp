@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "catalogue/OpenMaps.h"
+#include "catalogue/StoriesList.h"
+#include "catalogue/StoryUISpawner.h"
+#include "tests/catalogue/CatalogueFixture.h"
+
+namespace wf {
+namespace {
+
+using test::Catalogue;
+using test::StoryJson;
+
+class StoriesListTest : public test::CatalogueFixture {
+  protected:
+    // The scene: the location component first, then the list with a small card template.
+    StoriesList& MakeList(const std::string& catalogue, bool withLocation = true) {
+        if (withLocation) {
+            maps_ = &MakeObject("Location").AddComponent<OpenMaps>();
+        }
+        resources_.texts["Catalogue/test"] = catalogue;
+        auto& list = MakeObject("List").AddComponent<StoriesList>();
+        list.storiesJSONResource = "Catalogue/test";
+        list.storyTemplate = [this] {
+            ++cardsMade_;
+            auto card = SceneObject::Make("Card");
+            auto& s = card->AddComponent<StoryUISpawner>();
+            s.distance = card->AddChild("Distance").AddComponent<TextLabel>();
+            s.storyName = card->AddChild("StoryName").AddComponent<TextLabel>();
+            s.disabledPanel = card->AddChild("OutOfReach");
+            return card;
+        };
+        return list;
+    }
+
+    // The live cards of the list, in order: id, distance text, overlay shown.
+    struct Card {
+        std::string id;
+        std::string distance;
+        bool overlay;
+        bool operator==(const Card&) const = default;
+    };
+    std::vector<Card> Cards(const StoriesList& list) const {
+        std::vector<Card> out;
+        for (const auto& child : list.Owner().Children()) {
+            if (child->Destroyed()) {
+                continue;
+            }
+            const auto& s = child->RequireComponent<StoryUISpawner>();
+            out.push_back({child->Name(), s.distance->text, s.disabledPanel->ShownSelf()});
+        }
+        return out;
+    }
+    std::vector<std::string> CardIds(const StoriesList& list) const {
+        std::vector<std::string> ids;
+        for (const auto& c : Cards(list)) {
+            ids.push_back(c.id);
+        }
+        return ids;
+    }
+
+    OpenMaps* maps_ = nullptr;
+    int cardsMade_ = 0;
+};
+
+TEST(StoriesListDistance, PlanarProjection) {
+    const glm::vec2 p = StoriesList::SphereDistance({45.0f, 10.0f});
+    EXPECT_FLOAT_EQ(p.x, 45.0f * 110.574f);
+    EXPECT_FLOAT_EQ(p.y, 10.0f * std::cos(45.0f * 0.017453292f) * 111.32f);
+}
+
+TEST(StoriesListDistance, CoordinateTexts) {
+    const std::pair<const char*, bool> cases[] = {
+        {"38.6916", true}, {"-9.2160", true}, {"10", true},     {"", true},     {".5", true},
+        {"abc", false},    {"1e5", false},    {"inf", false},   {"nan", false}, {"1,5", false},
+        {" 1", false},     {"-", false},      {"1.2.3", false}, {"+1", false},
+    };
+    for (const auto& [text, ok] : cases) {
+        float value = -7.0f;
+        EXPECT_EQ(StoriesList::ParseCoordinate(text, value), ok) << text;
+    }
+    float value = 1.0f;
+    StoriesList::ParseCoordinate("", value);
+    EXPECT_EQ(value, 0.0f);
+}
+
+TEST_F(StoriesListTest, StartsWithOneDisabledCardPerStoryInCatalogueOrder) {
+    location_.enabledByUser = false;
+    auto& list = MakeList(Catalogue({StoryJson("B", "45.0", "10.0"), StoryJson("A", "45.0", "10.0"),
+                                     StoryJson("E", "", "", "Everywhere")}));
+    StepSeconds(5);
+    EXPECT_EQ(list.stories.size(), 2u);
+    EXPECT_EQ(list.mapService.Get(), maps_);
+    EXPECT_EQ(Cards(list), (std::vector<Card>{{"B", "No GPS", true}, {"A", "No GPS", true}}));
+    EXPECT_EQ(cardsMade_, 2);
+}
+
+TEST_F(StoriesListTest, WithoutLocationSourceListsTheEverywhereStories) {
+    auto& list =
+        MakeList(Catalogue({StoryJson("B", "1", "1"), StoryJson("E1", "", "", "Everywhere"),
+                            StoryJson("E2", "", "", "Everywhere")}),
+                 false);
+    list.storiesSource = StoriesList::Source::WithoutLocation;
+    StepFrames(3);
+    EXPECT_EQ(CardIds(list), (std::vector<std::string>{"E1", "E2"}));
+}
+
+TEST_F(StoriesListTest, OrdersNearestFirstOnTheSecondFrameAndDisablesFarStories) {
+    location_.position = {45.0f, 10.0f};
+    auto& list = MakeList(
+        Catalogue({StoryJson("FAR", "45.0", "10.01"), StoryJson("NEAR", "45.002", "10.003"),
+                   StoryJson("HERE", "45.0", "10.0"), StoryJson("TWIN", "45.0", "10.0")}));
+    StepFrames(1);
+    EXPECT_EQ(CardIds(list), (std::vector<std::string>{"FAR", "NEAR", "HERE", "TWIN"}));
+    StepFrames(1);
+    // Equal distances keep catalogue order.
+    EXPECT_EQ(Cards(list), (std::vector<Card>{{"HERE", "0.00 km", false},
+                                              {"TWIN", "0.00 km", false},
+                                              {"NEAR", "0.30 km", false},
+                                              {"FAR", "0.79 km", true}}));
+    EXPECT_NEAR(list.stories[1]->distance, 0.304f, 0.001f);
+    EXPECT_NEAR(list.stories[0]->distance, 0.787f, 0.001f);
+    EXPECT_TRUE(list.stories[0]->isDisabled);
+    // The array keeps catalogue order; only the cards move.
+    EXPECT_EQ(list.stories[0]->StoryId, "FAR");
+    StepFrames(1);
+    EXPECT_EQ(list.Owner().ChildCount(), 4u);  // old cards are gone
+}
+
+TEST_F(StoriesListTest, DistancesAndThreshold) {
+    auto& list = MakeList("[]", false);
+    list.storiesSource = static_cast<StoriesList::Source>(7);  // keeps the stories given
+    list.stories = {test::MakeStory("A"), test::MakeStory("B")};
+    list.stories[0]->Latitude = "0.001";
+    list.stories[0]->Longitude = "0";
+    list.stories[1]->Latitude = "0";
+    list.stories[1]->Longitude = "";
+    StepFrames(1);
+    EXPECT_EQ(CardIds(list), (std::vector<std::string>{"A", "B"}));
+
+    list.OrderByLocation({0.0f, 0.0f});
+    EXPECT_NEAR(list.stories[0]->distance, 0.110574f, 1e-6f);
+    EXPECT_EQ(list.stories[1]->distance, 0.0f);
+    EXPECT_FALSE(list.stories[1]->isDisabled);
+
+    const float d = list.stories[0]->distance;
+    list.disabledAtDistance = d;
+    list.OrderByLocation({0.0f, 0.0f});
+    EXPECT_TRUE(list.stories[0]->isDisabled);
+    list.disabledAtDistance = std::nextafter(d, 1.0f);
+    list.OrderByLocation({0.0f, 0.0f});
+    EXPECT_FALSE(list.stories[0]->isDisabled);
+}
+
+TEST_F(StoriesListTest, RebuildsOnceEverySortInterval) {
+    location_.position = {45.0f, 10.0f};
+    auto& list = MakeList(Catalogue({StoryJson("A", "45", "10"), StoryJson("B", "45", "10.001")}));
+    StepSeconds(59);
+    EXPECT_EQ(cardsMade_, 2 * 2);  // the first cards and the first re-ordering
+    StepSeconds(2);
+    EXPECT_EQ(cardsMade_, 2 * 3);
+    StepSeconds(121);
+    EXPECT_EQ(cardsMade_, 2 * 5);
+    EXPECT_EQ(list.Owner().ChildCount(), 2u);
+}
+
+TEST_F(StoriesListTest, UnreadableCoordinatesGoLastOutOfReachWithOneWarningEach) {
+    location_.position = {45.0f, 10.0f};
+    auto& list = MakeList(
+        Catalogue({StoryJson("BAD1", "forty-five", "10"), StoryJson("FAR", "45.0", "10.01"),
+                   StoryJson("BAD2", "45", "1e1"), StoryJson("NEAR", "45.0", "10.0")}));
+    list.sortTimeInterval = 1.0f;
+    StepSeconds(3);  // several re-orderings
+    EXPECT_EQ(Cards(list), (std::vector<Card>{{"NEAR", "0.00 km", false},
+                                              {"FAR", "0.79 km", true},
+                                              {"BAD1", "No GPS", true},
+                                              {"BAD2", "No GPS", true}}));
+    const auto warnings = log().Messages(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("BAD1"), std::string::npos);
+    EXPECT_NE(warnings[0].find("forty-five"), std::string::npos);
+    EXPECT_NE(warnings[1].find("BAD2"), std::string::npos);
+    EXPECT_TRUE(log().Messages(LogLevel::Error).empty());
+}
+
+TEST_F(StoriesListTest, NoPositionKeepsCatalogueOrder) {
+    for (const bool withLocation : {false, true}) {
+        SCOPED_TRACE(withLocation);
+        root().DestroyChildren();
+        StepFrames(1);
+        location_.Reset();
+        location_.outcome = LocationStatus::Failed;
+        auto& list = MakeList(Catalogue({StoryJson("Z", "45", "10"), StoryJson("Y", "0", "0")}),
+                              withLocation);
+        StepSeconds(90);
+        EXPECT_EQ(Cards(list), (std::vector<Card>{{"Z", "No GPS", true}, {"Y", "No GPS", true}}));
+    }
+}
+
+TEST_F(StoriesListTest, AMissingOrBrokenCatalogueIsAnErrorNamingItAndLeavesNoCards) {
+    auto& list = MakeList("[{\"StoryId\":\"A\",\"Latitude\":45}]");
+    StepFrames(3);
+    ASSERT_EQ(log().Messages(LogLevel::Error).size(), 1u);
+    const std::string error = log().Messages(LogLevel::Error)[0];
+    EXPECT_NE(error.find("Catalogue/test"), std::string::npos) << error;
+    EXPECT_NE(error.find("\"Latitude\""), std::string::npos) << error;
+    EXPECT_EQ(list.Owner().ChildCount(), 0u);
+
+    log().Clear();
+    auto& missing = MakeObject("Other").AddComponent<StoriesList>();
+    missing.storiesJSONResource = "Catalogue/none";
+    StepFrames(3);
+    ASSERT_EQ(log().Messages(LogLevel::Error).size(), 1u);
+    EXPECT_NE(log().Messages(LogLevel::Error)[0].find("Catalogue/none"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wf
