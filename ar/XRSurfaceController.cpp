@@ -216,25 +216,48 @@ void XRSurfaceController::DeformMesh(const Mesh& mesh) {
     if (!deformMesh) {
         return;
     }
-    const glm::mat4 toLocal = glm::inverse(Owner().WorldMatrix());
-    const auto& src = mesh.Vertices();
-    const size_t n = src.size();
-    deformMesh->Clear();
-    // Fill in place: the vectors keep their capacity from frame to frame.
+    // The result equals clearing the working mesh and setting vertices, normals, texture
+    // coordinates and triangles anew; it is filled in place instead, so the vectors keep
+    // their memory from frame to frame and unchanged topology is not copied again.
+    const glm::mat4 m = glm::inverse(Owner().WorldMatrix());
+    const size_t n = mesh.Vertices().size();
     auto& vertices = deformMesh->EditVertices();
-    vertices.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        vertices[i] = glm::vec3(toLocal * glm::vec4(src[i], 1.0f));
-    }
-    auto& normals = deformMesh->EditNormals();
-    normals.assign(mesh.Normals().begin(), mesh.Normals().end());
     auto& uvs = deformMesh->EditUVs();
+    vertices.resize(n);
     uvs.resize(n);
+    // Plain float arithmetic over the packed arrays, so that the compiler can keep the
+    // matrix in registers and vectorise: this runs for every vertex on every frame.
+    const float* __restrict src = n != 0 ? &mesh.Vertices()[0].x : nullptr;
+    float* __restrict dst = n != 0 ? &vertices[0].x : nullptr;
+    float* __restrict uv = n != 0 ? &uvs[0].x : nullptr;
+    const float m00 = m[0][0], m01 = m[0][1], m02 = m[0][2];
+    const float m10 = m[1][0], m11 = m[1][1], m12 = m[1][2];
+    const float m20 = m[2][0], m21 = m[2][1], m22 = m[2][2];
+    const float tx = m[3][0], ty = m[3][1], tz = m[3][2];
     for (size_t i = 0; i < n; ++i) {
-        uvs[i] = glm::vec2(vertices[i].x, vertices[i].z);
+        const float x = src[3 * i];
+        const float y = src[3 * i + 1];
+        const float z = src[3 * i + 2];
+        const float lx = m00 * x + m10 * y + m20 * z + tx;
+        const float lz = m02 * x + m12 * y + m22 * z + tz;
+        dst[3 * i] = lx;
+        dst[3 * i + 1] = m01 * x + m11 * y + m21 * z + ty;
+        dst[3 * i + 2] = lz;
+        uv[2 * i] = lx;
+        uv[2 * i + 1] = lz;
     }
-    auto& triangles = deformMesh->EditTriangles();
-    triangles.assign(mesh.Triangles().begin(), mesh.Triangles().end());
+    if (copiedNormalsFrom_ != mesh.NormalsStamp() ||
+        copiedNormalsTo_ != deformMesh->NormalsStamp()) {
+        deformMesh->EditNormals().assign(mesh.Normals().begin(), mesh.Normals().end());
+        copiedNormalsFrom_ = mesh.NormalsStamp();
+        copiedNormalsTo_ = deformMesh->NormalsStamp();
+    }
+    if (copiedTrianglesFrom_ != mesh.TrianglesStamp() ||
+        copiedTrianglesTo_ != deformMesh->TrianglesStamp()) {
+        deformMesh->EditTriangles().assign(mesh.Triangles().begin(), mesh.Triangles().end());
+        copiedTrianglesFrom_ = mesh.TrianglesStamp();
+        copiedTrianglesTo_ = deformMesh->TrianglesStamp();
+    }
     if (meshCollider) {
         meshCollider->SetMesh(deformMesh);
     }
@@ -242,19 +265,32 @@ void XRSurfaceController::DeformMesh(const Mesh& mesh) {
 
 glm::vec3 XRSurfaceController::GetVertexCenter(const Mesh& mesh) {
     const auto& v = mesh.Vertices();
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-    for (const auto& p : v) {
-        x += p.x;
-        y += p.y;
-        z += p.z;
+    const size_t n = v.size();
+    // Four running sums per axis keep the additions independent of each other (a single
+    // chain of double additions waits on itself); they are added up at the end.
+    double sx[4] = {0, 0, 0, 0};
+    double sy[4] = {0, 0, 0, 0};
+    double sz[4] = {0, 0, 0, 0};
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (size_t k = 0; k < 4; ++k) {
+            sx[k] += v[i + k].x;
+            sy[k] += v[i + k].y;
+            sz[k] += v[i + k].z;
+        }
     }
+    for (; i < n; ++i) {
+        sx[0] += v[i].x;
+        sy[0] += v[i].y;
+        sz[0] += v[i].z;
+    }
+    const double x = (sx[0] + sx[1]) + (sx[2] + sx[3]);
+    const double y = (sy[0] + sy[1]) + (sy[2] + sy[3]);
+    const double z = (sz[0] + sz[1]) + (sz[2] + sz[3]);
     // 1/0 is infinity and 0 × infinity is NaN: an empty mesh gives NaN, as it should.
-    const double inv = 1.0 / static_cast<double>(v.size());
+    const double inv = 1.0 / static_cast<double>(n);
     return {static_cast<float>(x * inv), static_cast<float>(y * inv), static_cast<float>(z * inv)};
 }
-
 void XRSurfaceController::SetHeight(float h) {
     glm::vec3 p = Owner().WorldPosition();
     p.y = h;

@@ -90,6 +90,12 @@ class XRSurfaceController : public Component {
     std::vector<Ref<Renderer>> hiddenRenderers;
     bool rotatePlaneWithDetectedNormal = true;
     bool surfaceReady_ = false;
+    // What DeformMesh copied last: triangles and normals that have not changed since
+    // (on either side) are not copied again.
+    uint64_t copiedTrianglesFrom_ = 0;
+    uint64_t copiedTrianglesTo_ = 0;
+    uint64_t copiedNormalsFrom_ = 0;
+    uint64_t copiedNormalsTo_ = 0;
 };
 
 }  // namespace wf

@@ -644,7 +644,7 @@ std::vector<SimulatedAREngine::Frame> SimulatedAREngine::BuiltInRecording() {
                 floor.uvs.emplace_back(v.x, v.z);
             }
             f.hasSurface = true;
-            f.surface = floor;
+            f.surface.emplace(std::move(floor));
         }
         // A wall three metres ahead is offered for a second from t = 4.
         if (t >= 4.0f && t < 5.0f) {
@@ -659,7 +659,7 @@ std::vector<SimulatedAREngine::Frame> SimulatedAREngine::BuiltInRecording() {
                 wall.uvs.emplace_back(v.x, v.y);
             }
             f.hasSurface = true;
-            f.surface = wall;
+            f.surface.emplace(std::move(wall));
         }
         // Feature points on the floor (and the wall once seen), more as tracking settles.
         if (t >= 0.5f) {

@@ -1,25 +1,32 @@
 #include "platform/Mesh.h"
 
+#include <atomic>
+
 namespace wf {
+
+uint64_t Mesh::NextStamp() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 void Mesh::SetVertices(std::vector<glm::vec3> vertices) {
     vertices_ = std::move(vertices);
-    ++version_;
+    Touch();
 }
 
 void Mesh::SetTriangles(std::vector<int> triangles) {
     triangles_ = std::move(triangles);
-    ++version_;
+    trianglesStamp_ = Touch();
 }
 
 void Mesh::SetNormals(std::vector<glm::vec3> normals) {
     normals_ = std::move(normals);
-    ++version_;
+    normalsStamp_ = Touch();
 }
 
 void Mesh::SetUVs(std::vector<glm::vec2> uvs) {
     uvs_ = std::move(uvs);
-    ++version_;
+    Touch();
 }
 
 void Mesh::Clear() {
@@ -27,7 +34,7 @@ void Mesh::Clear() {
     triangles_.clear();
     normals_.clear();
     uvs_.clear();
-    ++version_;
+    trianglesStamp_ = normalsStamp_ = Touch();
 }
 
 bool Mesh::TrianglesInRange() const {

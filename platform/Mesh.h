@@ -35,19 +35,19 @@ class Mesh {
     // Direct access for filling the mesh in place without reallocating; each call counts
     // as a change, so fill the vectors right after taking them.
     std::vector<glm::vec3>& EditVertices() {
-        ++version_;
+        Touch();
         return vertices_;
     }
     std::vector<int>& EditTriangles() {
-        ++version_;
+        trianglesStamp_ = Touch();
         return triangles_;
     }
     std::vector<glm::vec3>& EditNormals() {
-        ++version_;
+        normalsStamp_ = Touch();
         return normals_;
     }
     std::vector<glm::vec2>& EditUVs() {
-        ++version_;
+        Touch();
         return uvs_;
     }
     // Removes all data; the vectors keep their capacity for the next fill.
@@ -57,17 +57,26 @@ class Mesh {
     bool TrianglesInRange() const;
     // The bounds of the vertices, recomputed when the mesh changed.
     const MeshBounds& Bounds() const;
+    // Stamps of the mesh's state: unique among all meshes and changes, so equal stamps
+    // mean the same data (a copy can skip what has not changed since it last copied).
     uint64_t Version() const { return version_; }
+    uint64_t TrianglesStamp() const { return trianglesStamp_; }
+    uint64_t NormalsStamp() const { return normalsStamp_; }
 
     // A deep copy.
     std::shared_ptr<Mesh> Clone() const;
 
   private:
+    static uint64_t NextStamp();
+    uint64_t Touch() { return version_ = NextStamp(); }
+
     std::vector<glm::vec3> vertices_;
     std::vector<int> triangles_;
     std::vector<glm::vec3> normals_;
     std::vector<glm::vec2> uvs_;
-    uint64_t version_ = 1;
+    uint64_t version_ = NextStamp();
+    uint64_t trianglesStamp_ = version_;
+    uint64_t normalsStamp_ = version_;
     mutable uint64_t boundsVersion_ = 0;
     mutable MeshBounds bounds_;
 };
