@@ -41,6 +41,9 @@ void SurfaceVisualizer::OnUpdate() {
     const XRSurface surface = xr_->GetSurface(key);
     if (!(surface == XRSurface::NO_SURFACE) && idToMesh_.count(surface.id) == 0) {
         SceneObject& object = Owner().AddChild("Surface " + std::to_string(surface.id));
+        // On the visualiser's layer: a scene can keep the diagnostic colliders out of
+        // the rays of taps by putting the visualiser on "Ignore Rays".
+        object.SetLayer(Owner().Layer());
         // The engine's mesh is in scene coordinates: cancel the visualiser's placement.
         object.SetWorldPosition(glm::vec3(0.0f));
         object.SetWorldRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));

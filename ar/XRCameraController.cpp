@@ -1,5 +1,7 @@
 #include "ar/XRCameraController.h"
 
+#include <cmath>
+
 #include "ar/XRSession.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
@@ -33,8 +35,14 @@ void XRCameraController::OnUpdate() {
         Initialize();
     }
     const XRPose pose = xr->GetCameraPose();
-    Owner().SetWorldPosition(pose.position);
-    Owner().SetWorldRotation(pose.rotation);
+    // A pose that is not a number would turn every ray and placement into one.
+    if (std::isfinite(pose.position.x) && std::isfinite(pose.position.y) &&
+        std::isfinite(pose.position.z)) {
+        Owner().SetWorldPosition(pose.position);
+    }
+    if (IsUsableRotation(pose.rotation)) {
+        Owner().SetWorldRotation(pose.rotation);
+    }
 }
 
 }  // namespace wf

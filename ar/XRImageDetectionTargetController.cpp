@@ -1,5 +1,6 @@
 #include "ar/XRImageDetectionTargetController.h"
 
+#include "ar/XRPose.h"
 #include "platform/Engine.h"
 
 namespace wf {
@@ -19,7 +20,9 @@ void XRImageDetectionTargetController::OnStart() {
 
 void XRImageDetectionTargetController::MoveToTarget(const XRDetectedImageTarget& target) {
     Owner().SetWorldPosition(target.position);
-    Owner().SetWorldRotation(target.rotation);
+    if (IsUsableRotation(target.rotation)) {
+        Owner().SetWorldRotation(target.rotation);
+    }
 }
 
 }  // namespace wf

@@ -165,7 +165,9 @@ bool XRSurfaceController::UpdateSurface() {
     surfaceId = key;
     surfaceFound = true;
     if (rotatePlaneWithDetectedNormal) {
-        Owner().SetLocalRotation(originalRotation_ * surface.rotation);
+        const glm::quat turn =
+            IsUsableRotation(surface.rotation) ? surface.rotation : glm::quat(1, 0, 0, 0);
+        Owner().SetLocalRotation(originalRotation_ * turn);
     }
     if (deformToSurface) {
         DeformMesh(mesh);

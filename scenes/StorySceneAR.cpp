@@ -166,7 +166,9 @@ void AddAugmentedReality(Engine& engine, SceneObject& root) {
     anchor.targetTexture = picture;
     anchor.onImageTargetDetected.Add(anchor, &XRImageDetectionTargetController::MoveToTarget);
 
-    auto& surfaces = root.AddChild("Surface Visualizer").AddComponent<SurfaceVisualizer>();
+    SceneObject& surfacesObject = root.AddChild("Surface Visualizer");
+    surfacesObject.SetLayer(Layers::kIgnoreRays);  // its surfaces must not catch taps
+    auto& surfaces = surfacesObject.AddComponent<SurfaceVisualizer>();
     surfaces.horizontalSurfaceMaterial_ =
         Material::Make("Unlit/Transparent", {0.0f, 0.6f, 1.0f, 0.3f});
     surfaces.verticalSurfaceMaterial_ =

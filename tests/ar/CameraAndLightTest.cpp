@@ -56,6 +56,16 @@ TEST_F(CameraControllerTest, SetsUpTheCameraThenFollowsThePose) {
     EXPECT_EQ(xr.setupCalls, 1);
 }
 
+TEST_F(CameraControllerTest, APoseThatIsNotANumberIsIgnored) {
+    cameraObject->AddComponent<XRCameraController>();
+    xr.trackedPose = XRPose{{1, 2, 3}, EulerToQuat({0, 45, 0})};
+    StepFrames(1);
+    xr.trackedPose = XRPose{{std::nanf(""), 0, 0}, glm::quat(0, 0, 0, 0)};
+    StepFrames(1);
+    EXPECT_EQ(cameraObject->WorldPosition(), glm::vec3(1, 2, 3));
+    EXPECT_NEAR(cameraObject->WorldEuler().y, 45.0f, 1e-3);
+}
+
 TEST_F(CameraControllerTest, ScaleGoesToTheEngineAndReenablingSetsUpAgain) {
     SceneObject& cam = MakeObject("Other Camera");
     cam.SetShown(false);

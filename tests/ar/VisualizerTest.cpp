@@ -2,6 +2,7 @@
 #include "ar/SurfaceVisualizer.h"
 #include "ar/WorldPointsRenderer.h"
 #include "ar/XRSurfaceController.h"
+#include "platform/Layers.h"
 #include "tests/ar/ARFixture.h"
 
 namespace wf::test {
@@ -120,6 +121,7 @@ class SurfaceVisualizerTest : public ARFixture {};
 TEST_F(SurfaceVisualizerTest, StoresEachOfferedSurfaceOnceAndCountsThem) {
     SceneObject& o = MakeObject("Surfaces");
     o.SetWorldPosition({3, 4, 5});
+    o.SetLayer(Layers::kIgnoreRays);
     o.SetShown(false);
     auto& vis = o.AddComponent<SurfaceVisualizer>();
     vis.horizontalSurfaceMaterial_ = Material::Make("Unlit/Transparent");
@@ -145,6 +147,7 @@ TEST_F(SurfaceVisualizerTest, StoresEachOfferedSurfaceOnceAndCountsThem) {
     EXPECT_EQ(wall.renderer->material, vis.verticalSurfaceMaterial_);
     EXPECT_EQ(vis.Shown().at(5).renderer->material, vis.horizontalSurfaceMaterial_);
     EXPECT_EQ(wall.holder->Parent(), &o);
+    EXPECT_EQ(wall.holder->Layer(), o.Layer());
     EXPECT_EQ(wall.holder->WorldPosition(), glm::vec3(0));  // the mesh shows where it is
 }
 

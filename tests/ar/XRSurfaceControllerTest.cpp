@@ -297,6 +297,18 @@ TEST_F(SurfaceControllerTest, EmptyMeshIsNeverValidGround) {
     EXPECT_FLOAT_EQ(GroundY(), 0.3f);
 }
 
+TEST_F(SurfaceControllerTest, ASurfaceRotationThatIsNoRotationLeavesTheGroundUpright) {
+    MakeGround(false, false);
+    groundObject->SetLocalEuler({0, 30, 0});
+    groundObject->RequireComponent<XRSurfaceController>().SetEnabled(false);
+    groundObject->RequireComponent<XRSurfaceController>().SetEnabled(true);
+    StepFrames(1);
+    xr.Offer(Surface(1, Type::HORIZONTAL_PLANE, Quad({0, -1, 0}, 1), glm::quat(0, 0, 0, 0)));
+    StepFrames(1);
+    EXPECT_NEAR(groundObject->LocalEuler().y, 30.0f, 1e-3);
+    EXPECT_FALSE(std::isnan(groundObject->LocalRotation().w));
+}
+
 TEST_F(SurfaceControllerTest, SwitchedOffEngineSkipsTheFrame) {
     auto& c = MakeGround(false, false);
     xr.disabled = true;
