@@ -260,6 +260,7 @@ void RegisterCoreCommands(CommandTable& t) {
 CommandTable MakeCommandTable() {
     CommandTable table;
     RegisterCoreCommands(table);
+    RegisterRenderCommands(table);
     RegisterStoryCommands(table);
     return table;
 }

@@ -77,6 +77,7 @@ int ParseInt(const std::string& text, const std::string& what);
 // Each file registers the commands of one part of the app.
 void RegisterCoreCommands(CommandTable& table);     // CoreCommands.cpp: device, frames, input, dumps
 void RegisterStoryCommands(CommandTable& table);    // StoryCommands.cpp: stories list, loading, story scene
+void RegisterRenderCommands(CommandTable& table);   // RenderCommands.cpp: rendered frames as PNG
 
 // All of them.
 CommandTable MakeCommandTable();

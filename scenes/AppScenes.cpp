@@ -1,6 +1,7 @@
 #include "scenes/AppScenes.h"
 
 #include "scenes/SceneIndex.h"
+#include "scenes/SceneLayouts.h"
 #include "scenes/SceneParts.h"
 
 namespace wf {
@@ -14,6 +15,7 @@ void BuildStartScene(Engine& engine, SceneObject& root) {
     root.AddChild("Canvas");
     AddFirstRun(engine, root);
     AddStoriesList(engine, root);
+    LayOutStartScene(engine, root);
 }
 
 void BuildStoryScene(Engine& engine, SceneObject& root) {
@@ -25,6 +27,7 @@ void BuildStoryScene(Engine& engine, SceneObject& root) {
     AddAugmentedReality(engine, root);
     AddSunlight(engine, root);
     AddPlayback(engine, root);
+    LayOutStoryScene(engine, root);
 }
 
 }  // namespace wf

@@ -1,0 +1,1024 @@
+#include "backends/GlRenderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "backends/TextLayout.h"
+#include "platform/Button.h"
+#include "platform/Camera.h"
+#include "platform/CameraFeed.h"
+#include "platform/Dropdown.h"
+#include "platform/ImageWidget.h"
+#include "platform/Light.h"
+#include "platform/LineRenderer.h"
+#include "platform/Material.h"
+#include "platform/Mesh.h"
+#include "platform/MeshHolder.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Picture.h"
+#include "platform/Rotation.h"
+#include "platform/TextLabel.h"
+#include "platform/UiRect.h"
+
+namespace wf {
+
+namespace {
+
+// Interface colours for controls that carry no picture of their own.
+constexpr glm::vec4 kButtonColor{0.13f, 0.45f, 0.85f, 1.0f};
+constexpr glm::vec4 kDropdownColor{0.15f, 0.18f, 0.24f, 0.96f};
+constexpr glm::vec4 kEntryColor{0.10f, 0.12f, 0.16f, 0.98f};
+constexpr glm::vec4 kBackdropTop{0.17f, 0.19f, 0.23f, 1.0f};
+constexpr glm::vec4 kBackdropBottom{0.31f, 0.32f, 0.33f, 1.0f};
+// Shares of the ambient colour and of the sun in a surface's colour: at the default
+// intensities of 1 a surface facing the sun is at its full colour, and one facing away is
+// still readable, not black.
+constexpr float kAmbientShare = 0.35f;
+constexpr float kSunShare = 0.65f;
+
+const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uMvp;
+uniform mat3 uNormalMatrix;
+out vec3 vNormal;
+out vec4 vColor;
+void main() {
+    vNormal = uNormalMatrix * aNormal;
+    vColor = aColor;
+    gl_Position = uMvp * vec4(aPos, 1.0);
+}
+)";
+
+const char* kMeshFragment = R"(#version 300 es
+precision mediump float;
+in vec3 vNormal;
+in vec4 vColor;
+uniform vec4 uColor;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform int uMode;  // 0 lit, 1 unlit, 2 unlit premultiplied
+out vec4 fragColor;
+void main() {
+    vec4 c = uColor * vColor;
+    if (uMode == 0) {
+        vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+        float d = max(dot(n, uToLight), 0.0);
+        c.rgb *= uAmbient + uLightColor * d;
+    }
+    if (uMode == 2) {
+        c.rgb *= c.a;
+    }
+    fragColor = vec4(min(c.rgb, vec3(1.0)), c.a);
+}
+)";
+
+const char* kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform int uMode;  // 0 colour, 1 picture, 2 glyphs
+uniform sampler2D uTex;
+uniform vec2 uRectMin;
+uniform vec2 uRectMax;
+uniform float uRadius;
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor;
+    if (uMode == 1) c *= texture(uTex, vUv);
+    if (uMode == 2) c.a *= texture(uTex, vUv).r;
+    if (uRadius > 0.0) {
+        vec2 center = (uRectMin + uRectMax) * 0.5;
+        vec2 halfSize = (uRectMax - uRectMin) * 0.5;
+        vec2 q = abs(gl_FragCoord.xy - center) - halfSize + uRadius;
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    }
+    fragColor = c;
+}
+)";
+
+GLuint Compile(GLenum type, const char* source) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == 0) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        glDeleteShader(shader);
+        throw PlatformError(std::string("A renderer shader does not compile: ") + log);
+    }
+    return shader;
+}
+
+GLuint Link(const char* vertex, const char* fragment) {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok == 0) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        glDeleteProgram(program);
+        throw PlatformError(std::string("A renderer program does not link: ") + log);
+    }
+    return program;
+}
+
+GLint Loc(GLuint program, const char* name) {
+    return glGetUniformLocation(program, name);
+}
+
+// The colour of black-body light at a temperature in kelvin (a curve fit good from
+// 1000 K to 40000 K), as the tint a light's colour temperature gives it.
+glm::vec3 KelvinToRgb(float kelvin) {
+    const double t = std::clamp(static_cast<double>(kelvin), 1000.0, 40000.0) / 100.0;
+    double r = t <= 66 ? 255 : 329.698727446 * std::pow(t - 60, -0.1332047592);
+    double g = t <= 66 ? 99.4708025861 * std::log(t) - 161.1195681661
+                       : 288.1221695283 * std::pow(t - 60, -0.0755148492);
+    double b = t >= 66 ? 255 : (t <= 19 ? 0 : 138.5177312231 * std::log(t - 10) - 305.0447927307);
+    auto c = [](double v) { return static_cast<float>(std::clamp(v, 0.0, 255.0) / 255.0); };
+    return {c(r), c(g), c(b)};
+}
+
+enum class ShaderKind { Lit, Unlit, Transparent, Premultiplied, Occlusion };
+
+ShaderKind KindOf(const Material* material) {
+    if (material == nullptr)
+        return ShaderKind::Lit;
+    const std::string& name = material->GetShader().Name();
+    if (name == "Unlit/Color")
+        return ShaderKind::Unlit;
+    if (name == "Unlit/Transparent")
+        return ShaderKind::Transparent;
+    if (name == "Particles/Alpha Blended Premultiply")
+        return ShaderKind::Premultiplied;
+    if (name == "AR/Occlusion")
+        return ShaderKind::Occlusion;
+    return ShaderKind::Lit;
+}
+
+bool Blended(ShaderKind k) {
+    return k == ShaderKind::Transparent || k == ShaderKind::Premultiplied;
+}
+
+}  // namespace
+
+struct GlRenderer::GpuMesh {
+    std::weak_ptr<Mesh> mesh;
+    uint64_t version = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    ~GpuMesh() {
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ibo);
+        glDeleteVertexArrays(1, &vao);
+    }
+};
+
+struct GlRenderer::GpuTexture {
+    std::weak_ptr<const Picture> picture;
+    GLuint id = 0;
+    ~GpuTexture() { glDeleteTextures(1, &id); }
+};
+
+struct GlRenderer::DrawItem {
+    ShaderKind kind = ShaderKind::Lit;
+    glm::mat4 model{1.0f};
+    glm::vec4 color{1.0f};
+    GpuMesh* mesh = nullptr;
+    // Lines: a triangle list of (position, colour) built this frame.
+    size_t lineFirst = 0;
+    size_t lineCount = 0;
+    float distance = 0.0f;
+};
+
+namespace {
+// The line vertices of the frame being drawn (position xyz, colour rgba).
+std::vector<float>& LineData() {
+    static std::vector<float> data;
+    return data;
+}
+}  // namespace
+
+std::unique_ptr<GlRenderer> GlRenderer::CreateHeadless(std::string* problem) {
+    auto context = GlHeadlessContext::Create(problem);
+    if (!context) {
+        return nullptr;
+    }
+    auto renderer = std::make_unique<GlRenderer>();
+    renderer->context_ = std::move(context);
+    return renderer;
+}
+
+GlRenderer::GlRenderer() : fonts_(std::make_unique<FontLibrary>()) {
+    Init();
+}
+
+GlRenderer::~GlRenderer() {
+    Detach();
+    if (context_) {
+        context_->MakeCurrent();
+    }
+    meshes_.clear();
+    textures_.clear();
+    glDeleteTextures(1, &atlas_);
+    glDeleteBuffers(1, &uiVbo_);
+    glDeleteBuffers(1, &lineVbo_);
+    glDeleteVertexArrays(1, &uiVao_);
+    glDeleteVertexArrays(1, &lineVao_);
+    glDeleteProgram(meshProgram_);
+    glDeleteProgram(uiProgram_);
+    glDeleteFramebuffers(1, &fbo_);
+    glDeleteFramebuffers(1, &msaaFbo_);
+    glDeleteRenderbuffers(1, &color_);
+    glDeleteRenderbuffers(1, &msaaColor_);
+    glDeleteRenderbuffers(1, &msaaDepth_);
+}
+
+void GlRenderer::Init() {
+    meshProgram_ = Link(kMeshVertex, kMeshFragment);
+    uiProgram_ = Link(kUiVertex, kUiFragment);
+
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    const GLsizei uiStride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, uiStride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, uiStride,
+                          reinterpret_cast<void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, uiStride,
+                          reinterpret_cast<void*>(4 * sizeof(float)));
+
+    glGenVertexArrays(1, &lineVao_);
+    glGenBuffers(1, &lineVbo_);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    const GLsizei lineStride = 7 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, lineStride, nullptr);
+    glDisableVertexAttribArray(1);
+    glVertexAttrib3f(1, 0.0f, 1.0f, 0.0f);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, lineStride,
+                          reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &atlas_);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    std::vector<uint8_t> zero(static_cast<size_t>(atlasSize_) * static_cast<size_t>(atlasSize_), 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasSize_, atlasSize_, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 zero.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void GlRenderer::Attach(Engine& engine, bool everyFrame) {
+    Detach();
+    engine_ = &engine;
+    engine.GetServices().frameCapture = this;
+    if (everyFrame) {
+        engine.SetFrameSink(this);
+    }
+}
+
+void GlRenderer::Detach() {
+    if (engine_ != nullptr) {
+        if (engine_->GetServices().frameCapture == this) {
+            engine_->GetServices().frameCapture = nullptr;
+        }
+        engine_->SetFrameSink(nullptr);
+        engine_ = nullptr;
+    }
+}
+
+PicturePtr GlRenderer::CaptureFrame() {
+    if (engine_ == nullptr) {
+        return nullptr;
+    }
+    Render(*engine_);
+    return ReadFrame();
+}
+
+void GlRenderer::EnsureTarget(glm::ivec2 size) {
+    if (size == size_ && fbo_ != 0) {
+        return;
+    }
+    size_ = size;
+    if (fbo_ == 0) {
+        glGenFramebuffers(1, &fbo_);
+        glGenFramebuffers(1, &msaaFbo_);
+        glGenRenderbuffers(1, &color_);
+        glGenRenderbuffers(1, &msaaColor_);
+        glGenRenderbuffers(1, &msaaDepth_);
+    }
+    // Drawing goes into a 4× multisampled buffer, resolved into a plain one to read.
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_RGBA8, size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_DEPTH24_STENCIL8, size.x, size.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              msaaDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, color_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+}
+
+void GlRenderer::Render(Engine& engine) {
+    if (context_) {
+        context_->MakeCurrent();
+    }
+    const glm::vec2 screen = glm::max(engine.Touches().screenSize, glm::vec2(1.0f));
+    EnsureTarget(glm::ivec2(glm::round(screen)));
+    Collect();
+    layout_.Compute(engine, glm::vec2(size_));
+
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+    glViewport(0, 0, size_.x, size_.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    DrawBackdrop(engine);
+    DrawScene(engine);
+    DrawInterface(engine);
+
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+    glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, size_.x, size_.y, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+PicturePtr GlRenderer::ReadFrame() {
+    if (fbo_ == 0) {
+        return nullptr;
+    }
+    if (context_) {
+        context_->MakeCurrent();
+    }
+    auto picture = std::make_shared<Picture>();
+    picture->name = "frame";
+    picture->width = size_.x;
+    picture->height = size_.y;
+    picture->format = PixelFormat::RGBA32;
+    picture->bytes.resize(static_cast<size_t>(size_.x) * static_cast<size_t>(size_.y) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // GL's rows run bottom up, as the picture's do.
+    glReadPixels(0, 0, size_.x, size_.y, GL_RGBA, GL_UNSIGNED_BYTE, picture->bytes.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    for (size_t i = 3; i < picture->bytes.size(); i += 4) {
+        picture->bytes[i] = 255;
+    }
+    return picture;
+}
+
+UiBox GlRenderer::Present(glm::ivec2 window) {
+    if (fbo_ == 0 || window.x <= 0 || window.y <= 0) {
+        return {};
+    }
+    const float scale = std::min(static_cast<float>(window.x) / static_cast<float>(size_.x),
+                                 static_cast<float>(window.y) / static_cast<float>(size_.y));
+    const glm::ivec2 shown = glm::ivec2(glm::round(glm::vec2(size_) * scale));
+    const glm::ivec2 at = (window - shown) / 2;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, window.x, window.y);
+    glClearColor(0.05f, 0.05f, 0.06f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBlitFramebuffer(0, 0, size_.x, size_.y, at.x, at.y, at.x + shown.x, at.y + shown.y,
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    presented_ = {glm::vec2(at), glm::vec2(at + shown)};
+    return presented_;
+}
+
+// Frees the GPU copies of meshes and pictures that nothing holds any more.
+void GlRenderer::Collect() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        it = it->second->mesh.expired() ? meshes_.erase(it) : std::next(it);
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        it = it->second->picture.expired() ? textures_.erase(it) : std::next(it);
+    }
+}
+
+GlRenderer::GpuMesh* GlRenderer::MeshFor(const std::shared_ptr<Mesh>& mesh) {
+    if (!mesh || mesh->VertexCount() == 0 || mesh->TriangleCount() == 0 ||
+        !mesh->TrianglesInRange()) {
+        return nullptr;
+    }
+    auto& slot = meshes_[mesh.get()];
+    if (slot && slot->mesh.lock() != mesh) {
+        slot.reset();  // a new mesh at the address of a freed one
+    }
+    if (!slot) {
+        slot = std::make_unique<GpuMesh>();
+        slot->mesh = mesh;
+        glGenVertexArrays(1, &slot->vao);
+        glGenBuffers(1, &slot->vbo);
+        glGenBuffers(1, &slot->ibo);
+    }
+    if (slot->version == mesh->Version()) {
+        return slot.get();
+    }
+    const auto& v = mesh->Vertices();
+    const auto& t = mesh->Triangles();
+    std::vector<glm::vec3> normals = mesh->Normals();
+    if (normals.size() != v.size()) {
+        // Without normals of its own the mesh is shaded by its faces' directions.
+        normals.assign(v.size(), glm::vec3(0.0f));
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            const auto a = static_cast<size_t>(t[i]);
+            const auto b = static_cast<size_t>(t[i + 1]);
+            const auto c = static_cast<size_t>(t[i + 2]);
+            const glm::vec3 n = glm::cross(v[b] - v[a], v[c] - v[a]);
+            normals[a] += n;
+            normals[b] += n;
+            normals[c] += n;
+        }
+    }
+    std::vector<float> data;
+    data.reserve(v.size() * 6);
+    for (size_t i = 0; i < v.size(); ++i) {
+        glm::vec3 n = normals[i];
+        const float len = glm::length(n);
+        n = len > 1e-12f && std::isfinite(len) ? n / len : glm::vec3(0.0f, 1.0f, 0.0f);
+        data.insert(data.end(), {v[i].x, v[i].y, v[i].z, n.x, n.y, n.z});
+    }
+    glBindVertexArray(slot->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot->ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(t.size() * sizeof(int)), t.data(),
+                 GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
+    glDisableVertexAttribArray(2);
+    glBindVertexArray(0);
+    slot->count = static_cast<GLsizei>(t.size() - t.size() % 3);
+    slot->version = mesh->Version();
+    return slot.get();
+}
+
+unsigned GlRenderer::TextureFor(const std::shared_ptr<const Picture>& picture) {
+    if (!picture || picture->Empty() ||
+        picture->bytes.size() < picture->RowBytes() * static_cast<size_t>(picture->height)) {
+        return 0;
+    }
+    auto& slot = textures_[picture.get()];
+    if (slot && slot->picture.lock() != picture) {
+        slot.reset();
+    }
+    if (slot) {
+        return slot->id;
+    }
+    slot = std::make_unique<GpuTexture>();
+    slot->picture = picture;
+    glGenTextures(1, &slot->id);
+    glBindTexture(GL_TEXTURE_2D, slot->id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    switch (picture->format) {
+        case PixelFormat::RGBA32:
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, picture->bytes.data());
+            break;
+        case PixelFormat::RGB24:
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, picture->width, picture->height, 0, GL_RGB,
+                         GL_UNSIGNED_BYTE, picture->bytes.data());
+            break;
+        case PixelFormat::Gray8: {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, picture->width, picture->height, 0, GL_RED,
+                         GL_UNSIGNED_BYTE, picture->bytes.data());
+            const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_ONE};
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+            break;
+        }
+    }
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return slot->id;
+}
+
+// --- Backdrop ---------------------------------------------------------------------
+
+void GlRenderer::DrawBackdrop(Engine& engine) {
+    const UiBox screen{{0, 0}, glm::vec2(size_)};
+    glDisable(GL_DEPTH_TEST);
+    const CameraFeed* feed = engine.FindService<CameraFeed>();
+    const PicturePtr picture = feed != nullptr ? feed->CurrentPicture() : nullptr;
+    if (const unsigned texture = TextureFor(picture); texture != 0) {
+        // The camera picture covers the screen, cut to its proportions.
+        const float screenAspect = static_cast<float>(size_.x) / static_cast<float>(size_.y);
+        const float pictureAspect =
+            static_cast<float>(picture->width) / static_cast<float>(picture->height);
+        glm::vec2 uvMin(0.0f);
+        glm::vec2 uvMax(1.0f);
+        if (pictureAspect > screenAspect) {
+            const float keep = screenAspect / pictureAspect;
+            uvMin.x = (1.0f - keep) * 0.5f;
+            uvMax.x = 1.0f - uvMin.x;
+        } else {
+            const float keep = pictureAspect / screenAspect;
+            uvMin.y = (1.0f - keep) * 0.5f;
+            uvMax.y = 1.0f - uvMin.y;
+        }
+        DrawQuad(screen, screen, glm::vec4(1.0f), 0.0f, texture, uvMin, uvMax);
+    } else {
+        DrawGradient(kBackdropTop, kBackdropBottom);
+    }
+}
+
+// --- The scene --------------------------------------------------------------------
+
+void GlRenderer::CollectScene(SceneObject& object, std::vector<DrawItem>& items,
+                              const glm::vec3& cameraPos) {
+    if (!object.ShownSelf() || object.Destroyed()) {
+        return;
+    }
+    // The interface is drawn apart, over the scene.
+    if (object.Parent() != nullptr && object.Parent()->Parent() == nullptr &&
+        (object.Name() == "Canvas" || object.GetComponent<UiRect>() != nullptr)) {
+        return;
+    }
+    const auto* meshRenderer = object.GetComponent<MeshRenderer>();
+    const auto* holder = object.GetComponent<MeshHolder>();
+    if (meshRenderer != nullptr && meshRenderer->Enabled() && holder != nullptr) {
+        if (GpuMesh* gpu = MeshFor(holder->mesh)) {
+            DrawItem item;
+            item.kind = KindOf(meshRenderer->material.get());
+            item.model = object.WorldMatrix();
+            item.color = meshRenderer->material ? meshRenderer->material->color
+                                                : glm::vec4(0.8f, 0.8f, 0.8f, 1.0f);
+            item.mesh = gpu;
+            item.distance = glm::length(object.WorldPosition() - cameraPos);
+            items.push_back(item);
+        }
+    }
+    const auto* line = object.GetComponent<LineRenderer>();
+    if (line != nullptr && line->Enabled() && line->positions.size() >= 2) {
+        const glm::mat4 toWorld = line->useWorldSpace ? glm::mat4(1.0f) : object.WorldMatrix();
+        std::vector<glm::vec3> points;
+        for (const auto& p : line->positions) {
+            points.push_back(glm::vec3(toWorld * glm::vec4(p, 1.0f)));
+        }
+        float total = 0.0f;
+        for (size_t i = 1; i < points.size(); ++i) {
+            total += glm::length(points[i] - points[i - 1]);
+        }
+        auto& data = LineData();
+        DrawItem item;
+        item.kind = KindOf(line->material.get());
+        item.color = line->material ? line->material->color : glm::vec4(1.0f);
+        item.lineFirst = data.size() / 7;
+        float along = 0.0f;
+        for (size_t i = 1; i < points.size(); ++i) {
+            const glm::vec3 a = points[i - 1];
+            const glm::vec3 b = points[i];
+            const float length = glm::length(b - a);
+            if (length <= 0.0f || !std::isfinite(length)) {
+                continue;
+            }
+            const float t0 = total > 0.0f ? along / total : 0.0f;
+            along += length;
+            const float t1 = total > 0.0f ? along / total : 1.0f;
+            // A ribbon facing the camera, as wide as the renderer's width there.
+            auto side = [&](const glm::vec3& p, float t) {
+                glm::vec3 s = glm::cross(b - a, cameraPos - p);
+                const float l = glm::length(s);
+                s = l > 1e-9f ? s / l : glm::vec3(1.0f, 0.0f, 0.0f);
+                return s * (glm::mix(line->startWidth, line->endWidth, t) * 0.5f);
+            };
+            const glm::vec3 sa = side(a, t0);
+            const glm::vec3 sb = side(b, t1);
+            const glm::vec4 ca = glm::mix(line->startColor, line->endColor, t0);
+            const glm::vec4 cb = glm::mix(line->startColor, line->endColor, t1);
+            const glm::vec3 quad[6] = {a - sa, a + sa, b + sb, a - sa, b + sb, b - sb};
+            const glm::vec4 colors[6] = {ca, ca, cb, ca, cb, cb};
+            for (int k = 0; k < 6; ++k) {
+                data.insert(data.end(), {quad[k].x, quad[k].y, quad[k].z, colors[k].r, colors[k].g,
+                                         colors[k].b, colors[k].a});
+            }
+        }
+        item.lineCount = data.size() / 7 - item.lineFirst;
+        item.distance = glm::length(points.front() - cameraPos);
+        if (item.lineCount > 0) {
+            items.push_back(item);
+        }
+    }
+    for (const auto& child : object.Children()) {
+        CollectScene(*child, items, cameraPos);
+    }
+}
+
+void GlRenderer::DrawScene(Engine& engine) {
+    Camera* camera = Camera::Main(engine);
+    if (camera == nullptr || !camera->Owner().ShownInHierarchy()) {
+        return;
+    }
+    const glm::vec3 cameraPos = camera->Owner().WorldPosition();
+    LineData().clear();
+    std::vector<DrawItem> items;
+    for (SceneObject* root : {&engine.PersistentRoot(), &engine.SceneRoot()}) {
+        for (const auto& child : root->Children()) {
+            CollectScene(*child, items, cameraPos);
+        }
+    }
+    if (items.empty()) {
+        return;
+    }
+
+    // The sun: the first directional light that is on. It shines along its object's
+    // forward axis, tinted by its colour temperature.
+    glm::vec3 toLight(0.0f, 1.0f, 0.0f);
+    glm::vec3 lightColor(0.0f);
+    for (Light* light : engine.FindAll<Light>()) {
+        if (light->type == Light::Type::Directional && light->IsActive()) {
+            toLight = -glm::normalize(Forward(light->Owner().WorldRotation()));
+            lightColor = glm::vec3(light->color) * KelvinToRgb(light->colorTemperature) *
+                         std::max(light->intensity, 0.0f) * kSunShare;
+            break;
+        }
+    }
+    const LightingSettings& lighting = engine.Lighting();
+    const glm::vec3 ambient = glm::vec3(lighting.ambientColor) *
+                              std::max(lighting.ambientIntensity, 0.0f) * kAmbientShare;
+
+    const glm::mat4 viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
+    glUseProgram(meshProgram_);
+    glUniform3fv(Loc(meshProgram_, "uToLight"), 1, glm::value_ptr(toLight));
+    glUniform3fv(Loc(meshProgram_, "uLightColor"), 1, glm::value_ptr(lightColor));
+    glUniform3fv(Loc(meshProgram_, "uAmbient"), 1, glm::value_ptr(ambient));
+    const GLint mvpLoc = Loc(meshProgram_, "uMvp");
+    const GLint normalLoc = Loc(meshProgram_, "uNormalMatrix");
+    const GLint colorLoc = Loc(meshProgram_, "uColor");
+    const GLint modeLoc = Loc(meshProgram_, "uMode");
+
+    auto& lines = LineData();
+    if (!lines.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lines.size() * sizeof(float)),
+                     lines.data(), GL_STREAM_DRAW);
+    }
+
+    // Occluders first (depth only), then opaque things, then blended ones far to near.
+    auto rank = [](ShaderKind k) { return k == ShaderKind::Occlusion ? 0 : (Blended(k) ? 2 : 1); };
+    std::stable_sort(items.begin(), items.end(), [&](const DrawItem& a, const DrawItem& b) {
+        if (rank(a.kind) != rank(b.kind))
+            return rank(a.kind) < rank(b.kind);
+        return rank(a.kind) == 2 && a.distance > b.distance;
+    });
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    // Front faces wind clockwise in the engine's left-handed frame; a face seen from its
+    // back is lit as its back (two-sided lighting).
+    glFrontFace(GL_CW);
+    for (const DrawItem& item : items) {
+        const bool blended = Blended(item.kind);
+        glDepthMask(blended ? GL_FALSE : GL_TRUE);
+        const bool occluder = item.kind == ShaderKind::Occlusion;
+        glColorMask(!occluder, !occluder, !occluder, !occluder);
+        if (item.kind == ShaderKind::Premultiplied) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        } else if (item.kind == ShaderKind::Transparent) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        const int mode =
+            item.kind == ShaderKind::Lit ? 0 : (item.kind == ShaderKind::Premultiplied ? 2 : 1);
+        glUniform1i(modeLoc, mode);
+        glUniform4fv(colorLoc, 1, glm::value_ptr(item.color));
+        glUniformMatrix4fv(mvpLoc, 1, GL_FALSE, glm::value_ptr(viewProjection * item.model));
+        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
+        glUniformMatrix3fv(normalLoc, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        if (item.mesh != nullptr) {
+            glBindVertexArray(item.mesh->vao);
+            glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
+            glDrawElements(GL_TRIANGLES, item.mesh->count, GL_UNSIGNED_INT, nullptr);
+        } else if (item.lineCount > 0) {
+            glBindVertexArray(lineVao_);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(item.lineFirst),
+                         static_cast<GLsizei>(item.lineCount));
+        }
+    }
+    glBindVertexArray(0);
+    glFrontFace(GL_CCW);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+}
+
+// --- The interface ----------------------------------------------------------------
+
+void GlRenderer::Scissor(const UiBox& clip) {
+    glEnable(GL_SCISSOR_TEST);
+    const glm::ivec2 lo = glm::ivec2(glm::floor(glm::max(clip.min, glm::vec2(0.0f))));
+    const glm::ivec2 hi = glm::ivec2(glm::ceil(glm::min(clip.max, glm::vec2(size_))));
+    glScissor(lo.x, lo.y, std::max(0, hi.x - lo.x), std::max(0, hi.y - lo.y));
+}
+
+void GlRenderer::DrawQuad(const UiBox& box, const UiBox& clip, glm::vec4 color, float radius,
+                          unsigned texture, glm::vec2 uvMin, glm::vec2 uvMax) {
+    if (box.Empty() || box.Intersect(clip).Empty() || color.a <= 0.0f) {
+        return;
+    }
+    Scissor(clip);
+    const float data[] = {
+        box.min.x, box.min.y, uvMin.x, uvMin.y, color.r, color.g, color.b, color.a,
+        box.max.x, box.min.y, uvMax.x, uvMin.y, color.r, color.g, color.b, color.a,
+        box.max.x, box.max.y, uvMax.x, uvMax.y, color.r, color.g, color.b, color.a,
+        box.min.x, box.min.y, uvMin.x, uvMin.y, color.r, color.g, color.b, color.a,
+        box.max.x, box.max.y, uvMax.x, uvMax.y, color.r, color.g, color.b, color.a,
+        box.min.x, box.max.y, uvMin.x, uvMax.y, color.r, color.g, color.b, color.a,
+    };
+    glUseProgram(uiProgram_);
+    glUniform2f(Loc(uiProgram_, "uScreen"), static_cast<float>(size_.x),
+                static_cast<float>(size_.y));
+    glUniform1i(Loc(uiProgram_, "uMode"), texture != 0 ? 1 : 0);
+    glUniform1i(Loc(uiProgram_, "uTex"), 0);
+    glUniform2f(Loc(uiProgram_, "uRectMin"), box.min.x, box.min.y);
+    glUniform2f(Loc(uiProgram_, "uRectMax"), box.max.x, box.max.y);
+    glUniform1f(Loc(uiProgram_, "uRadius"),
+                std::min(radius, std::min(box.Width(), box.Height()) * 0.5f));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof data, data, GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::DrawGradient(glm::vec4 top, glm::vec4 bottom) {
+    const glm::vec2 s(size_);
+    const float data[] = {
+        0,   0,   0, 0, bottom.r, bottom.g, bottom.b, bottom.a,
+        s.x, 0,   0, 0, bottom.r, bottom.g, bottom.b, bottom.a,
+        s.x, s.y, 0, 0, top.r,    top.g,    top.b,    top.a,
+        0,   0,   0, 0, bottom.r, bottom.g, bottom.b, bottom.a,
+        s.x, s.y, 0, 0, top.r,    top.g,    top.b,    top.a,
+        0,   s.y, 0, 0, top.r,    top.g,    top.b,    top.a,
+    };
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(uiProgram_);
+    glUniform2f(Loc(uiProgram_, "uScreen"), s.x, s.y);
+    glUniform1i(Loc(uiProgram_, "uMode"), 0);
+    glUniform1f(Loc(uiProgram_, "uRadius"), 0.0f);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof data, data, GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindVertexArray(0);
+}
+
+const GlRenderer::GlyphSlot& GlRenderer::Glyph(FontLibrary::Style style, int size, char32_t code) {
+    const uint64_t key =
+        (static_cast<uint64_t>(style) << 56) | (static_cast<uint64_t>(size) << 32) | code;
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) {
+        return it->second;
+    }
+    const FontLibrary::Glyph& g = fonts_->GetGlyph(style, size, code);
+    GlyphSlot slot;
+    slot.width = g.width;
+    slot.height = g.height;
+    slot.left = g.left;
+    slot.top = g.top;
+    if (g.width > 0 && g.height > 0 && g.width < atlasSize_ && g.height < atlasSize_) {
+        if (shelf_.x + g.width + 1 > atlasSize_) {
+            shelf_ = {0, shelf_.y + shelfHeight_ + 1};
+            shelfHeight_ = 0;
+        }
+        if (shelf_.y + g.height + 1 > atlasSize_) {
+            // The atlas is full: start it again (only between labels, see DrawText).
+            slot.width = slot.height = 0;
+            return glyphs_.emplace(key, slot).first->second;
+        }
+        glBindTexture(GL_TEXTURE_2D, atlas_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, shelf_.x, shelf_.y, g.width, g.height, GL_RED,
+                        GL_UNSIGNED_BYTE, g.bitmap.data());
+        const float inv = 1.0f / static_cast<float>(atlasSize_);
+        slot.uvMin = glm::vec2(shelf_) * inv;
+        slot.uvMax = glm::vec2(shelf_ + glm::ivec2(g.width, g.height)) * inv;
+        shelf_.x += g.width + 1;
+        shelfHeight_ = std::max(shelfHeight_, g.height);
+    }
+    return glyphs_.emplace(key, slot).first->second;
+}
+
+// align: 0 top left, 1 left (centred vertically), 2 centred, 3 top centred.
+void GlRenderer::DrawText(const std::string& text, bool rich, const UiBox& box, const UiBox& clip,
+                          glm::vec4 color, float fontPixels, int align, float padding) {
+    if (text.empty() || box.Empty() || color.a <= 0.0f) {
+        return;
+    }
+    if (shelf_.y > atlasSize_ * 7 / 8) {
+        glyphs_.clear();
+        shelf_ = {0, 0};
+        shelfHeight_ = 0;
+    }
+    const auto runs = TextLayout::Parse(text, rich);
+    const float width = std::max(1.0f, box.Width() - 2.0f * padding);
+    // Small boxes (a one-line label) keep little room above and below the text.
+    const float vertical = std::min(padding, box.Height() * 0.08f);
+    const float height = std::max(1.0f, box.Height() - 2.0f * vertical);
+    int px = std::max(6, static_cast<int>(std::lround(fontPixels)));
+    TextLayout::Block block = TextLayout::Arrange(*fonts_, runs, px, width);
+    // Text that does not fit is set smaller, down to half its size.
+    const int smallest = std::max(6, px / 2);
+    while (block.height > height && px > smallest) {
+        px = std::max(smallest, static_cast<int>(static_cast<float>(px) * 0.9f));
+        block = TextLayout::Arrange(*fonts_, runs, px, width);
+    }
+    float top = box.max.y - vertical;
+    if (align == 1 || align == 2) {
+        top = box.max.y - (box.Height() - block.height) * 0.5f;
+    }
+    std::vector<float> data;
+    data.reserve(block.glyphs.size() * 48);
+    for (const auto& g : block.glyphs) {
+        const GlyphSlot& slot = Glyph(g.style, px, g.code);
+        if (slot.width == 0 || slot.height == 0) {
+            continue;
+        }
+        const auto lineIndex =
+            static_cast<size_t>(std::max(0.0f, std::floor(g.pen.y / block.lineHeight)));
+        const float lineWidth =
+            lineIndex < block.lineWidths.size() ? block.lineWidths[lineIndex] : block.width;
+        float left = box.min.x + padding;
+        if (align >= 2) {
+            left = box.min.x + (box.Width() - lineWidth) * 0.5f;
+        }
+        const float x0 = std::round(left + g.pen.x) + static_cast<float>(slot.left);
+        const float y1 = std::round(top - g.pen.y) + static_cast<float>(slot.top);
+        const float x1 = x0 + static_cast<float>(slot.width);
+        const float y0 = y1 - static_cast<float>(slot.height);
+        glm::vec4 c = g.hasColor ? glm::vec4(glm::vec3(g.color), g.color.a * color.a) : color;
+        const float quad[6][4] = {
+            {x0, y0, slot.uvMin.x, slot.uvMax.y}, {x1, y0, slot.uvMax.x, slot.uvMax.y},
+            {x1, y1, slot.uvMax.x, slot.uvMin.y}, {x0, y0, slot.uvMin.x, slot.uvMax.y},
+            {x1, y1, slot.uvMax.x, slot.uvMin.y}, {x0, y1, slot.uvMin.x, slot.uvMin.y}};
+        for (const auto& v : quad) {
+            data.insert(data.end(), {v[0], v[1], v[2], v[3], c.r, c.g, c.b, c.a});
+        }
+    }
+    if (data.empty()) {
+        return;
+    }
+    Scissor(clip);
+    glUseProgram(uiProgram_);
+    glUniform2f(Loc(uiProgram_, "uScreen"), static_cast<float>(size_.x),
+                static_cast<float>(size_.y));
+    glUniform1i(Loc(uiProgram_, "uMode"), 2);
+    glUniform1i(Loc(uiProgram_, "uTex"), 0);
+    glUniform1f(Loc(uiProgram_, "uRadius"), 0.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(data.size() / 8));
+    glBindVertexArray(0);
+}
+
+void GlRenderer::DrawInterface(Engine& engine) {
+    (void)engine;
+    const float s = layout_.Scale();
+    for (const UiLayout::Node& node : layout_.Nodes()) {
+        SceneObject& o = *node.object;
+        const UiRect* rect = node.rect;
+        if (rect != nullptr && rect->background.a > 0.0f) {
+            DrawQuad(node.box, node.clip, rect->background, rect->cornerRadius * s);
+        }
+        const auto* image = o.GetComponent<ImageWidget>();
+        const auto* button = o.GetComponent<Button>();
+        const auto* dropdown = o.GetComponent<Dropdown>();
+        const auto* label = o.GetComponent<TextLabel>();
+        const float radius = rect != nullptr ? rect->cornerRadius * s : 0.0f;
+        if (image != nullptr && image->IsActive()) {
+            glm::vec4 c = image->color;
+            c.a *= image->Opacity();
+            // The fill amount shows that share of the image from its left edge.
+            const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+            UiBox box = node.box;
+            box.max.x = box.min.x + box.Width() * fill;
+            const unsigned texture = TextureFor(image->picture);
+            DrawQuad(box, node.clip, c, radius, texture, {0, 0}, {fill, 1});
+        } else if (button != nullptr && button->IsActive()) {
+            glm::vec4 c = kButtonColor * button->color;
+            if (!button->interactable) {
+                c = glm::vec4(glm::vec3(0.45f), 0.8f * c.a);
+            }
+            c.a *= button->Opacity();
+            DrawQuad(node.box, node.clip, c, rect != nullptr ? radius : 14.0f * s);
+        }
+        if (dropdown != nullptr && dropdown->IsActive()) {
+            glm::vec4 c = kDropdownColor * dropdown->color;
+            c.a *= dropdown->Opacity();
+            DrawQuad(node.box, node.clip, c, rect != nullptr ? radius : 10.0f * s);
+            const float fontPixels = (rect != nullptr ? rect->fontSize : 30.0f) * s;
+            UiBox textBox = node.box;
+            textBox.max.x -= node.box.Height() * 0.8f;
+            const glm::vec4 textColor(1.0f, 1.0f, 1.0f, dropdown->Opacity());
+            DrawText(dropdown->SelectedText(), false, textBox, node.clip, textColor, fontPixels, 1,
+                     20.0f * s);
+            UiBox arrow = node.box;
+            arrow.min.x = node.box.max.x - node.box.Height() * 0.9f;
+            DrawText("\xE2\x96\xBE", false, arrow, node.clip, textColor, fontPixels, 2, 0.0f);
+        }
+        if (label != nullptr && label->IsActive()) {
+            glm::vec4 c = label->color;
+            c.a *= label->Opacity();
+            const float fontPixels = (rect != nullptr ? rect->fontSize : 30.0f) * s;
+            const int align = rect != nullptr ? static_cast<int>(rect->textAlign) : 2;
+            DrawText(label->text, label->richText, node.box, node.clip, c, fontPixels, align,
+                     12.0f * s);
+        }
+    }
+    // The open dropdown's entries lie over everything else.
+    if (Dropdown* open = layout_.OpenedDropdown()) {
+        const auto entries = layout_.DropdownEntries();
+        const UiLayout::Node* node = layout_.Find(&open->Owner());
+        const float fontPixels =
+            (node != nullptr && node->rect != nullptr ? node->rect->fontSize : 30.0f) * s;
+        const UiBox screen{{0, 0}, glm::vec2(size_)};
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const bool selected = static_cast<int>(i) == open->SelectedIndex();
+            DrawQuad(entries[i], screen, selected ? kButtonColor : kEntryColor, 0.0f);
+            DrawText(open->options[i], false, entries[i], screen, glm::vec4(1.0f), fontPixels, 1,
+                     20.0f * s);
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace wf

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "backends/FontLibrary.h"
+#include "backends/GlHeadlessContext.h"
+#include "platform/Engine.h"
+#include "platform/FrameCapture.h"
+#include "platform/UiLayout.h"
+
+namespace wf {
+
+class Mesh;
+class Material;
+struct Picture;
+
+// Draws what the engine holds with OpenGL ES 3.0: the camera picture (or a plain backdrop)
+// behind the scene, the scene's meshes, primitives and lines lit by its directional light
+// and ambient light through the main camera, and the interface over it (panels, images,
+// labels with rich text, controls, dropdowns, scrolling lists), laid out on the engine's
+// screen size. Frames go into an off-screen framebuffer of that size, from which they are
+// read back (screenshots, tests) or shown in a window.
+//
+// As a frame sink it draws after every frame; as the engine's frame capture it draws the
+// scene as it stands at the moment of the call, so objects hidden just before a capture
+// are absent from the picture. All calls must come from the thread whose GL context is
+// current.
+class GlRenderer : public FrameSink, public FrameCapture {
+  public:
+    // A renderer with a headless EGL context of its own; null (with the reason in
+    // `problem`) when the machine cannot make one.
+    static std::unique_ptr<GlRenderer> CreateHeadless(std::string* problem = nullptr);
+    // A renderer for the GL ES 3.0 context current on this thread (a window's).
+    GlRenderer();
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Becomes the engine's frame capture and, with `everyFrame`, its frame sink. The
+    // renderer must outlive the engine's use of it; Detach undoes both.
+    void Attach(Engine& engine, bool everyFrame);
+    void Detach();
+
+    // Draws the engine's current state into the off-screen frame.
+    void Render(Engine& engine);
+    // The last frame drawn, RGBA32 with rows from the bottom up.
+    PicturePtr ReadFrame();
+    // Copies the last frame into the current default framebuffer of `windowSize`,
+    // letterboxed; returns the part of the window it covers (for mapping the mouse).
+    UiBox Present(glm::ivec2 windowSize);
+
+    // The layout of the last frame drawn: the host asks it which control a point hits.
+    UiLayout& Layout() { return layout_; }
+    FontLibrary& Fonts() { return *fonts_; }
+
+    // FrameSink
+    void OnFrame(Engine& engine) override { Render(engine); }
+    // FrameCapture
+    PicturePtr CaptureFrame() override;
+
+  private:
+    struct GpuMesh;
+    struct GpuTexture;
+    struct GlyphSlot {
+        glm::vec2 uvMin{0.0f};
+        glm::vec2 uvMax{0.0f};
+        int width = 0, height = 0, left = 0, top = 0;
+    };
+    struct DrawItem;
+
+    void Init();
+    void EnsureTarget(glm::ivec2 size);
+    void DrawBackdrop(Engine& engine);
+    void DrawScene(Engine& engine);
+    void DrawInterface(Engine& engine);
+    void CollectScene(SceneObject& object, std::vector<DrawItem>& items,
+                      const glm::vec3& cameraPos);
+    GpuMesh* MeshFor(const std::shared_ptr<Mesh>& mesh);
+    unsigned TextureFor(const std::shared_ptr<const Picture>& picture);
+    void DrawQuad(const UiBox& box, const UiBox& clip, glm::vec4 color, float radius,
+                  unsigned texture = 0, glm::vec2 uvMin = {0, 0}, glm::vec2 uvMax = {1, 1});
+    void DrawGradient(glm::vec4 top, glm::vec4 bottom);
+    void DrawText(const std::string& text, bool rich, const UiBox& box, const UiBox& clip,
+                  glm::vec4 color, float fontPixels, int align, float padding);
+    const GlyphSlot& Glyph(FontLibrary::Style style, int size, char32_t code);
+    void Scissor(const UiBox& clip);
+    void Collect();
+
+    std::unique_ptr<GlHeadlessContext> context_;
+    std::unique_ptr<FontLibrary> fonts_;
+    Engine* engine_ = nullptr;
+    UiLayout layout_;
+
+    glm::ivec2 size_{0, 0};
+    unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+    unsigned fbo_ = 0, color_ = 0;
+    unsigned meshProgram_ = 0, uiProgram_ = 0;
+    unsigned uiVao_ = 0, uiVbo_ = 0, lineVao_ = 0, lineVbo_ = 0;
+    unsigned atlas_ = 0;
+    int atlasSize_ = 2048;
+    glm::ivec2 shelf_{0, 0};
+    int shelfHeight_ = 0;
+
+    std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
+    std::unordered_map<const Picture*, std::unique_ptr<GpuTexture>> textures_;
+    std::unordered_map<uint64_t, GlyphSlot> glyphs_;
+
+    // Where the frame went in the window at the last Present.
+    UiBox presented_;
+};
+
+}  // namespace wf

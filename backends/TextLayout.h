@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "backends/FontLibrary.h"
+
+namespace wf {
+
+// Lays out a label's text: rich-text tags, line breaks and word wrap, in pixels with the
+// origin at the top left of the text block and y growing downwards.
+class TextLayout {
+  public:
+    // A stretch of text in one style. Without a colour tag the label's colour applies.
+    struct Run {
+        std::u32string text;
+        bool bold = false;
+        bool italic = false;
+        bool hasColor = false;
+        glm::vec4 color{1.0f};
+    };
+
+    struct PlacedGlyph {
+        char32_t code = 0;
+        FontLibrary::Style style = FontLibrary::Style::Regular;
+        glm::vec2 pen{0.0f};  // the glyph's origin on its baseline
+        bool hasColor = false;
+        glm::vec4 color{1.0f};
+    };
+
+    struct Block {
+        std::vector<PlacedGlyph> glyphs;
+        std::vector<float> lineWidths;
+        float lineHeight = 0.0f;
+        float width = 0.0f;
+        float height = 0.0f;
+        int pixelSize = 0;
+    };
+
+    // UTF-8 to code points; a malformed byte becomes U+FFFD.
+    static std::u32string DecodeUtf8(std::string_view text);
+    // With `rich`, the tags <b>, <i> and <color=#rrggbb> (or #rrggbbaa) and their closing
+    // tags change the style; anything else that looks like a tag stays as text.
+    static std::vector<Run> Parse(std::string_view text, bool rich);
+    // Places the runs at `pixelSize`, breaking lines at '\n' and wrapping words at
+    // `maxWidth` (a word longer than a line is broken between characters).
+    static Block Arrange(FontLibrary& fonts, const std::vector<Run>& runs, int pixelSize,
+                         float maxWidth);
+};
+
+}  // namespace wf

@@ -1,0 +1,55 @@
+#include <algorithm>
+#include <filesystem>
+
+#include "backends/GlRenderer.h"
+#include "backends/RenderImage.h"
+#include "host/ScriptCommands.h"
+
+namespace wf::host {
+
+namespace {
+
+// A PNG path relative to the folder the command runs in; scripts may not write elsewhere.
+std::string PngPath(const std::string& name) {
+    const std::filesystem::path path(name);
+    const bool climbs =
+        std::any_of(path.begin(), path.end(), [](const auto& part) { return part == ".."; });
+    if (name.empty() || path.is_absolute() || climbs || path.extension() != ".png") {
+        throw ScriptError("\"" + name +
+                          "\" must be a relative path ending in .png, without \"..\"");
+    }
+    return name;
+}
+
+}  // namespace
+
+void RegisterRenderCommands(CommandTable& t) {
+    t.Add({"screenshot", "screenshot FILE.png",
+           "draws the screen as it stands (no frame is run) and saves it as a PNG", 1, 1,
+           [](ScriptContext& ctx, const CommandArgs& a) {
+               const std::string path = PngPath(a[0]);
+               GlRenderer* renderer = ctx.Host().Renderer();
+               if (renderer == nullptr) {
+                   throw ScriptError("cannot draw on this machine: " + ctx.Host().RenderProblem());
+               }
+               const PicturePtr frame = renderer->CaptureFrame();
+               if (!frame) {
+                   throw ScriptError("the renderer gave no frame");
+               }
+               const auto parent = std::filesystem::path(path).parent_path();
+               if (!parent.empty()) {
+                   std::filesystem::create_directories(parent);
+               }
+               try {
+                   RenderImage::WritePng(*frame, path);
+               } catch (const std::exception& e) {
+                   throw ScriptError(e.what());
+               }
+               Json v = Json::object();
+               v["width"] = frame->width;
+               v["height"] = frame->height;
+               ctx.Out().Dump("screenshot", path, v);
+           }});
+}
+
+}  // namespace wf::host

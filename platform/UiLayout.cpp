@@ -1,0 +1,302 @@
+#include "platform/UiLayout.h"
+
+#include <algorithm>
+
+#include "platform/Button.h"
+#include "platform/Dropdown.h"
+#include "platform/Engine.h"
+#include "platform/ImageWidget.h"
+#include "platform/SceneObject.h"
+#include "platform/TextLabel.h"
+#include "platform/UiRect.h"
+#include "platform/Widget.h"
+
+namespace wf {
+
+namespace {
+
+// Sizes of automatically stacked elements, in reference pixels.
+constexpr float kAutoSide = 24.0f;
+constexpr float kAutoGap = 12.0f;
+
+bool Live(const SceneObject& o) {
+    return o.ShownSelf() && !o.Destroyed();
+}
+
+template <typename T>
+bool Has(const SceneObject& o) {
+    return o.GetComponent<T>() != nullptr;
+}
+
+// A leaf-like element: its rect-less children (a control's label) fill it.
+bool IsElement(const SceneObject& o) {
+    return Has<Button>(o) || Has<Dropdown>(o) || Has<ImageWidget>(o);
+}
+
+bool HasUiInSubtree(const SceneObject& o) {
+    if (Has<Widget>(o) || Has<UiRect>(o)) {
+        return true;
+    }
+    return std::any_of(o.Children().begin(), o.Children().end(),
+                       [](const auto& c) { return HasUiInSubtree(*c); });
+}
+
+float AutoHeight(const SceneObject& o) {
+    if (Has<Button>(o))
+        return 96.0f;
+    if (Has<Dropdown>(o))
+        return 80.0f;
+    if (const auto* image = o.GetComponent<ImageWidget>())
+        return image->picture ? 240.0f : 60.0f;
+    if (const auto* label = o.GetComponent<TextLabel>()) {
+        // Long texts get room for a few lines.
+        return label->text.size() > 60 ? 200.0f : 64.0f;
+    }
+    return 0.0f;
+}
+
+UiBox Anchored(const UiRect& r, const UiBox& parent, float scale) {
+    const glm::vec2 size = parent.max - parent.min;
+    return {parent.min + r.anchorMin * size + r.offsetMin * scale,
+            parent.min + r.anchorMax * size + r.offsetMax * scale};
+}
+
+bool IsUiRoot(const SceneObject& o) {
+    return o.Name() == "Canvas" || Has<UiRect>(o);
+}
+
+}  // namespace
+
+void UiLayout::Compute(Engine& engine, glm::vec2 screenSize) {
+    nodes_.clear();
+    screen_ = glm::max(screenSize, glm::vec2(1.0f));
+    // Offsets scale with the screen so that the reference layout keeps its proportions;
+    // the shorter side decides, so everything stays on screen.
+    scale_ = std::min(screen_.x / kReferenceSize.x, screen_.y / kReferenceSize.y);
+    const UiBox screen{{0.0f, 0.0f}, screen_};
+    for (SceneObject* root : {&engine.PersistentRoot(), &engine.SceneRoot()}) {
+        for (const auto& child : root->Children()) {
+            if (Live(*child) && IsUiRoot(*child)) {
+                Visit(*child, screen, screen, 0);
+            }
+        }
+    }
+}
+
+void UiLayout::Visit(SceneObject& object, const UiBox& parentBox, const UiBox& parentClip,
+                     int depth) {
+    UiRect* rect = object.GetComponent<UiRect>();
+    Node node;
+    node.object = &object;
+    node.rect = rect;
+    node.box = rect != nullptr && depth == 0 ? Anchored(*rect, parentBox, scale_) : parentBox;
+    node.clip = parentClip;
+    node.depth = depth;
+    nodes_.push_back(node);
+    const size_t index = nodes_.size() - 1;
+    UiBox clip = parentClip;
+    if (rect != nullptr && (rect->clipChildren || rect->scrollable)) {
+        clip = clip.Intersect(node.box);
+    }
+    LayOutChildren(object, index, node.box, clip, depth + 1);
+}
+
+void UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiBox& box,
+                              const UiBox& clip, int depth) {
+    const UiRect* parentRect = parent.GetComponent<UiRect>();
+    const bool column =
+        parentRect != nullptr && parentRect->childLayout == UiRect::ChildLayout::Column;
+    const bool fillsElement = !column && IsElement(parent);
+    const float padding = column ? parentRect->padding * scale_ : 0.0f;
+    const float spacing = column ? parentRect->spacing * scale_ : kAutoGap * scale_;
+    float cursor =
+        column ? padding - parentRect->scroll * scale_ : kAutoGap * scale_;  // from the top
+    float content = padding;
+
+    std::vector<SceneObject*> ordered;
+    for (const auto& c : parent.Children()) {
+        ordered.push_back(c.get());
+    }
+    auto order = [](const SceneObject* o) {
+        const UiRect* r = o->GetComponent<UiRect>();
+        return r != nullptr ? r->sortOrder : 0;
+    };
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](const SceneObject* a, const SceneObject* b) { return order(a) < order(b); });
+    for (SceneObject* childPtr : ordered) {
+        SceneObject& child = *childPtr;
+        if (!Live(child) || !HasUiInSubtree(child)) {
+            continue;
+        }
+        const UiRect* rect = child.GetComponent<UiRect>();
+        UiBox childBox = box;
+        if (column) {
+            const float height =
+                (rect != nullptr ? (rect->fitContent ? ColumnHeight(child) : rect->Height())
+                                 : AutoHeight(child)) *
+                scale_;
+            UiBox across = rect != nullptr
+                               ? Anchored(*rect, box, scale_)
+                               : UiBox{box.min + kAutoSide * scale_, box.max - kAutoSide * scale_};
+            childBox = {{across.min.x, box.max.y - cursor - height},
+                        {across.max.x, box.max.y - cursor}};
+            cursor += height + spacing;
+            content += height + spacing;
+        } else if (rect != nullptr) {
+            childBox = Anchored(*rect, box, scale_);
+        } else if (fillsElement || !Has<Widget>(child)) {
+            // A control's label fills the control; a container without a widget of its
+            // own (a panel) takes the parent's rectangle and stacks its own children.
+            childBox = box;
+        } else {
+            const float height = AutoHeight(child) * scale_;
+            childBox = {{box.min.x + kAutoSide * scale_, box.max.y - cursor - height},
+                        {box.max.x - kAutoSide * scale_, box.max.y - cursor}};
+            cursor += height + spacing;
+        }
+        // The object's own scale shrinks its rectangle towards the pivot (progress bars).
+        const glm::vec3 scale = child.LocalScale();
+        if (scale.x != 1.0f || scale.y != 1.0f) {
+            const glm::vec2 pivot = rect != nullptr ? rect->pivot : glm::vec2(0.5f);
+            const glm::vec2 at = childBox.min + pivot * (childBox.max - childBox.min);
+            const glm::vec2 s2(scale.x, scale.y);
+            childBox = {at + (childBox.min - at) * s2, at + (childBox.max - at) * s2};
+        }
+        // Visit with the computed box: a UiRect below the root is already applied here.
+        Node node;
+        node.object = &child;
+        node.rect = child.GetComponent<UiRect>();
+        node.box = childBox;
+        node.clip = clip;
+        node.depth = depth;
+        nodes_.push_back(node);
+        const size_t index = nodes_.size() - 1;
+        UiBox childClip = clip;
+        if (node.rect != nullptr && (node.rect->clipChildren || node.rect->scrollable)) {
+            childClip = childClip.Intersect(childBox);
+        }
+        LayOutChildren(child, index, childBox, childClip, depth + 1);
+    }
+    if (column) {
+        nodes_[parentNode].contentHeight = content - spacing + padding;
+    }
+}
+
+// Reference pixels of a column's stacked children, with its padding and spacing.
+float UiLayout::ColumnHeight(const SceneObject& column) const {
+    const UiRect* rect = column.GetComponent<UiRect>();
+    if (rect == nullptr) {
+        return 0.0f;
+    }
+    float total = 2.0f * rect->padding;
+    int count = 0;
+    for (const auto& c : column.Children()) {
+        if (!Live(*c) || !HasUiInSubtree(*c)) {
+            continue;
+        }
+        const UiRect* r = c->GetComponent<UiRect>();
+        total += r != nullptr ? (r->fitContent ? ColumnHeight(*c) : r->Height()) : AutoHeight(*c);
+        ++count;
+    }
+    return total + rect->spacing * static_cast<float>(std::max(0, count - 1));
+}
+
+const UiLayout::Node* UiLayout::Find(const SceneObject* object) const {
+    for (const auto& n : nodes_) {
+        if (n.object == object) {
+            return &n;
+        }
+    }
+    return nullptr;
+}
+
+void UiLayout::OpenDropdown(Dropdown& dropdown) {
+    open_ = Ref<Dropdown>(dropdown);
+}
+
+void UiLayout::CloseDropdown() {
+    open_ = nullptr;
+}
+
+Dropdown* UiLayout::OpenedDropdown() const {
+    Dropdown* d = open_.Get();
+    return d != nullptr && d->IsActive() && Find(&d->Owner()) != nullptr ? d : nullptr;
+}
+
+std::vector<UiBox> UiLayout::DropdownEntries() const {
+    std::vector<UiBox> out;
+    const Dropdown* d = OpenedDropdown();
+    if (d == nullptr) {
+        return out;
+    }
+    const UiBox box = Find(&d->Owner())->box;
+    const float h = box.Height();
+    const float total = h * static_cast<float>(d->options.size());
+    const bool below = box.min.y - total >= 0.0f || box.max.y + total > screen_.y;
+    for (size_t i = 0; i < d->options.size(); ++i) {
+        const float k = static_cast<float>(i);
+        if (below) {
+            out.push_back({{box.min.x, box.min.y - (k + 1) * h}, {box.max.x, box.min.y - k * h}});
+        } else {
+            out.push_back({{box.min.x, box.max.y + k * h}, {box.max.x, box.max.y + (k + 1) * h}});
+        }
+    }
+    return out;
+}
+
+UiLayout::Hit UiLayout::HitTest(glm::vec2 p) const {
+    if (Dropdown* open = OpenedDropdown()) {
+        const auto entries = DropdownEntries();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].Contains(p)) {
+                return {HitKind::DropdownEntry, &open->Owner(), static_cast<int>(i)};
+            }
+        }
+    }
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+        const Node& n = *it;
+        if (!n.box.Intersect(n.clip).Contains(p) || !n.object->ShownInHierarchy()) {
+            continue;
+        }
+        // The control is the element itself or the nearest ancestor that is one (a press
+        // on a button's label or icon presses the button).
+        for (SceneObject* o = n.object; o != nullptr; o = o->Parent()) {
+            if (auto* b = o->GetComponent<Button>(); b != nullptr && b->IsActive()) {
+                return {b->interactable ? HitKind::Button : HitKind::Blocked, o, -1};
+            }
+            if (auto* d = o->GetComponent<Dropdown>(); d != nullptr && d->IsActive()) {
+                return {HitKind::Dropdown, o, -1};
+            }
+            if (Find(o->Parent()) == nullptr) {
+                break;
+            }
+        }
+        const bool opaque = n.object->GetComponent<ImageWidget>() != nullptr ||
+                            (n.rect != nullptr && n.rect->background.a > 0.0f);
+        if (opaque) {
+            return {HitKind::Blocked, n.object, -1};
+        }
+    }
+    return {};
+}
+
+UiRect* UiLayout::ScrollerAt(glm::vec2 p) const {
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+        if (it->rect != nullptr && it->rect->scrollable &&
+            it->box.Intersect(it->clip).Contains(p) && it->object->ShownInHierarchy()) {
+            return it->rect;
+        }
+    }
+    return nullptr;
+}
+
+void UiLayout::ScrollBy(UiRect& column, float screenPixels) const {
+    const Node* n = Find(&column.Owner());
+    if (n == nullptr || scale_ <= 0.0f) {
+        return;
+    }
+    const float maxScroll = std::max(0.0f, (n->contentHeight - n->box.Height()) / scale_);
+    column.scroll = std::clamp(column.scroll + screenPixels / scale_, 0.0f, maxScroll);
+}
+
+}  // namespace wf

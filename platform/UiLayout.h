@@ -1,0 +1,90 @@
+#pragma once
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/Ref.h"
+
+namespace wf {
+
+class Engine;
+class SceneObject;
+class UiRect;
+class Dropdown;
+
+// An axis-aligned rectangle in screen pixels (origin at the bottom left).
+struct UiBox {
+    glm::vec2 min{0.0f};
+    glm::vec2 max{0.0f};
+
+    float Width() const { return max.x - min.x; }
+    float Height() const { return max.y - min.y; }
+    bool Contains(glm::vec2 p) const {
+        return p.x >= min.x && p.x < max.x && p.y >= min.y && p.y < max.y;
+    }
+    bool Empty() const { return max.x <= min.x || max.y <= min.y; }
+    UiBox Intersect(const UiBox& o) const { return {glm::max(min, o.min), glm::min(max, o.max)}; }
+};
+
+// The interface laid out on a screen: every shown object under a scene root's "Canvas"
+// (or under a root object with a UiRect) gets a rectangle, in tree order, which is the
+// order it is drawn in. Elements with a UiRect sit where it says; elements without one
+// are stacked top down in their parent so that nothing is lost, and the child of a control
+// or an image (a control's label) fills it. The same layout answers which control a screen
+// point hits, and holds the one dropdown whose entry list is open.
+class UiLayout {
+  public:
+    static constexpr glm::vec2 kReferenceSize{720.0f, 1280.0f};
+
+    struct Node {
+        SceneObject* object = nullptr;
+        UiRect* rect = nullptr;  // null for an element laid out automatically
+        UiBox box;               // the element's rectangle
+        UiBox clip;              // what of it may be drawn (ancestors that clip)
+        int depth = 0;
+        float contentHeight = 0.0f;  // a column's stacked children, screen pixels
+    };
+
+    enum class HitKind { None, Button, Dropdown, DropdownEntry, Blocked };
+    struct Hit {
+        HitKind kind = HitKind::None;
+        SceneObject* object = nullptr;  // the control (or the open dropdown for an entry)
+        int entry = -1;
+    };
+
+    void Compute(Engine& engine, glm::vec2 screenSize);
+    const std::vector<Node>& Nodes() const { return nodes_; }
+    const Node* Find(const SceneObject* object) const;
+    // Reference pixels to screen pixels.
+    float Scale() const { return scale_; }
+    glm::vec2 ScreenSize() const { return screen_; }
+
+    // What a press at screen point p reaches: an entry of the open dropdown first, then
+    // the topmost shown control; an image or panel over the point blocks what is behind.
+    Hit HitTest(glm::vec2 p) const;
+    // The innermost scrolling column under p, or null.
+    UiRect* ScrollerAt(glm::vec2 p) const;
+    // Moves a scrolling column's content by `screenPixels` upwards, kept within its content.
+    void ScrollBy(UiRect& column, float screenPixels) const;
+
+    void OpenDropdown(Dropdown& dropdown);
+    void CloseDropdown();
+    Dropdown* OpenedDropdown() const;
+    // The rectangles of the open dropdown's entries, in entry order (below the dropdown,
+    // or above it when they do not fit below).
+    std::vector<UiBox> DropdownEntries() const;
+
+  private:
+    void Visit(SceneObject& object, const UiBox& parentBox, const UiBox& parentClip, int depth);
+    float ColumnHeight(const SceneObject& column) const;
+    void LayOutChildren(SceneObject& parent, size_t parentNode, const UiBox& box, const UiBox& clip,
+                        int depth);
+
+    std::vector<Node> nodes_;
+    glm::vec2 screen_{kReferenceSize};
+    float scale_ = 1.0f;
+    Ref<Dropdown> open_;
+};
+
+}  // namespace wf

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "platform/Component.h"
+
+namespace wf {
+
+class SceneObject;
+
+// Where an interface element sits on screen, relative to its parent's rectangle, in the
+// reference screen of 720 × 1280 pixels (a portrait phone); the layout scales it to the
+// real screen. Coordinates grow rightwards and upwards from the bottom left, as touches do.
+//
+// The element's rectangle spans from the anchors (shares 0..1 of the parent's rectangle)
+// moved by the offsets: corner min = parent.min + anchorMin × parent.size + offsetMin.
+// Equal anchors make an element of fixed size; anchors (0,0)-(1,1) stretch it.
+//
+// Inside a parent whose childLayout is Column, the children are stacked top down instead:
+// each keeps its horizontal placement and its height (offsetMax.y − offsetMin.y), and the
+// column can scroll when its content is taller than itself.
+class UiRect : public Component {
+  public:
+    enum class ChildLayout { Free, Column };
+    enum class TextAlign { TopLeft, Left, Center, Top };
+
+    glm::vec2 anchorMin{0.0f, 0.0f};
+    glm::vec2 anchorMax{1.0f, 1.0f};
+    glm::vec2 offsetMin{0.0f, 0.0f};
+    glm::vec2 offsetMax{0.0f, 0.0f};
+
+    // A fill drawn behind the element's own widgets (alpha 0: none) and its corner radius.
+    glm::vec4 background{0.0f};
+    float cornerRadius = 0.0f;
+
+    ChildLayout childLayout = ChildLayout::Free;
+    float spacing = 0.0f;  // between stacked children
+    float padding = 0.0f;  // around stacked children
+    // A column that scrolls: how far its content is moved up, in reference pixels.
+    bool scrollable = false;
+    float scroll = 0.0f;
+    // Children are cut at the element's rectangle.
+    bool clipChildren = false;
+    // Siblings are drawn (and hit) in tree order, those of a higher sort order after the
+    // others: a modal panel stays over what a later part of the scene added.
+    int sortOrder = 0;
+    // A column stacked in another column takes the height of its own stacked children.
+    bool fitContent = false;
+    // The point of the rectangle (shares of its size) that the object's local scale
+    // shrinks it towards: (0, 0.5) makes a bar that grows from its left edge.
+    glm::vec2 pivot{0.5f, 0.5f};
+
+    // How a label on this object is drawn.
+    float fontSize = 30.0f;
+    TextAlign textAlign = TextAlign::Center;
+
+    float Height() const { return offsetMax.y - offsetMin.y; }
+
+    // Adds (or takes) the object's rect and sets its anchors and offsets.
+    static UiRect& Place(SceneObject& object, glm::vec2 anchorMin, glm::vec2 anchorMax,
+                         glm::vec2 offsetMin = glm::vec2(0.0f),
+                         glm::vec2 offsetMax = glm::vec2(0.0f));
+    // Fills the parent, inset by `margin` on every side.
+    static UiRect& Fill(SceneObject& object, float margin = 0.0f);
+    // A box of `size` whose top-left corner is `fromTopLeft` from the parent's top left.
+    static UiRect& TopLeft(SceneObject& object, glm::vec2 fromTopLeft, glm::vec2 size);
+    // A band across the parent's width (inset by `side`), `top` below its top edge.
+    static UiRect& Row(SceneObject& object, float top, float height, float side = 0.0f);
+    // A row of a column: full width less `side` on both sides, of `height`.
+    static UiRect& Stacked(SceneObject& object, float height, float side = 0.0f);
+};
+
+}  // namespace wf

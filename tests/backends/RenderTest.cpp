@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "backends/RenderImage.h"
+#include "platform/Button.h"
+#include "platform/Camera.h"
+#include "platform/CameraFeed.h"
+#include "platform/Dropdown.h"
+#include "platform/ImageWidget.h"
+#include "platform/Light.h"
+#include "platform/LineRenderer.h"
+#include "platform/Material.h"
+#include "platform/MeshHolder.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Primitives.h"
+#include "platform/TextLabel.h"
+#include "platform/UiRect.h"
+#include "tests/backends/RenderGolden.h"
+#include "tests/support/SceneFixture.h"
+
+namespace wf::test {
+namespace {
+
+// A small picture of four coloured squares, as a thumbnail.
+PicturePtr Checker() {
+    auto p = std::make_shared<Picture>();
+    p->name = "checker";
+    p->width = p->height = 32;
+    p->format = PixelFormat::RGB24;
+    p->bytes.resize(32 * 32 * 3);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            uint8_t* px = p->Pixel(x, y);
+            const bool right = x >= 16;
+            const bool top = y >= 16;
+            px[0] = right ? 230 : 40;
+            px[1] = top ? 200 : 60;
+            px[2] = right != top ? 220 : 30;
+        }
+    }
+    return p;
+}
+
+glm::ivec3 PixelAt(const Picture& p, int x, int y) {
+    const uint8_t* px = p.Pixel(x, y);
+    return {px[0], px[1], px[2]};
+}
+
+int Brightness(const Picture& p, int x, int y) {
+    const glm::ivec3 c = PixelAt(p, x, y);
+    return c.r + c.g + c.b;
+}
+
+class RenderTest : public SceneFixture {
+  protected:
+    ~RenderTest() override {
+        if (renderer_ != nullptr) {
+            renderer_->Detach();
+        }
+    }
+    PicturePtr Draw(GlRenderer& renderer) {
+        renderer_ = &renderer;
+        renderer.Attach(engine(), false);
+        return engine().Capture().CaptureFrame();
+    }
+
+    // A camera two metres back and one up, looking slightly down at the origin.
+    void AddCamera() {
+        SceneObject& camera = MakeObject("Main Camera");
+        camera.SetTag("MainCamera");
+        camera.AddComponent<Camera>();
+        camera.SetWorldPosition({0.0f, 1.0f, -3.0f});
+        camera.SetWorldEuler({15.0f, 0.0f, 0.0f});
+    }
+    SceneObject& AddGround() {
+        SceneObject& ground = MakeObject("Ground");
+        auto mesh = std::make_shared<Mesh>();
+        mesh->SetVertices({{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {-2, 0, 2}});
+        mesh->SetTriangles({0, 2, 1, 0, 3, 2});
+        mesh->SetNormals({{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}});
+        ground.AddComponent<MeshHolder>().mesh = mesh;
+        ground.AddComponent<MeshRenderer>().material =
+            Material::Make("Lit", {0.8f, 0.8f, 0.8f, 1.0f});
+        return ground;
+    }
+    Light& AddSun(glm::vec3 euler) {
+        SceneObject& sun = MakeObject("Directional Light");
+        sun.SetWorldEuler(euler);
+        return sun.AddComponent<Light>();
+    }
+
+    GlRenderer* renderer_ = nullptr;
+};
+
+// --- Golden frames ----------------------------------------------------------------
+
+TEST_F(RenderTest, CardWithRichTextImagesAndControlsMatchesGolden) {
+    WF_REQUIRE_RENDERER(renderer);
+    SceneObject& canvas = MakeObject("Canvas");
+    SceneObject& card = canvas.AddChild("Card");
+    UiRect& cardRect = UiRect::Row(card, 100, 320, 20);
+    cardRect.background = {0.11f, 0.13f, 0.18f, 0.94f};
+    cardRect.cornerRadius = 18;
+    SceneObject& thumb = card.AddChild("Thumbnail");
+    thumb.AddComponent<ImageWidget>().picture = Checker();
+    UiRect::TopLeft(thumb, {16, 16}, {180, 180}).cornerRadius = 12;
+    SceneObject& name = card.AddChild("Name");
+    name.AddComponent<TextLabel>("<b>Bold</b> <i>italic</i> <color=#ffcc33>gold</color> <size=3>",
+                                 true);
+    UiRect& nameRect = UiRect::TopLeft(name, {212, 16}, {460, 56});
+    nameRect.fontSize = 30;
+    nameRect.textAlign = UiRect::TextAlign::Left;
+    SceneObject& text = card.AddChild("Text");
+    text.AddComponent<TextLabel>(
+        "Ação, café e história: a long description that wraps onto a second line.");
+    UiRect& textRect = UiRect::TopLeft(text, {212, 76}, {460, 110});
+    textRect.fontSize = 24;
+    textRect.textAlign = UiRect::TextAlign::TopLeft;
+    SceneObject& open = card.AddChild("Open");
+    open.AddComponent<Button>();
+    open.AddChild("Label").AddComponent<TextLabel>("Open");
+    UiRect::TopLeft(open, {440, 240}, {232, 60});
+    SceneObject& off = card.AddChild("Off");
+    off.AddComponent<Button>().interactable = false;
+    UiRect::TopLeft(off, {212, 240}, {200, 60});
+    SceneObject& dropdown = canvas.AddChild("Dropdown");
+    auto& d = dropdown.AddComponent<Dropdown>();
+    d.options = {"English", "Português"};
+    d.SetSelectedIndex(1);
+    UiRect::Row(dropdown, 460, 68, 190);
+    SceneObject& bar = canvas.AddChild("Bar");
+    auto& barImage = bar.AddComponent<ImageWidget>();
+    barImage.color = {0.95f, 0.75f, 0.3f, 1.0f};
+    barImage.SetFillAmount(0.5f);
+    barImage.SetOpacity(0.5f);
+    UiRect::Row(bar, 560, 30, 80);
+    StepFrames(1);
+    const PicturePtr frame = Draw(*renderer);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width, 720);
+    EXPECT_EQ(frame->height, 1280);
+    ExpectMatchesGolden(*frame, "card");
+}
+
+TEST_F(RenderTest, LitPrimitivesAndLinesMatchGolden) {
+    WF_REQUIRE_RENDERER(renderer);
+    AddCamera();
+    AddGround();
+    AddSun({50.0f, 30.0f, 0.0f}).colorTemperature = 5000.0f;
+    auto cube = Primitives::CreateCube("Cube");
+    cube->SetWorldPosition({-0.6f, 0.5f, 0.0f});
+    cube->SetWorldEuler({0.0f, 30.0f, 0.0f});
+    root().AddChild(cube);
+    auto sphere = Primitives::CreateSphere("Sphere");
+    sphere->SetWorldPosition({0.7f, 0.4f, 0.2f});
+    sphere->SetLocalScale(glm::vec3(0.8f));
+    root().AddChild(sphere);
+    SceneObject& line = MakeObject("Line");
+    auto& lr = line.AddComponent<LineRenderer>();
+    lr.positions = {{-1.5f, 0.02f, -1.0f}, {1.5f, 0.02f, -1.0f}, {1.5f, 0.02f, 1.5f}};
+    lr.startColor = {0.2f, 1.0f, 0.4f, 0.8f};
+    lr.endColor = {1.0f, 0.2f, 0.8f, 0.8f};
+    lr.startWidth = lr.endWidth = 0.05f;
+    lr.material = Material::Make("Particles/Alpha Blended Premultiply");
+    StepFrames(1);
+    const PicturePtr frame = Draw(*renderer);
+    ASSERT_TRUE(frame);
+    ExpectMatchesGolden(*frame, "lit-primitives");
+}
+
+// --- What the frames show -----------------------------------------------------------
+
+// The ground's centre, seen by the camera of AddCamera: the sun above lights it, a sun
+// under the horizon leaves only the ambient light, and a warm sun tints it red.
+TEST_F(RenderTest, GroundFollowsTheSunsDirectionAndTemperature) {
+    WF_REQUIRE_RENDERER(renderer);
+    AddCamera();
+    AddGround();
+    Light& sun = AddSun({90.0f, 0.0f, 0.0f});
+    StepFrames(1);
+    const glm::ivec2 centre(360, 500);
+    const PicturePtr overhead = Draw(*renderer);
+    sun.Owner().SetWorldEuler({-90.0f, 0.0f, 0.0f});
+    const PicturePtr below = Draw(*renderer);
+    sun.Owner().SetWorldEuler({90.0f, 0.0f, 0.0f});
+    sun.colorTemperature = 2000.0f;
+    const PicturePtr warm = Draw(*renderer);
+    engine().Lighting().ambientIntensity = 0.0f;
+    sun.intensity = 0.0f;
+    const PicturePtr dark = Draw(*renderer);
+
+    EXPECT_GT(Brightness(*overhead, centre.x, centre.y),
+              Brightness(*below, centre.x, centre.y) + 150);
+    EXPECT_GT(Brightness(*below, centre.x, centre.y), 60) << "ambient light still shows the ground";
+    const glm::ivec3 w = PixelAt(*warm, centre.x, centre.y);
+    EXPECT_GT(w.r, w.b + 60);
+    EXPECT_LT(Brightness(*dark, centre.x, centre.y), 10);
+}
+
+// A capture draws the scene as it stands at that moment: what is hidden is not in it.
+TEST_F(RenderTest, CaptureLeavesOutHiddenObjects) {
+    WF_REQUIRE_RENDERER(renderer);
+    SceneObject& canvas = MakeObject("Canvas");
+    SceneObject& veil = canvas.AddChild("Veil");
+    veil.AddComponent<ImageWidget>().color = {1.0f, 0.0f, 0.0f, 1.0f};
+    UiRect::Fill(veil);
+    StepFrames(1);
+    const PicturePtr shown = Draw(*renderer);
+    veil.Hide();
+    const PicturePtr hidden = engine().Capture().CaptureFrame();
+    EXPECT_EQ(PixelAt(*shown, 360, 640), glm::ivec3(255, 0, 0));
+    EXPECT_NE(PixelAt(*hidden, 360, 640), glm::ivec3(255, 0, 0));
+}
+
+// The camera feed is drawn behind the scene; without one the backdrop is plain.
+TEST_F(RenderTest, CameraPictureFillsTheBackdrop) {
+    WF_REQUIRE_RENDERER(renderer);
+    struct Feed : CameraFeed {
+        PicturePtr picture;
+        PicturePtr CurrentPicture() const override { return picture; }
+    } feed;
+    auto red = std::make_shared<Picture>();
+    red->width = 4;
+    red->height = 3;
+    red->format = PixelFormat::RGBA32;
+    red->bytes.assign(4 * 3 * 4, 0);
+    for (size_t i = 0; i < red->bytes.size(); i += 4) {
+        red->bytes[i] = 200;
+        red->bytes[i + 3] = 255;
+    }
+    feed.picture = red;
+    engine().ProvideService<CameraFeed>(&feed);
+    StepFrames(1);
+    const PicturePtr withFeed = Draw(*renderer);
+    EXPECT_EQ(PixelAt(*withFeed, 5, 5), glm::ivec3(200, 0, 0));
+    EXPECT_EQ(PixelAt(*withFeed, 700, 1270), glm::ivec3(200, 0, 0));
+    feed.picture = nullptr;
+    const PicturePtr plain = engine().Capture().CaptureFrame();
+    EXPECT_NE(PixelAt(*plain, 5, 5), glm::ivec3(200, 0, 0));
+}
+
+// Widgets: fill amount cuts an image from the right, opacity blends it, a hidden label
+// draws nothing and a label's text draws in its colour.
+TEST_F(RenderTest, ImageFillOpacityAndLabels) {
+    WF_REQUIRE_RENDERER(renderer);
+    SceneObject& canvas = MakeObject("Canvas");
+    SceneObject& bar = canvas.AddChild("Bar");
+    auto& image = bar.AddComponent<ImageWidget>();
+    image.color = {0.0f, 0.0f, 1.0f, 1.0f};
+    image.SetFillAmount(0.25f);
+    UiRect::Place(bar, {0, 0}, {1, 0}, {0, 0}, {0, 100});
+    SceneObject& half = canvas.AddChild("Half");
+    auto& halfImage = half.AddComponent<ImageWidget>();
+    halfImage.color = {1.0f, 1.0f, 1.0f, 1.0f};
+    halfImage.SetOpacity(0.0f);
+    UiRect::Place(half, {0, 1}, {1, 1}, {0, -100}, {0, 0});
+    SceneObject& label = canvas.AddChild("Label");
+    label.AddComponent<TextLabel>("WWWWWWWW").color = {0.0f, 1.0f, 0.0f, 1.0f};
+    UiRect::Place(label, {0, 0.5f}, {1, 0.5f}, {0, -60}, {0, 60}).fontSize = 90;
+    StepFrames(1);
+    const PicturePtr frame = Draw(*renderer);
+    EXPECT_EQ(PixelAt(*frame, 100, 50), glm::ivec3(0, 0, 255));
+    EXPECT_NE(PixelAt(*frame, 400, 50), glm::ivec3(0, 0, 255));
+    EXPECT_LT(Brightness(*frame, 360, 1230), 200) << "an image at opacity 0 is not drawn";
+    int green = 0;
+    for (int x = 0; x < 720; ++x) {
+        const glm::ivec3 c = PixelAt(*frame, x, 640);
+        green += c.g > 200 && c.r < 80 ? 1 : 0;
+    }
+    EXPECT_GT(green, 40);
+    label.Hide();
+    const PicturePtr without = engine().Capture().CaptureFrame();
+    for (int x = 0; x < 720; ++x) {
+        const glm::ivec3 c = PixelAt(*without, x, 640);
+        ASSERT_FALSE(c.g > 200 && c.r < 80) << "x " << x;
+    }
+}
+
+// Meshes the renderer cannot draw (indices out of range, no triangles) are skipped, and
+// a mesh that changes is drawn in its new shape.
+TEST_F(RenderTest, BadMeshesAreSkippedAndChangedMeshesRedrawn) {
+    WF_REQUIRE_RENDERER(renderer);
+    AddCamera();
+    SceneObject& ground = AddGround();
+    AddSun({90.0f, 0.0f, 0.0f});
+    StepFrames(1);
+    const PicturePtr good = Draw(*renderer);
+    auto mesh = ground.GetComponent<MeshHolder>()->mesh;
+    mesh->SetTriangles({0, 2, 9});
+    const PicturePtr bad = engine().Capture().CaptureFrame();
+    EXPECT_GT(Brightness(*good, 360, 500), Brightness(*bad, 360, 500) + 100);
+    mesh->SetTriangles({0, 2, 1, 0, 3, 2});
+    const PicturePtr again = engine().Capture().CaptureFrame();
+    EXPECT_LT(RenderImage::MeanDifference(*good, *again), 0.01);
+}
+
+TEST(RenderImageTest, PngRoundTripKeepsPixelsAndRowOrder) {
+    TempDir temp;
+    Picture p;
+    p.width = 3;
+    p.height = 2;
+    p.format = PixelFormat::RGBA32;
+    p.bytes = {255, 0,  0,  255, 0,  255, 0,  255, 0,  0,  255, 255,
+               10,  20, 30, 255, 40, 50,  60, 255, 70, 80, 90,  255};
+    const std::string path = temp.File("p.png");
+    RenderImage::WritePng(p, path);
+    const Picture back = RenderImage::ReadPng(path);
+    EXPECT_EQ(back.width, 3);
+    EXPECT_EQ(back.height, 2);
+    EXPECT_EQ(back.bytes, p.bytes);
+    EXPECT_EQ(RenderImage::MeanDifference(p, back), 0.0);
+    Picture other = p;
+    other.width = 2;
+    EXPECT_EQ(RenderImage::MeanDifference(p, other), -1.0);
+    EXPECT_THROW(RenderImage::ReadPng(temp.File("missing.png")), PlatformError);
+}
+
+}  // namespace
+}  // namespace wf::test
