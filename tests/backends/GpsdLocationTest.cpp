@@ -1,0 +1,281 @@
+#include "backends/GpsdLocation.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/PlatformError.h"
+#include "tests/support/SceneFixture.h"
+
+extern char** environ;
+
+namespace wf {
+namespace {
+
+using ::testing::AnyOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr auto kDeadline = std::chrono::seconds(30);
+
+// A port on the loopback that nothing listens on at the moment of asking.
+std::string FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        ADD_FAILURE() << "cannot find a free port";
+    }
+    ::close(fd);
+    return std::to_string(ntohs(address.sin_port));
+}
+
+bool Accepts(const std::string& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(std::stoi(port)));
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::string FindProgram(const std::string& name, const std::string& extraFolders) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(std::string(path ? path : "") + ":" + extraFolders);
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        const std::string candidate = folder + "/" + name;
+        if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+// Blocks on the backend's own change notifications until `done` holds or the deadline
+// passes; the daemon runs in real time, so nothing here is stepped.
+template <class Done>
+bool WaitFor(const GpsdLocation& location, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    for (;;) {
+        const auto seen = location.UpdateCount();
+        if (done()) {
+            return true;
+        }
+        if (!location.WaitForUpdate(seen, deadline)) {
+            return done();
+        }
+    }
+}
+
+// A real gpsd, started by gpsfake on a free loopback port, replaying a receiver's log
+// from tests/backends/data over and over until the test ends it.
+class GpsdLocationTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        gpsfake_ = FindProgram("gpsfake", "");
+        if (gpsfake_.empty() || FindProgram("gpsd", "/usr/sbin:/sbin").empty()) {
+            GTEST_SKIP() << "gpsfake or gpsd is not installed (Debian packages gpsd and "
+                            "gpsd-clients; tools/setup.sh installs them)";
+        }
+    }
+
+    void TearDown() override { StopDaemon(); }
+
+    // Starts the daemon and returns once it accepts connections.
+    void StartDaemon(const std::string& logName) {
+        port_ = FreePort();
+        const std::string log = std::string(WF_SOURCE_DIR) + "/tests/backends/data/" + logName;
+        output_ = dir_.File("gpsfake.out");
+        std::vector<std::string> args = {gpsfake_, "-q", "-c", "0.05", "-P", port_, log};
+        std::vector<char*> argv;
+        for (auto& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        // A process group of its own, so that teardown ends gpsfake and its gpsd together.
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        const int error =
+            ::posix_spawn(&daemon_, gpsfake_.c_str(), &actions, &attributes, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        ASSERT_EQ(error, 0) << "cannot run " << gpsfake_;
+
+        // gpsd says nothing when it starts listening: try the port until it answers, and
+        // stop at once if gpsfake gave up.
+        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+        while (!Accepts(port_)) {
+            int status = 0;
+            if (::waitpid(daemon_, &status, WNOHANG) == daemon_) {
+                daemon_ = -1;
+                FAIL() << "gpsfake ended before gpsd listened: " << Output();
+            }
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+                << "gpsd did not listen on port " << port_ << ": " << Output();
+            ::poll(nullptr, 0, 20);  // a pause between attempts, not a measure of anything
+        }
+    }
+
+    void StopDaemon() {
+        if (daemon_ > 0) {
+            ::kill(-daemon_, SIGKILL);
+            int status = 0;
+            ::waitpid(daemon_, &status, 0);
+            daemon_ = -1;
+        }
+    }
+
+    std::string Output() const {
+        std::ifstream in(output_);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    GpsdLocation::Endpoint Endpoint() const { return {"127.0.0.1", port_}; }
+
+    test::TempDir dir_;
+    std::string gpsfake_;
+    std::string output_;
+    std::string port_;
+    pid_t daemon_ = -1;
+};
+
+TEST_F(GpsdLocationTest, ReadsTheDaemonsFixAfterTheReportsWithout) {
+    StartDaemon("gpsd-fix.nmea");
+    GpsdLocation location(Endpoint());
+    EXPECT_TRUE(location.IsEnabledByUser());
+    EXPECT_EQ(location.Status(), LocationStatus::Stopped);
+
+    location.Start();
+    EXPECT_THAT(location.Status(), AnyOf(LocationStatus::Initializing, LocationStatus::Running));
+    ASSERT_TRUE(WaitFor(location, [&] {
+        return location.Status() != LocationStatus::Initializing;
+    })) << Output();
+    ASSERT_EQ(location.Status(), LocationStatus::Running)
+        << ::testing::PrintToString(location.TakeProblems());
+    EXPECT_NEAR(location.LastReading().latitude, 38.7075f, 1e-4);
+    EXPECT_NEAR(location.LastReading().longitude, -9.1364f, 1e-4);
+    EXPECT_GT(location.ReportCount(), 0);
+    EXPECT_TRUE(location.TakeProblems().empty());
+}
+
+TEST_F(GpsdLocationTest, ReportsWithoutAFixKeepItInitializing) {
+    StartDaemon("gpsd-nofix.nmea");
+    GpsdLocation location(Endpoint());
+    location.Start();
+    // Reports keep coming with NaN for the position; none of it may become a reading.
+    ASSERT_TRUE(WaitFor(location, [&] {
+        return location.ReportCount() >= 4 || location.Status() != LocationStatus::Initializing;
+    })) << Output();
+    EXPECT_EQ(location.Status(), LocationStatus::Initializing);
+    EXPECT_EQ(location.LastReading().latitude, 0.0f);
+    EXPECT_EQ(location.LastReading().longitude, 0.0f);
+}
+
+TEST_F(GpsdLocationTest, ADroppedConnectionFailsAndKeepsTheLastFix) {
+    StartDaemon("gpsd-fix.nmea");
+    GpsdLocation location(Endpoint());
+    location.Start();
+    ASSERT_TRUE(WaitFor(location, [&] { return location.Status() == LocationStatus::Running; }))
+        << Output();
+
+    StopDaemon();
+    ASSERT_TRUE(WaitFor(location, [&] { return location.Status() == LocationStatus::Failed; }));
+    EXPECT_NEAR(location.LastReading().latitude, 38.7075f, 1e-4);
+    EXPECT_THAT(location.TakeProblems(),
+                ElementsAre("gpsd at 127.0.0.1:" + port_ + ": the connection was lost"));
+    EXPECT_TRUE(location.TakeProblems().empty());  // each problem is handed over once
+}
+
+TEST_F(GpsdLocationTest, ResetStopsWatchingAndStartConnectsAgain) {
+    StartDaemon("gpsd-fix.nmea");
+    GpsdLocation location(Endpoint());
+    location.Start();
+    ASSERT_TRUE(WaitFor(location, [&] { return location.Status() == LocationStatus::Running; }))
+        << Output();
+
+    location.Reset();
+    EXPECT_EQ(location.Status(), LocationStatus::Stopped);
+    EXPECT_EQ(location.LastReading().latitude, 0.0f);
+    EXPECT_EQ(location.ReportCount(), 0);
+
+    location.Start();
+    ASSERT_TRUE(WaitFor(location, [&] { return location.Status() == LocationStatus::Running; }))
+        << Output();
+    EXPECT_NEAR(location.LastReading().longitude, -9.1364f, 1e-4);
+}
+
+TEST(GpsdLocationUnreachable, NoDaemonOnThePortFails) {
+    const std::string port = FreePort();
+    GpsdLocation location({"127.0.0.1", port});
+    location.Start();
+    ASSERT_TRUE(WaitFor(location, [&] { return location.Status() == LocationStatus::Failed; }));
+    const auto problems = location.TakeProblems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_THAT(problems[0], HasSubstr("gpsd at 127.0.0.1:" + port + ": cannot connect"));
+    EXPECT_EQ(location.LastReading().latitude, 0.0f);
+}
+
+TEST(GpsdLocationEndpoint, ReadsHostAndPort) {
+    const struct {
+        std::string text;
+        std::string host;
+        std::string port;
+        std::string described;
+    } cases[] = {
+        {"", "localhost", "2947", "gpsd at localhost:2947"},
+        {"gps.local", "gps.local", "2947", "gpsd at gps.local:2947"},
+        {"127.0.0.1:3000", "127.0.0.1", "3000", "gpsd at 127.0.0.1:3000"},
+        {":4000", "localhost", "4000", "gpsd at localhost:4000"},
+        {"[::1]:5000", "::1", "5000", "gpsd at [::1]:5000"},
+        {"[::1]", "::1", "2947", "gpsd at [::1]:2947"},
+        {"fe80::1", "fe80::1", "2947", "gpsd at [fe80::1]:2947"},
+        {"host:", "host", "2947", "gpsd at host:2947"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto endpoint = GpsdLocation::ParseEndpoint(c.text);
+        EXPECT_EQ(endpoint.host, c.host);
+        EXPECT_EQ(endpoint.port, c.port);
+        EXPECT_EQ(GpsdLocation(endpoint).Describe(), c.described);
+    }
+    for (const std::string bad :
+         {"host:port", "host:0", "host:65536", "host:80x", "[::1", "[::1]x"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(GpsdLocation::ParseEndpoint(bad), PlatformError);
+    }
+}
+
+}  // namespace
+}  // namespace wf
