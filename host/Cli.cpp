@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "host/ContentChecker.h"
 #include "host/Demo.h"
 #include "host/DeviceHost.h"
+#include "host/Preview.h"
 #include "host/ScriptRunner.h"
 
 namespace wf::host {
@@ -22,6 +24,7 @@ constexpr const char* kUsage =
     "usage: wayfable demo [--json] [--device DIR]\n"
     "       wayfable run SCRIPT [--json] [--device DIR]\n"
     "       wayfable check [--json] [--content DIR] FILE...\n"
+    "       wayfable preview [--device DIR] [--frames N --screenshot FILE.png]\n"
     "       wayfable help\n";
 
 // A phone's folders: under DIR when given (kept between runs), else in a fresh
@@ -120,6 +123,23 @@ int RunCli(int argc, char** argv) {
             return 2;
         }
         return RunScriptText(DemoScript(), "demo", options);
+    }
+    if (command == "preview") {
+        PreviewOptions preview;
+        for (int i = 2; i < argc; ++i) {
+            const std::string arg = argv[i];
+            if (arg == "--device" && i + 1 < argc) {
+                preview.device = argv[++i];
+            } else if (arg == "--frames" && i + 1 < argc) {
+                preview.frames = std::atoi(argv[++i]);
+            } else if (arg == "--screenshot" && i + 1 < argc) {
+                preview.screenshot = argv[++i];
+            } else {
+                std::fprintf(stderr, "wayfable: unknown option \"%s\"\n%s", arg.c_str(), kUsage);
+                return 2;
+            }
+        }
+        return RunPreview(preview);
     }
     if (command == "run") {
         if (!ParseOptions(argc, argv, 2, options) || options.positional.size() != 1) {

@@ -1,0 +1,327 @@
+#include "host/Preview.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "backends/GlRenderer.h"
+#include "backends/RenderImage.h"
+#include "backends/SimulatedAREngine.h"
+#include "host/DeviceHost.h"
+#include "platform/Button.h"
+#include "platform/Dropdown.h"
+#include "platform/UiRect.h"
+#include "scenes/SceneIndex.h"
+
+namespace wf::host {
+
+namespace {
+
+// The window shows the phone's screen scaled down to fit a desktop.
+constexpr int kWindowWidth = 405;
+constexpr int kWindowHeight = 720;
+// A press that moves less than this (screen pixels) is a tap, not a drag.
+constexpr float kTapSlop = 12.0f;
+
+class SdlSession {
+  public:
+    SdlSession() { ok_ = SDL_Init(SDL_INIT_VIDEO) == 0; }
+    ~SdlSession() {
+        if (context_ != nullptr)
+            SDL_GL_DeleteContext(context_);
+        if (window_ != nullptr)
+            SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+    bool Open() {
+        if (!ok_)
+            return false;
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        window_ = SDL_CreateWindow(
+            "Way Fable", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
+            kWindowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (window_ == nullptr)
+            return false;
+        context_ = SDL_GL_CreateContext(window_);
+        if (context_ == nullptr)
+            return false;
+        SDL_GL_SetSwapInterval(1);
+        return true;
+    }
+    SDL_Window* Window() const { return window_; }
+
+  private:
+    bool ok_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+};
+
+// The mouse as a finger: a press on a control presses it when released over it, a press
+// on a dropdown opens its entries, a drag in a scrolling list scrolls it, and any other
+// press, drag and release goes to the engine's touches (placing and moving objects).
+class Finger {
+  public:
+    Finger(Engine& engine, GlRenderer& renderer) : engine_(engine), renderer_(renderer) {}
+
+    void Down(glm::vec2 p) {
+        UiLayout& layout = renderer_.Layout();
+        const UiLayout::Hit hit = layout.HitTest(p);
+        start_ = last_ = p;
+        moved_ = false;
+        control_ = nullptr;
+        scroller_ = nullptr;
+        touching_ = false;
+        if (hit.kind == UiLayout::HitKind::DropdownEntry) {
+            const int entry = hit.entry;
+            Ref<Dropdown> dropdown(hit.object->GetComponent<Dropdown>());
+            engine_.QueueInput([dropdown, entry] {
+                if (dropdown)
+                    dropdown->Pick(entry);
+            });
+            layout.CloseDropdown();
+            return;
+        }
+        const bool wasOpen = layout.OpenedDropdown() != nullptr;
+        layout.CloseDropdown();
+        if (hit.kind == UiLayout::HitKind::Dropdown) {
+            layout.OpenDropdown(*hit.object->GetComponent<Dropdown>());
+            return;
+        }
+        if (wasOpen) {
+            return;  // a press beside an open list only closes it
+        }
+        scroller_ = layout.ScrollerAt(p);
+        if (hit.kind == UiLayout::HitKind::Button) {
+            control_ = hit.object;
+            return;
+        }
+        if (hit.kind == UiLayout::HitKind::Blocked || scroller_ != nullptr) {
+            return;
+        }
+        touching_ = true;
+        SendTouch(p, {0, 0}, TouchPhase::Began);
+    }
+
+    void Move(glm::vec2 p) {
+        if (glm::length(p - start_) > kTapSlop) {
+            moved_ = true;
+        }
+        if (scroller_ != nullptr && moved_) {
+            control_ = nullptr;
+            renderer_.Layout().ScrollBy(*scroller_, p.y - last_.y);
+        } else if (touching_) {
+            SendTouch(p, p - last_, TouchPhase::Moved);
+        }
+        last_ = p;
+    }
+
+    void Up(glm::vec2 p) {
+        if (control_ != nullptr && !moved_) {
+            const UiLayout::Hit hit = renderer_.Layout().HitTest(p);
+            if (hit.kind == UiLayout::HitKind::Button && hit.object == control_) {
+                Ref<Button> button(control_->GetComponent<Button>());
+                engine_.QueueInput([button] {
+                    if (button)
+                        button->Press();
+                });
+            }
+        }
+        if (touching_) {
+            SendTouch(p, p - last_, TouchPhase::Ended);
+        }
+        control_ = nullptr;
+        scroller_ = nullptr;
+        touching_ = false;
+    }
+
+    // Called before each frame: a finger held still reports itself stationary, and an
+    // ended touch is gone the frame after.
+    void BeforeFrame() {
+        if (!pending_.empty()) {
+            engine_.Touches().SetTouches(pending_);
+            pending_.clear();
+            return;
+        }
+        if (touching_) {
+            Touch t;
+            t.position = last_;
+            t.phase = TouchPhase::Stationary;
+            engine_.Touches().SetTouches({t});
+        } else {
+            engine_.Touches().Clear();
+        }
+    }
+
+  private:
+    void SendTouch(glm::vec2 p, glm::vec2 delta, TouchPhase phase) {
+        Touch t;
+        t.position = p;
+        t.deltaPosition = delta;
+        t.phase = phase;
+        pending_ = {t};
+    }
+
+    Engine& engine_;
+    GlRenderer& renderer_;
+    glm::vec2 start_{0.0f};
+    glm::vec2 last_{0.0f};
+    bool moved_ = false;
+    bool touching_ = false;
+    SceneObject* control_ = nullptr;
+    UiRect* scroller_ = nullptr;
+    std::vector<Touch> pending_;
+};
+
+std::string SaveShot(const Picture& frame, const std::string& picturesRoot) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(picturesRoot) / "DCIM" / "Way Fable";
+    fs::create_directories(folder);
+    for (int n = 1;; ++n) {
+        const fs::path file = folder / ("Preview_" + std::to_string(n) + ".png");
+        if (!fs::exists(file)) {
+            RenderImage::WritePng(frame, file.string());
+            return file.string();
+        }
+    }
+}
+
+}  // namespace
+
+int RunPreview(const PreviewOptions& options) {
+    namespace fs = std::filesystem;
+    std::string root = options.device;
+    bool temporary = false;
+    if (root.empty()) {
+        root = (fs::temp_directory_path() / "wayfable-preview").string();
+        fs::remove_all(root);
+        temporary = true;
+    }
+    fs::create_directories(root);
+
+    SdlSession sdl;
+    if (!sdl.Open()) {
+        std::fprintf(stderr, "wayfable preview: cannot open a window: %s\n", SDL_GetError());
+        return 1;
+    }
+    int status = 0;
+    {
+        DeviceHost host({root + "/cache", root + "/preferences.json", root + "/pictures"},
+                        DefaultContentRoot());
+        host.SetLogSink([](const LogEntry& e) { std::fprintf(stderr, "%s\n", e.message.c_str()); });
+        Engine& engine = host.GetEngine();
+        SimulatedAREngine ar;
+        ar.LoadBuiltIn();
+        ar.Attach(engine);
+
+        std::unique_ptr<GlRenderer> renderer;
+        try {
+            renderer = std::make_unique<GlRenderer>();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "wayfable preview: %s\n", e.what());
+            return 1;
+        }
+        renderer->Attach(engine, true);
+        Finger finger(engine, *renderer);
+        engine.LoadScene(kStartSceneIndex);
+
+        UiBox shown{{0, 0}, {kWindowWidth, kWindowHeight}};
+        auto toScreen = [&](int x, int y) {
+            int w = 0;
+            int h = 0;
+            int dw = 0;
+            int dh = 0;
+            SDL_GetWindowSize(sdl.Window(), &w, &h);
+            SDL_GL_GetDrawableSize(sdl.Window(), &dw, &dh);
+            // Window points (top left) to drawable pixels (bottom left), then into the frame.
+            const glm::vec2 px(
+                static_cast<float>(x) * static_cast<float>(dw) / static_cast<float>(std::max(w, 1)),
+                static_cast<float>(dh) - static_cast<float>(y) * static_cast<float>(dh) /
+                                             static_cast<float>(std::max(h, 1)));
+            const glm::vec2 screen = engine.Touches().screenSize;
+            return (px - shown.min) / glm::max(shown.max - shown.min, glm::vec2(1.0f)) * screen;
+        };
+
+        Uint64 last = SDL_GetPerformanceCounter();
+        bool running = true;
+        for (int frame = 0; running; ++frame) {
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) {
+                switch (event.type) {
+                    case SDL_QUIT:
+                        running = false;
+                        break;
+                    case SDL_MOUSEBUTTONDOWN:
+                        if (event.button.button == SDL_BUTTON_LEFT)
+                            finger.Down(toScreen(event.button.x, event.button.y));
+                        break;
+                    case SDL_MOUSEMOTION:
+                        if ((event.motion.state & SDL_BUTTON_LMASK) != 0)
+                            finger.Move(toScreen(event.motion.x, event.motion.y));
+                        break;
+                    case SDL_MOUSEBUTTONUP:
+                        if (event.button.button == SDL_BUTTON_LEFT)
+                            finger.Up(toScreen(event.button.x, event.button.y));
+                        break;
+                    case SDL_MOUSEWHEEL: {
+                        int mx = 0;
+                        int my = 0;
+                        SDL_GetMouseState(&mx, &my);
+                        if (UiRect* list = renderer->Layout().ScrollerAt(toScreen(mx, my))) {
+                            renderer->Layout().ScrollBy(*list,
+                                                        static_cast<float>(-event.wheel.y) * 60.0f);
+                        }
+                        break;
+                    }
+                    case SDL_KEYDOWN:
+                        if (event.key.keysym.sym == SDLK_ESCAPE) {
+                            running = false;
+                        } else if (event.key.keysym.sym == SDLK_F12 ||
+                                   event.key.keysym.sym == SDLK_p) {
+                            if (PicturePtr shot = renderer->ReadFrame()) {
+                                std::fprintf(stderr, "saved %s\n",
+                                             SaveShot(*shot, host.Folders().pictures).c_str());
+                            }
+                        } else if (event.key.keysym.sym == SDLK_BACKSPACE) {
+                            engine.LoadScene(kStartSceneIndex);
+                        }
+                        break;
+                    default:
+                        break;
+                }
+            }
+            const Uint64 now = SDL_GetPerformanceCounter();
+            const double dt = std::min(0.1, static_cast<double>(now - last) /
+                                                static_cast<double>(SDL_GetPerformanceFrequency()));
+            last = now;
+            finger.BeforeFrame();
+            engine.Step(dt > 0.0 ? dt : 1.0 / 60.0);
+            int dw = 0;
+            int dh = 0;
+            SDL_GL_GetDrawableSize(sdl.Window(), &dw, &dh);
+            shown = renderer->Present({dw, dh});
+            SDL_GL_SwapWindow(sdl.Window());
+            if (options.frames > 0 && frame + 1 >= options.frames) {
+                if (!options.screenshot.empty()) {
+                    if (PicturePtr shot = renderer->ReadFrame()) {
+                        RenderImage::WritePng(*shot, options.screenshot);
+                    }
+                }
+                running = false;
+            }
+        }
+        renderer->Detach();
+    }
+    if (temporary) {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    return status;
+}
+
+}  // namespace wf::host

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace wf::host {
+
+struct PreviewOptions {
+    std::string device;      // the phone's folder (kept between runs); empty: a fresh phone
+    int frames = 0;          // stop after this many frames (0: until the window closes)
+    std::string screenshot;  // with frames: save the last frame here as PNG
+};
+
+// `wayfable preview`: the app in a resizable window, from its start scene. The mouse acts
+// as a finger; returns the exit status.
+int RunPreview(const PreviewOptions& options);
+
+}  // namespace wf::host
