@@ -231,6 +231,7 @@ void Engine::Step(double realSeconds) {
     time_.time += time_.deltaTime;
     ++time_.frameCount;
     log_.SetClock(time_.time, time_.frameCount);
+    scheduler_.BeginFrame(time_.frameCount);
 
     ApplySceneChange();
     RunStarts();

@@ -106,7 +106,7 @@ void SequenceScheduler::Resume(SequenceId id, double now) {
 void SequenceScheduler::Schedule(SequenceId id, double now) {
     const auto& promise = slots_[id.slot].handle.promise();
     if (promise.waitsFrame) {
-        nextFrame_.push_back(id);
+        nextFrame_.push_back({id, frame_});
     } else {
         timed_.push(Due{now + promise.waitSeconds, order_++, id});
     }
@@ -114,11 +114,13 @@ void SequenceScheduler::Schedule(SequenceId id, double now) {
 
 void SequenceScheduler::ResumeDue(double now) {
     // Sequences that wait during this pass go to the next frame's list, not this one.
-    std::vector<SequenceId> frameWaiters;
+    std::vector<FrameWaiter> frameWaiters;
     frameWaiters.swap(nextFrame_);
-    for (const SequenceId id : frameWaiters) {
-        if (IsRunning(id)) {
-            Resume(id, now);
+    for (const FrameWaiter& waiter : frameWaiters) {
+        if (frame_ != 0 && waiter.frame == frame_) {
+            nextFrame_.push_back(waiter);  // began to wait in this very frame
+        } else if (IsRunning(waiter.id)) {
+            Resume(waiter.id, now);
         }
     }
     while (!timed_.empty() && timed_.top().time <= now + kDueEpsilon) {

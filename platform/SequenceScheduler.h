@@ -37,6 +37,11 @@ public:
     void Stop(SequenceId id);
     bool IsRunning(SequenceId id) const;
 
+    // Tells the scheduler that frame `frame` (counted from 1) begins. A sequence that waits
+    // for the next frame while frame F runs (also before its resume phase) then resumes in
+    // frame F + 1, not later in F.
+    void BeginFrame(uint64_t frame) { frame_ = frame; }
+
     // Resumes every sequence that waited for this frame or whose time has come.
     void ResumeDue(double now);
 
@@ -70,7 +75,12 @@ private:
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
     std::priority_queue<Due, std::vector<Due>, std::greater<Due>> timed_;
-    std::vector<SequenceId> nextFrame_;
+    struct FrameWaiter {
+        SequenceId id;
+        uint64_t frame;  // the frame in which it began to wait
+    };
+    std::vector<FrameWaiter> nextFrame_;
+    uint64_t frame_ = 0;  // 0 until the engine reports frames
     uint64_t order_ = 0;
     size_t live_ = 0;
 };
