@@ -1,0 +1,244 @@
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "app/TextChange.h"
+#include "backends/DiskFileSystem.h"
+#include "backends/FilePreferences.h"
+#include "backends/LinkOpeners.h"
+#include "backends/SimulatedClock.h"
+#include "backends/SimulatedLocation.h"
+#include "catalogue/JSONImporter.h"
+#include "catalogue/StoriesList.h"
+#include "platform/Engine.h"
+#include "platform/PlatformError.h"
+#include "platform/Resources.h"
+#include "platform/TextLabel.h"
+#include "scenes/SceneParts.h"
+
+namespace {
+
+using namespace wf;
+
+// A catalogue of `count` stories spread over a few kilometres of Lisbon, every map in
+// five languages, with texts of the shipped catalogue's length.
+std::string GeneratedCatalogue(int count) {
+    std::string out = "[";
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    const char* codes[] = {"en", "pt", "es", "fr", "it"};
+    for (int i = 0; i < count; ++i) {
+        const std::string id = fmt::format("GEN{:05d}", i);
+        auto map = [&](const char* what, int words) {
+            std::string m = "{";
+            for (int c = 0; c < 5; ++c) {
+                std::string text = fmt::format("{} {} {}", what, id, codes[c]);
+                for (int w = 0; w < words; ++w) {
+                    text += " story";
+                }
+                m += fmt::format("{}\"{}\":\"{}\"", c ? "," : "", codes[c], text);
+            }
+            return m + "}";
+        };
+        out += fmt::format(
+            "{}{{\"StoryId\":\"{}\",\"Latitude\":\"{:.4f}\",\"Longitude\":\"{:.4f}\","
+            "\"City\":\"Lisbon\",\"StoryName\":{},\"CharacterName\":{},\"Description\":{}}}",
+            i ? "," : "", id, 38.70 + next() * 0.05, -9.20 + next() * 0.08, map("Name", 1),
+            map("Character", 2), map("About", 14));
+    }
+    return out + "]";
+}
+
+const std::string& CatalogueText(int count) {
+    static std::map<int, std::string> cache;
+    auto it = cache.find(count);
+    if (it == cache.end()) {
+        it = cache.emplace(count, GeneratedCatalogue(count)).first;
+    }
+    return it->second;
+}
+
+void BM_ImportStoriesList(benchmark::State& state) {
+    const std::string& text = CatalogueText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto stories = JSONImporter::ImportStoriesList(text);
+        benchmark::DoNotOptimize(stories.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ImportStoriesList)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Baseline: the bare parse of the same text into a JSON tree (the tree the importer reads).
+void BM_ParseOnlyOrderedTree(benchmark::State& state) {
+    const std::string& text = CatalogueText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto tree = Json::parse(text);
+        benchmark::DoNotOptimize(tree.size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseOnlyOrderedTree)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A second baseline: nlohmann's plain tree, whose objects are sorted maps.
+void BM_ParseOnlyPlainTree(benchmark::State& state) {
+    const std::string& text = CatalogueText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto tree = nlohmann::json::parse(text);
+        benchmark::DoNotOptimize(tree.size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseOnlyPlainTree)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Resources in memory: the generated catalogue and no thumbnails (a card without a
+// picture still asks for one).
+class BenchResources : public Resources {
+  public:
+    std::string catalogue;
+    bool Exists(const std::string& path) const override { return path == "Catalogue/stories"; }
+    std::string LoadText(const std::string& path) const override {
+        if (path != "Catalogue/stories") {
+            throw PlatformError("Resource \"" + path + "\" was not found");
+        }
+        return catalogue;
+    }
+    PicturePtr LoadPicture(const std::string&) const override { return nullptr; }
+    AudioClipPtr LoadAudioClip(const std::string& path) const override {
+        throw PlatformError("Resource \"" + path + "\" was not found");
+    }
+    std::string Root() const override { return "memory"; }
+};
+
+// The start scene's stories part (and `labels` translated labels) with the generated
+// catalogue, a device position in Lisbon, and the first re-ordering done.
+class StartScene {
+  public:
+    StartScene(int stories, int labels)
+        : dir_(std::filesystem::temp_directory_path() /
+               ("wayfable-bench-" + std::to_string(::getpid()))),
+          files_((dir_ / "cache").string()),
+          location_(clock_) {
+        std::filesystem::create_directories(dir_ / "cache");
+        files_.WriteText(files_.CachePath() + "/cachedinfo.json",
+                         R"({"WatchedTutorial":1,"Language":"pt","SelectedLanguage":1})");
+        prefs_.SetString("Language", "pt");
+        resources_.catalogue = CatalogueText(stories);
+        location_.position = {38.72f, -9.15f};
+        Services services;
+        services.files = &files_;
+        services.preferences = &prefs_;
+        services.clock = &clock_;
+        services.location = &location_;
+        services.links = &links_;
+        services.resources = &resources_;
+        engine_ = std::make_unique<Engine>(services);
+        engine_->GetLog().SetKeepEntries(false);
+        engine_->RegisterScene(0, "Start", [labels](Engine& e, SceneObject& root) {
+            SceneObject& canvas = root.AddChild("Canvas");
+            for (int i = 0; i < labels; ++i) {
+                SceneObject& o = canvas.AddChild(fmt::format("Label{}", i));
+                auto& label = o.AddComponent<TextLabel>("English");
+                auto& change = o.AddComponent<TextChange>();
+                change.textToTranslate = label;
+                change.textEnglish = "English";
+                change.textPortuguese = "Português";
+                change.textSpanish = "Español";
+                change.textFrench = "Français";
+                change.textItalian = "Italiano";
+            }
+            AddStoriesList(e, root);
+        });
+        engine_->LoadScene(0);
+        Step();  // the scene comes in and starts
+        list_ = &engine_->FindObject("Canvas/Stories/List")->RequireComponent<StoriesList>();
+        list_->sortTimeInterval = 1e9f;  // only the benchmark re-orders after the first time
+        for (int i = 0; i < 4; ++i) {
+            Step();
+        }
+    }
+    ~StartScene() {
+        engine_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    void Step() { engine_->Step(1.0 / 30.0); }
+    StoriesList& List() { return *list_; }
+    Engine& GetEngine() { return *engine_; }
+
+  private:
+    std::filesystem::path dir_;
+    DiskFileSystem files_;
+    MemoryPreferences prefs_;
+    SimulatedClock clock_;
+    SimulatedLocation location_;
+    RecordingLinkOpener links_;
+    BenchResources resources_;
+    std::unique_ptr<Engine> engine_;
+    StoriesList* list_ = nullptr;
+};
+
+// Re-ordering with the rebuild of every card from the start scene's template, and the frame
+// that removes the old cards and starts the new ones.
+void BM_OrderByLocationWithRebuild(benchmark::State& state) {
+    StartScene scene(static_cast<int>(state.range(0)), 0);
+    float drift = 0.0f;
+    for (auto _ : state) {
+        drift += 1e-5f;
+        scene.List().OrderByLocation({38.72f + drift, -9.15f});
+        scene.Step();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OrderByLocationWithRebuild)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+
+// Baseline: the measuring and sorting alone, on the same records, without the cards.
+void BM_MeasureAndSortOnly(benchmark::State& state) {
+    auto stories = JSONImporter::ImportStoriesList(CatalogueText(static_cast<int>(state.range(0))));
+    float drift = 0.0f;
+    for (auto _ : state) {
+        drift += 1e-5f;
+        const glm::vec2 here = StoriesList::SphereDistance({38.72f + drift, -9.15f});
+        std::vector<std::pair<float, size_t>> order;
+        order.reserve(stories.size());
+        for (size_t i = 0; i < stories.size(); ++i) {
+            float lat = 0;
+            float lon = 0;
+            StoriesList::ParseCoordinate(stories[i]->Latitude, lat);
+            StoriesList::ParseCoordinate(stories[i]->Longitude, lon);
+            const float d = glm::length(StoriesList::SphereDistance({lat, lon}) - here);
+            stories[i]->distance = d;
+            order.emplace_back(d, i);
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        benchmark::DoNotOptimize(order.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MeasureAndSortOnly)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// An ordinary frame of the start scene: 1,000 cards and 20 translated labels, no
+// re-ordering due.
+void BM_StartSceneFrame(benchmark::State& state) {
+    StartScene scene(1000, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        scene.Step();
+    }
+}
+BENCHMARK(BM_StartSceneFrame)->Arg(0)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
