@@ -314,6 +314,7 @@ void GlRenderer::Init() {
 void GlRenderer::Attach(Engine& engine, bool everyFrame) {
     Detach();
     engine_ = &engine;
+    previousCapture_ = engine.GetServices().frameCapture;
     engine.GetServices().frameCapture = this;
     if (everyFrame) {
         engine.SetFrameSink(this);
@@ -323,7 +324,7 @@ void GlRenderer::Attach(Engine& engine, bool everyFrame) {
 void GlRenderer::Detach() {
     if (engine_ != nullptr) {
         if (engine_->GetServices().frameCapture == this) {
-            engine_->GetServices().frameCapture = nullptr;
+            engine_->GetServices().frameCapture = previousCapture_;
         }
         engine_->SetFrameSink(nullptr);
         engine_ = nullptr;

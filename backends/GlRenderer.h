@@ -42,7 +42,8 @@ class GlRenderer : public FrameSink, public FrameCapture {
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     // Becomes the engine's frame capture and, with `everyFrame`, its frame sink. The
-    // renderer must outlive the engine's use of it; Detach undoes both.
+    // renderer must outlive the engine's use of it; Detach undoes both (the capture the
+    // engine had before comes back).
     void Attach(Engine& engine, bool everyFrame);
     void Detach();
 
@@ -94,6 +95,7 @@ class GlRenderer : public FrameSink, public FrameCapture {
     std::unique_ptr<GlHeadlessContext> context_;
     std::unique_ptr<FontLibrary> fonts_;
     Engine* engine_ = nullptr;
+    FrameCapture* previousCapture_ = nullptr;
     UiLayout layout_;
 
     glm::ivec2 size_{0, 0};

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "backends/GlRenderer.h"
 #include "scenes/AppScenes.h"
 
 namespace wf::host {
@@ -26,13 +25,7 @@ DeviceHost::DeviceHost(DeviceFolders folders, std::string contentRoot)
     }
 }
 
-DeviceHost::~DeviceHost() {
-    if (renderer_) {
-        renderer_->Detach();
-    }
-    engine_.reset();
-    renderer_.reset();
-}
+DeviceHost::~DeviceHost() { engine_.reset(); }
 
 void DeviceHost::StartEngine() {
     Services services;
@@ -50,15 +43,10 @@ void DeviceHost::StartEngine() {
         engine_->GetLog().SetSink(sink_);
     }
     RegisterAppScenes(*engine_);
-    if (renderer_) {
-        renderer_->Attach(*engine_, false);
-    }
+    render_.Attach(*engine_);
 }
 
 void DeviceHost::Restart() {
-    if (renderer_) {
-        renderer_->Detach();
-    }
     engine_.reset();
     location_.Reset();
     StartEngine();
@@ -67,21 +55,6 @@ void DeviceHost::Restart() {
 void DeviceHost::SetLogSink(Log::Sink sink) {
     sink_ = std::move(sink);
     engine_->GetLog().SetSink(sink_);
-}
-
-GlRenderer* DeviceHost::Renderer() {
-    if (!renderTried_) {
-        renderTried_ = true;
-        try {
-            renderer_ = GlRenderer::CreateHeadless(&renderProblem_);
-        } catch (const std::exception& e) {
-            renderProblem_ = e.what();
-        }
-        if (renderer_) {
-            renderer_->Attach(*engine_, false);
-        }
-    }
-    return renderer_.get();
 }
 
 }  // namespace wf::host

@@ -7,16 +7,13 @@
 #include "backends/DiskFileSystem.h"
 #include "backends/FilePreferences.h"
 #include "backends/LinkOpeners.h"
+#include "backends/RenderOnDemand.h"
 #include "backends/SimulatedPermissions.h"
 #include "backends/SimulatedScreen.h"
 #include "backends/SimulatedClock.h"
 #include "backends/SimulatedCompass.h"
 #include "backends/SimulatedLocation.h"
 #include "platform/Engine.h"
-
-namespace wf {
-class GlRenderer;
-}  // namespace wf
 
 namespace wf::host {
 
@@ -52,11 +49,9 @@ public:
     const DeviceFolders& Folders() const { return folders_; }
     const std::string& ContentRoot() const { return contentRoot_; }
 
-    // The renderer, made on first use and attached to every engine from then on as its
-    // frame capture (it draws on demand, not after every frame); null when this machine
-    // cannot draw, with the reason in RenderProblem().
-    GlRenderer* Renderer();
-    const std::string& RenderProblem() const { return renderProblem_; }
+    // The engines' frame capture: it draws the screen at each capture (not after every
+    // frame), with a renderer made at the first one.
+    RenderOnDemand& Render() { return render_; }
 
 private:
     void StartEngine();
@@ -74,9 +69,7 @@ private:
     SimulatedCompass compass_;
     Log::Sink sink_;
     std::unique_ptr<Engine> engine_;
-    std::unique_ptr<GlRenderer> renderer_;
-    std::string renderProblem_;
-    bool renderTried_ = false;
+    RenderOnDemand render_;
 };
 
 // The content folder shipped with the app: $WAYFABLE_CONTENT, else the source tree's.

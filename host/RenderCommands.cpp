@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "backends/GlRenderer.h"
 #include "backends/RenderImage.h"
+#include "backends/RenderOnDemand.h"
 #include "host/ScriptCommands.h"
 
 namespace wf::host {
@@ -28,13 +28,10 @@ void RegisterRenderCommands(CommandTable& t) {
            "draws the screen as it stands (no frame is run) and saves it as a PNG", 1, 1,
            [](ScriptContext& ctx, const CommandArgs& a) {
                const std::string path = PngPath(a[0]);
-               GlRenderer* renderer = ctx.Host().Renderer();
-               if (renderer == nullptr) {
-                   throw ScriptError("cannot draw on this machine: " + ctx.Host().RenderProblem());
-               }
-               const PicturePtr frame = renderer->CaptureFrame();
+               RenderOnDemand& render = ctx.Host().Render();
+               const PicturePtr frame = render.CaptureFrame();
                if (!frame) {
-                   throw ScriptError("the renderer gave no frame");
+                   throw ScriptError("cannot draw on this machine: " + render.Problem());
                }
                const auto parent = std::filesystem::path(path).parent_path();
                if (!parent.empty()) {

@@ -1,0 +1,36 @@
+#include "backends/RenderOnDemand.h"
+
+#include "backends/GlRenderer.h"
+
+namespace wf {
+
+RenderOnDemand::RenderOnDemand() = default;
+RenderOnDemand::~RenderOnDemand() = default;
+
+void RenderOnDemand::Attach(Engine& engine) {
+    engine_ = &engine;
+    engine.GetServices().frameCapture = this;
+}
+
+GlRenderer* RenderOnDemand::Renderer() {
+    if (!tried_) {
+        tried_ = true;
+        try {
+            renderer_ = GlRenderer::CreateHeadless(&problem_);
+        } catch (const std::exception& e) {
+            problem_ = e.what();
+        }
+    }
+    return renderer_.get();
+}
+
+PicturePtr RenderOnDemand::CaptureFrame() {
+    GlRenderer* renderer = Renderer();
+    if (renderer == nullptr || engine_ == nullptr) {
+        return nullptr;
+    }
+    renderer->Render(*engine_);
+    return renderer->ReadFrame();
+}
+
+}  // namespace wf
