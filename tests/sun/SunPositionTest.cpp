@@ -61,6 +61,9 @@ TEST(SunPositionDayCount, CountsFromTheJ2000Epoch) {
     EXPECT_DOUBLE_EQ(SunPositionProbe::D0(At("2020-02-29T12:00:00Z")), 7363.5);
     EXPECT_DOUBLE_EQ(SunPositionProbe::D0(At("2020-03-01T12:00:00Z")), 7364.5);
     EXPECT_DOUBLE_EQ(SunPositionProbe::D0(At("1999-12-31T12:00:00Z")), -1.5);
+    // Before 1970 the instant counts back from the clock's epoch; the day is still the
+    // calendar day of the time, not the next one.
+    EXPECT_DOUBLE_EQ(SunPositionProbe::D0(At("1969-07-20T20:17:00Z")), -11122.5);
     // The date is the UTC one: 01:00 at +02:00 is still the day before in UTC.
     EXPECT_DOUBLE_EQ(SunPositionProbe::D0(At("2020-06-22T01:00:00+02:00")), 7476.5);
 }
