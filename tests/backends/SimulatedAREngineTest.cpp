@@ -220,27 +220,41 @@ TEST(SimulatedAREngineTest, BuiltInRecordingTellsItsStory) {
 }
 
 TEST(SimulatedAREngineTest, FramesRoundTripThroughTheirJsonLines) {
+    // Every 23rd frame of the built-in recording covers each of its phases (no floor,
+    // growing floor, wall, picture). Rotations are normalised when read, so they come
+    // back within rounding; everything else exactly.
     const auto frames = SimulatedAREngine::BuiltInRecording();
-    std::string text;
-    for (const auto& f : frames) {
-        text += SimulatedAREngine::ToJsonLine(f) + "\n";
-    }
-    SimulatedAREngine fromText;
-    ASSERT_TRUE(fromText.LoadRecording(text, "built-in").empty());
-    SimulatedAREngine builtIn;
-    builtIn.LoadBuiltIn();
-    EXPECT_EQ(fromText.FrameCount(), builtIn.FrameCount());
-    for (const double t : {0.0, 1.5, 4.5, 6.5, 9.0}) {
-        fromText.AdvanceTo(t);
-        builtIn.AdvanceTo(t);
-        EXPECT_EQ(fromText.GetActiveSurface(), builtIn.GetActiveSurface());
-        if (builtIn.GetActiveSurface() != 0) {
-            EXPECT_EQ(fromText.GetSurface(fromText.GetActiveSurface()).mesh->Vertices(),
-                      builtIn.GetSurface(builtIn.GetActiveSurface()).mesh->Vertices());
+    for (size_t i = 0; i < frames.size(); i += 23) {
+        SCOPED_TRACE(i);
+        const auto& f = frames[i];
+        const auto back =
+            SimulatedAREngine::ParseFrame(Json::parse(SimulatedAREngine::ToJsonLine(f)));
+        EXPECT_EQ(back.time, f.time);
+        EXPECT_EQ(back.capabilities, f.capabilities);
+        ASSERT_TRUE(back.camera);
+        EXPECT_EQ(back.camera->position, f.camera->position);
+        EXPECT_NEAR(std::abs(glm::dot(back.camera->rotation, f.camera->rotation)), 1.0f, 1e-6f);
+        EXPECT_EQ(back.hasSurface, f.hasSurface);
+        ASSERT_EQ(back.surface.has_value(), f.surface.has_value());
+        if (f.surface) {
+            EXPECT_EQ(back.surface->id, f.surface->id);
+            EXPECT_EQ(back.surface->type, f.surface->type);
+            EXPECT_EQ(back.surface->vertices, f.surface->vertices);
+            EXPECT_EQ(back.surface->triangles, f.surface->triangles);
+            EXPECT_EQ(back.surface->normals, f.surface->normals);
+            EXPECT_EQ(back.surface->uvs, f.surface->uvs);
         }
-        EXPECT_EQ(fromText.GetWorldPoints().size(), builtIn.GetWorldPoints().size());
-        EXPECT_FLOAT_EQ(fromText.GetLightEstimate().colorTemperature,
-                        builtIn.GetLightEstimate().colorTemperature);
+        ASSERT_EQ(back.points.size(), f.points.size());
+        for (size_t k = 0; k < f.points.size(); ++k) {
+            EXPECT_EQ(back.points[k].position, f.points[k].position);
+        }
+        EXPECT_EQ(back.light.has_value(), f.light.has_value());
+        ASSERT_EQ(back.targets.size(), f.targets.size());
+        for (size_t k = 0; k < f.targets.size(); ++k) {
+            EXPECT_EQ(back.targets[k].name, f.targets[k].name);
+            EXPECT_EQ(back.targets[k].position, f.targets[k].position);
+            EXPECT_EQ(back.targets[k].trackingState, f.targets[k].trackingState);
+        }
     }
 }
 
