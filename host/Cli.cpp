@@ -15,6 +15,7 @@
 #include "host/DeviceHost.h"
 #include "host/Preview.h"
 #include "host/ScriptRunner.h"
+#include "host/SunCommand.h"
 
 namespace wf::host {
 
@@ -24,6 +25,7 @@ constexpr const char* kUsage =
     "usage: wayfable demo [--json] [--device DIR]\n"
     "       wayfable run SCRIPT [--json] [--device DIR]\n"
     "       wayfable check [--json] [--content DIR] FILE...\n"
+    "       wayfable sun --time ISO --lat DEG --lon DEG [--heading DEG] [--json]\n"
     "       wayfable preview [--device DIR] [--frames N --screenshot FILE.png]\n"
     "       wayfable help\n";
 
@@ -113,6 +115,9 @@ int RunCli(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "help" || command == "--help") {
         return Help();
+    }
+    if (command == "sun") {
+        return RunSunCommand(argc - 2, argv + 2, stdout, stderr);
     }
     if (command == "check") {
         return RunCheckCommand(argc - 2, argv + 2, stdout, stderr);
