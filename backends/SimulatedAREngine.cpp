@@ -468,13 +468,18 @@ void SimulatedAREngine::Attach(Engine& engine) {
     pendingErrors_.clear();
     // The engine keeps its frame systems for its whole life; the token lets this engine
     // go first without leaving the system pointing at it.
-    // Replay starts with the game time of attaching.
+    // Replay starts when the scene's camera is set up (the AR session starts with the
+    // story scene, not with the app), then follows game time.
     std::weak_ptr<bool> alive = alive_;
-    const double start = engine.GetTime().time - elapsed_;
-    engine.AddFrameSystem([this, alive, start](Engine& e) {
-        if (!alive.expired()) {
-            AdvanceTo(e.GetTime().time - start);
+    engine.AddFrameSystem([this, alive](Engine& e) {
+        if (alive.expired()) {
+            return;
         }
+        if (!cameraSetUp_) {
+            replayStart_ = e.GetTime().time - elapsed_;
+            return;
+        }
+        AdvanceTo(e.GetTime().time - replayStart_);
     });
 }
 

@@ -74,9 +74,10 @@ class SimulatedAREngine : public XREngine {
     static std::string ToJsonLine(const Frame& frame);
     static Frame ParseFrame(const Json& line);
 
-    // Makes this the engine's XREngine service, writes errors to its log and advances
-    // replay with the engine's game time from now on, after every frame. The host keeps
-    // it alive while scenes use it; once it is gone the frame system does nothing.
+    // Makes this the engine's XREngine service, writes errors to its log and, from the
+    // first camera set-up on (when a scene's AR camera starts), advances replay with the
+    // engine's game time after every frame. The host keeps it alive while scenes use it;
+    // once it is gone the frame system does nothing.
     void Attach(Engine& engine);
     void SetLog(Log* log) { log_ = log; }
 
@@ -129,6 +130,7 @@ class SimulatedAREngine : public XREngine {
     Log* log_ = nullptr;
     std::vector<std::string> pendingErrors_;
     std::shared_ptr<bool> alive_;
+    double replayStart_ = 0.0;  // game time at which replay time was 0
 
     XRCapabilities capabilities_;
     std::optional<XRPose> cameraRaw_;

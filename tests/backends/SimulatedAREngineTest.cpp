@@ -174,8 +174,10 @@ TEST(SimulatedAREngineTest, AttachedReplayFollowsGameTimeAndCanBeSwitchedOff) {
     ar.LoadBuiltIn();
     {
         Engine engine;
-        engine.Step(5.0);  // time before attaching does not count
         ar.Attach(engine);
+        engine.Step(5.0);  // replay waits for the AR camera
+        EXPECT_EQ(ar.Elapsed(), 0.0);
+        ar.SetupCamera(nullptr, glm::vec3(0), glm::quat(1, 0, 0, 0), 1);
         for (int i = 0; i < 15; ++i) {
             engine.Step(1.0 / 30);
         }
