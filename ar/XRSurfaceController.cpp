@@ -355,6 +355,11 @@ float XRSurfaceController::CameraHeight() const {
 void XRSurfaceController::Fire(const Event<>& event) {
     if (&event == &onSurfaceReady) {
         surfaceReady_ = true;
+        ++readyCount_;
+    } else if (&event == &onSurfaceAttach) {
+        ++attachCount_;
+    } else if (&event == &onSurfaceSwitch) {
+        ++switchCount_;
     }
     event.Invoke(GetEngine().GetLog());
 }

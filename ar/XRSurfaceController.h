@@ -45,6 +45,11 @@ class XRSurfaceController : public Component {
     bool SurfaceFound() const { return surfaceFound; }
     // onSurfaceReady has fired since the last (re)start.
     bool SurfaceReady() const { return surfaceReady_; }
+    // How often each event has fired since the component was made (run scripts read
+    // these instead of binding listeners before the first frame).
+    int ReadyCount() const { return readyCount_; }
+    int AttachCount() const { return attachCount_; }
+    int SwitchCount() const { return switchCount_; }
     bool Hidden() const { return hidden; }
     int64_t SurfaceId() const { return surfaceId; }
     float GroundHeightGuess() const { return groundHeightGuess; }
@@ -90,6 +95,9 @@ class XRSurfaceController : public Component {
     std::vector<Ref<Renderer>> hiddenRenderers;
     bool rotatePlaneWithDetectedNormal = true;
     bool surfaceReady_ = false;
+    int readyCount_ = 0;
+    int attachCount_ = 0;
+    int switchCount_ = 0;
     // What DeformMesh copied last: triangles and normals that have not changed since
     // (on either side) are not copied again.
     uint64_t copiedTrianglesFrom_ = 0;

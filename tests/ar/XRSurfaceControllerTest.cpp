@@ -184,6 +184,7 @@ TEST_F(SurfaceControllerTest, GroundOnlyTakesSurfacesFarEnoughBelowThePhone) {
     EXPECT_EQ(c.SurfaceId(), 5);
     EXPECT_FLOAT_EQ(GroundY(), -0.85f);
     EXPECT_EQ(counts, (EventCounts{1, 1, 1}));
+    EXPECT_EQ((EventCounts{c.ReadyCount(), c.AttachCount(), c.SwitchCount()}), counts);
 }
 
 TEST_F(SurfaceControllerTest, NormalModeTakesVerticalSurfacesAndSwitchesWhenUnlocked) {
