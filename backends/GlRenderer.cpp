@@ -889,9 +889,27 @@ void GlRenderer::DrawText(const std::string& text, bool rich, const UiBox& box, 
     const float vertical = std::min(padding, box.Height() * 0.08f);
     const float height = std::max(1.0f, box.Height() - 2.0f * vertical);
     int px = std::max(6, static_cast<int>(std::lround(fontPixels)));
-    TextLayout::Block block = TextLayout::Arrange(*fonts_, runs, px, width);
-    // Text that does not fit is set smaller, down to half its size.
+    // Text that does not fit is set smaller, down to half its size: first until its
+    // longest word fits on a line, then until all its lines fit in the box.
     const int smallest = std::max(6, px / 2);
+    auto longestWord = [&](int size) {
+        float longest = 0.0f;
+        for (const auto& run : runs) {
+            const auto style =
+                static_cast<FontLibrary::Style>((run.bold ? 1 : 0) + (run.italic ? 2 : 0));
+            float word = 0.0f;
+            for (char32_t c : run.text) {
+                word =
+                    c == ' ' || c == '\n' ? 0.0f : word + fonts_->GetGlyph(style, size, c).advance;
+                longest = std::max(longest, word);
+            }
+        }
+        return longest;
+    };
+    while (longestWord(px) > width && px > smallest) {
+        px = std::max(smallest, static_cast<int>(static_cast<float>(px) * 0.9f));
+    }
+    TextLayout::Block block = TextLayout::Arrange(*fonts_, runs, px, width);
     while (block.height > height && px > smallest) {
         px = std::max(smallest, static_cast<int>(static_cast<float>(px) * 0.9f));
         block = TextLayout::Arrange(*fonts_, runs, px, width);
