@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include <fmt/format.h>
@@ -100,6 +102,41 @@ GpsdLocation::Endpoint GpsdLocation::ParseEndpoint(const std::string& text) {
     return endpoint;
 }
 
+struct GpsdLocation::Shared {
+    Shared(std::string describe, int wakeRead, int wakeWrite)
+        : describe(std::move(describe)), wakeRead(wakeRead), wakeWrite(wakeWrite) {}
+    ~Shared() {
+        close(wakeRead);
+        close(wakeWrite);
+    }
+
+    const std::string describe;
+    const int wakeRead;
+    const int wakeWrite;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    LocationStatus status = LocationStatus::Initializing;
+    LocationReading reading{};
+    int reports = 0;
+    std::uint64_t updates = 0;
+    std::vector<std::string> problems;
+    bool connecting = true;
+    bool abandoned = false;  // the owner stopped waiting for a connect that hangs
+
+    // Records a change and wakes whoever waits for one; called with `mutex` held.
+    void Changed() {
+        ++updates;
+        changed.notify_all();
+    }
+    void Fail(const std::string& why) {
+        std::lock_guard lock(mutex);
+        status = LocationStatus::Failed;
+        problems.push_back(fmt::format("{}: {}", describe, why));
+        Changed();
+    }
+};
+
 GpsdLocation::GpsdLocation() : GpsdLocation(Endpoint{}) {}
 
 GpsdLocation::GpsdLocation(Endpoint endpoint) : endpoint_(std::move(endpoint)) {}
@@ -115,118 +152,144 @@ std::string GpsdLocation::Describe() const {
 }
 
 void GpsdLocation::Start() {
-    if (reader_.joinable()) {
+    if (shared_ && reader_.joinable()) {
         return;
     }
+    // Counts go on across a Reset, so that a waiter's last seen count stays meaningful.
+    const std::uint64_t updates = shared_ ? UpdateCount() : 0;
+    std::vector<std::string> problems = shared_ ? TakeProblems() : std::vector<std::string>{};
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
-        Fail(fmt::format("cannot start the reader: {}", std::strerror(errno)));
-        return;
+        throw PlatformError(
+            fmt::format("{}: cannot start the reader: {}", Describe(), std::strerror(errno)));
     }
-    wakeRead_ = fds[0];
-    wakeWrite_ = fds[1];
+    shared_ = std::make_shared<Shared>(Describe(), fds[0], fds[1]);
+    shared_->problems = std::move(problems);
     {
-        std::lock_guard lock(mutex_);
-        status_ = LocationStatus::Initializing;
-        ++updates_;
+        std::lock_guard lock(shared_->mutex);
+        shared_->updates = updates;
+        shared_->Changed();
     }
-    changed_.notify_all();
-    reader_ = std::thread([this] { Run(); });
+    reader_ = std::thread(ReadReports, endpoint_, shared_);
 }
 
 void GpsdLocation::StopThread() {
-    if (reader_.joinable()) {
-        const char byte = 0;
-        // The pipe has room for this one byte; a failure would only mean the thread has
-        // already ended, which join() then sees at once.
-        [[maybe_unused]] const auto written = write(wakeWrite_, &byte, 1);
-        reader_.join();
+    if (!reader_.joinable()) {
+        return;
     }
-    if (wakeRead_ >= 0) {
-        close(wakeRead_);
-        close(wakeWrite_);
-        wakeRead_ = wakeWrite_ = -1;
+    bool abandon = false;
+    {
+        std::lock_guard lock(shared_->mutex);
+        abandon = shared_->connecting;
+        shared_->abandoned = abandon;
     }
+    if (abandon) {
+        reader_.detach();
+        return;
+    }
+    const char byte = 0;
+    // The pipe has room for this one byte; the thread wakes from poll() at once.
+    [[maybe_unused]] const auto written = write(shared_->wakeWrite, &byte, 1);
+    reader_.join();
 }
 
 void GpsdLocation::Reset() {
     StopThread();
-    {
-        std::lock_guard lock(mutex_);
-        status_ = LocationStatus::Stopped;
-        reading_ = {};
-        reports_ = 0;
-        ++updates_;
+    if (shared_) {
+        std::lock_guard lock(shared_->mutex);
+        shared_->status = LocationStatus::Stopped;
+        shared_->reading = {};
+        shared_->reports = 0;
+        shared_->Changed();
     }
-    changed_.notify_all();
 }
 
 LocationStatus GpsdLocation::Status() const {
-    std::lock_guard lock(mutex_);
-    return status_;
+    if (!shared_) {
+        return LocationStatus::Stopped;
+    }
+    std::lock_guard lock(shared_->mutex);
+    return shared_->status;
 }
 
 LocationReading GpsdLocation::LastReading() const {
-    std::lock_guard lock(mutex_);
-    return reading_;
+    if (!shared_) {
+        return {};
+    }
+    std::lock_guard lock(shared_->mutex);
+    return shared_->reading;
 }
 
 std::vector<std::string> GpsdLocation::TakeProblems() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(problems_, {});
+    if (!shared_) {
+        return {};
+    }
+    std::lock_guard lock(shared_->mutex);
+    return std::exchange(shared_->problems, {});
 }
 
 int GpsdLocation::ReportCount() const {
-    std::lock_guard lock(mutex_);
-    return reports_;
+    if (!shared_) {
+        return 0;
+    }
+    std::lock_guard lock(shared_->mutex);
+    return shared_->reports;
 }
 
 std::uint64_t GpsdLocation::UpdateCount() const {
-    std::lock_guard lock(mutex_);
-    return updates_;
+    if (!shared_) {
+        return 0;
+    }
+    std::lock_guard lock(shared_->mutex);
+    return shared_->updates;
 }
 
 bool GpsdLocation::WaitForUpdate(std::uint64_t seen,
                                  std::chrono::steady_clock::time_point deadline) const {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_until(lock, deadline, [&] { return updates_ > seen; });
-}
-
-void GpsdLocation::Fail(const std::string& why) {
-    {
-        std::lock_guard lock(mutex_);
-        status_ = LocationStatus::Failed;
-        problems_.push_back(fmt::format("{}: {}", Describe(), why));
-        ++updates_;
+    if (!shared_) {
+        return false;  // nothing can change before Start
     }
-    changed_.notify_all();
+    std::unique_lock lock(shared_->mutex);
+    return shared_->changed.wait_until(lock, deadline, [&] { return shared_->updates > seen; });
 }
 
-void GpsdLocation::Run() {
+void GpsdLocation::ReadReports(Endpoint endpoint, std::shared_ptr<Shared> shared) {
     BlockBrokenPipe();
     // gps_data_t is large (tens of kilobytes of satellite and AIS tables): keep it off
     // the thread's stack.
     auto data = std::make_unique<gps_data_t>();
     std::memset(data.get(), 0, sizeof(gps_data_t));
-    if (gps_open(endpoint_.host.c_str(), endpoint_.port.c_str(), data.get()) != 0) {
-        Fail(fmt::format("cannot connect: {}", gps_errstr(errno)));
+    const bool connected = gps_open(endpoint.host.c_str(), endpoint.port.c_str(), data.get()) == 0;
+    const int openError = errno;
+    {
+        std::lock_guard lock(shared->mutex);
+        shared->connecting = false;
+        if (shared->abandoned) {
+            if (connected) {
+                gps_close(data.get());
+            }
+            return;
+        }
+    }
+    if (!connected) {
+        shared->Fail(fmt::format("cannot connect: {}", gps_errstr(openError)));
         return;
     }
     const bool watching = gps_stream(data.get(), WATCH_ENABLE | WATCH_JSON, nullptr) == 0;
     DiscardBrokenPipe();
     if (!watching) {
-        Fail("cannot ask the daemon to watch");
+        shared->Fail("cannot ask the daemon to watch");
         gps_close(data.get());
         return;
     }
 
     for (;;) {
-        pollfd fds[2] = {{data->gps_fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+        pollfd fds[2] = {{data->gps_fd, POLLIN, 0}, {shared->wakeRead, POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            Fail(fmt::format("cannot wait for reports: {}", std::strerror(errno)));
+            shared->Fail(fmt::format("cannot wait for reports: {}", std::strerror(errno)));
             break;
         }
         if (fds[1].revents != 0) {
@@ -243,28 +306,24 @@ void GpsdLocation::Run() {
                 lost = true;
                 break;
             }
+            std::lock_guard lock(shared->mutex);
             if ((data->set & ERROR_SET) != 0) {
                 const std::string message(data->error, strnlen(data->error, sizeof data->error));
-                std::lock_guard lock(mutex_);
-                problems_.push_back(fmt::format("{} says: {}", Describe(), message));
+                shared->problems.push_back(fmt::format("{} says: {}", shared->describe, message));
             }
             if ((data->set & MODE_SET) == 0) {
                 continue;  // not a position report (version, devices, sky view ...)
             }
-            {
-                std::lock_guard lock(mutex_);
-                ++reports_;
-                if (HasPosition(*data)) {
-                    reading_ = {static_cast<float>(data->fix.latitude),
-                                static_cast<float>(data->fix.longitude)};
-                    status_ = LocationStatus::Running;
-                }
-                ++updates_;
+            ++shared->reports;
+            if (HasPosition(*data)) {
+                shared->reading = {static_cast<float>(data->fix.latitude),
+                                   static_cast<float>(data->fix.longitude)};
+                shared->status = LocationStatus::Running;
             }
-            changed_.notify_all();
+            shared->Changed();
         } while (gps_waiting(data.get(), 0));
         if (lost) {
-            Fail("the connection was lost");
+            shared->Fail("the connection was lost");
             break;
         }
     }

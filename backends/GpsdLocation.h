@@ -1,9 +1,8 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,14 +16,16 @@ namespace wf {
 // Start() hands the connection to a reader thread, which connects, asks the daemon to
 // watch, and keeps the latest fix under a mutex. Status() and LastReading() only read
 // that state, so the frame loop never waits on the network. The thread sleeps in poll()
-// on the daemon's socket and a wake-up pipe, so stopping it is immediate.
+// on the daemon's socket and a wake-up pipe, so stopping it is immediate; a thread that
+// is still inside libgps's blocking connect (a far host that does not answer) is left to
+// finish on its own with the state it shares, so that quitting never hangs on it.
 //
 // Status: Stopped until started; Initializing until the first report with a position;
 // Running from then on (a later report without a fix keeps the last position); Failed
 // when the daemon cannot be reached or the connection drops, with the last fix still
 // readable. There is no reconnect: Reset() and Start() again for that.
 class GpsdLocation : public LocationService {
-  public:
+public:
     struct Endpoint {
         std::string host = "localhost";
         std::string port = "2947";
@@ -68,23 +69,16 @@ class GpsdLocation : public LocationService {
     // "gpsd at HOST:PORT"
     std::string Describe() const;
 
-  private:
-    void Run();
-    void Fail(const std::string& why);
+private:
+    struct Shared;  // what the reader thread and the callers share, under its mutex
+
+    // The reader thread's body; it keeps `shared` alive for as long as it runs.
+    static void ReadReports(Endpoint endpoint, std::shared_ptr<Shared> shared);
     void StopThread();
 
     Endpoint endpoint_;
     std::thread reader_;
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
-
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    LocationStatus status_ = LocationStatus::Stopped;
-    LocationReading reading_{};
-    int reports_ = 0;
-    std::uint64_t updates_ = 0;
-    std::vector<std::string> problems_;
+    std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace wf

@@ -91,7 +91,7 @@ bool WaitFor(const GpsdLocation& location, Done done) {
 // A real gpsd, started by gpsfake on a free loopback port, replaying a receiver's log
 // from tests/backends/data over and over until the test ends it.
 class GpsdLocationTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         gpsfake_ = FindProgram("gpsfake", "");
         if (gpsfake_.empty() || FindProgram("gpsd", "/usr/sbin:/sbin").empty()) {
@@ -245,6 +245,52 @@ TEST(GpsdLocationUnreachable, NoDaemonOnThePortFails) {
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_THAT(problems[0], HasSubstr("gpsd at 127.0.0.1:" + port + ": cannot connect"));
     EXPECT_EQ(location.LastReading().latitude, 0.0f);
+}
+
+// A listener whose queue is full and that never accepts: a connect to it hangs, as to a
+// far host that drops packets.
+class Blackhole {
+public:
+    Blackhole() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+        ::listen(listener_, 0);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = std::to_string(ntohs(address.sin_port));
+        for (int& filler : fillers_) {
+            filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        }
+    }
+    ~Blackhole() {
+        for (const int filler : fillers_) {
+            ::close(filler);
+        }
+        ::close(listener_);
+    }
+    const std::string& Port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int fillers_[3] = {-1, -1, -1};
+    std::string port_;
+};
+
+TEST(GpsdLocationUnreachable, StoppingDuringAHangingConnectDoesNotWaitForIt) {
+    Blackhole blackhole;
+    {
+        GpsdLocation location({"127.0.0.1", blackhole.Port()});
+        location.Start();
+        EXPECT_EQ(location.Status(), LocationStatus::Initializing);
+        location.Reset();  // would block here, for minutes, if it waited for the connect
+        EXPECT_EQ(location.Status(), LocationStatus::Stopped);
+        location.Start();
+        EXPECT_EQ(location.Status(), LocationStatus::Initializing);
+    }  // and here
 }
 
 TEST(GpsdLocationEndpoint, ReadsHostAndPort) {
