@@ -85,7 +85,9 @@ GlHeadlessContext::~GlHeadlessContext() {
         if (context_ != nullptr) {
             eglDestroyContext(display_, context_);
         }
-        eglTerminate(display_);
+        // The display stays initialised for the rest of the process: terminating it unloads
+        // the driver, which a later context would load again, and leaves the driver's
+        // remaining allocations unreachable.
     }
 }
 
