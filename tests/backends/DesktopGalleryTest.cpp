@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "backends/ContentResources.h"
+#include "backends/DesktopGallery.h"
+#include "backends/StillFrameCapture.h"
+#include "tests/support/SceneFixture.h"
+
+namespace wf {
+namespace {
+
+using test::SceneFixture;
+
+class DesktopGalleryTest : public SceneFixture {
+  protected:
+    DesktopGalleryTest() : gallery(temp_.Path() + "/Pictures") {
+        LocalDateTime when;
+        // Still 4 March in UTC, already 5 March in the device's zone.
+        ParseIsoDateTime("2021-03-05T00:30:00+02:00", when);
+        clock_.Set(when);
+        engine().GetServices().gallery = &gallery;
+        engine().GetServices().frameCapture = &capture;
+        gallery.FinishedSaving().Add([this] { ++notifications; });
+    }
+    ~DesktopGalleryTest() override { engine_.reset(); }
+
+    std::vector<std::string> Album() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e :
+             std::filesystem::directory_iterator(gallery.AlbumFolder("Way Fable"), ec)) {
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    DesktopGallery gallery;
+    StillFrameCapture capture{StillFrameCapture::Solid(3, 2, 255, 0, 0)};
+    int notifications = 0;
+};
+
+TEST_F(DesktopGalleryTest, WritesANumberedDatedPngAndReportsWhenComplete) {
+    // A picture whose bottom row is red and top row blue: the file must start at the top.
+    auto picture = std::make_shared<Picture>();
+    picture->width = 1;
+    picture->height = 2;
+    picture->format = PixelFormat::RGB24;
+    picture->bytes = {255, 0, 0, 0, 0, 255};
+    capture.SetStill(picture);
+    gallery.Save(engine(), "Wayfable", "Way Fable", true);
+    EXPECT_EQ(notifications, 0);
+    EXPECT_TRUE(Album().empty());
+    StepFrames(1);
+    EXPECT_EQ(notifications, 1);
+    ASSERT_EQ(Album(), std::vector<std::string>{"Wayfable_1_05-03-21.png"});
+    EXPECT_EQ(prefs_.GetString(DesktopGallery::CounterKey("Wayfable")), "1");
+
+    std::ifstream in(gallery.SavedFiles()[0], std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto decoded = ContentResources::DecodePicture(bytes, "shot");
+    ASSERT_EQ(decoded->width, 1);
+    ASSERT_EQ(decoded->height, 2);
+    EXPECT_EQ(decoded->Pixel(0, 0)[0], 255);  // bottom row red
+    EXPECT_EQ(decoded->Pixel(0, 1)[2], 255);  // top row blue
+}
+
+TEST_F(DesktopGalleryTest, TheCounterSurvivesAndNoPictureIsWrittenOver) {
+    prefs_.SetString(DesktopGallery::CounterKey("Wayfable"), "11");
+    gallery.Save(engine(), "Wayfable", "Way Fable", false);
+    StepFrames(1);
+    // A picture with the next number already there (the counter was reset elsewhere).
+    std::ofstream(gallery.AlbumFolder("Way Fable") + "/Wayfable_13_05-03-21.png") << "kept";
+    gallery.Save(engine(), "Wayfable", "Way Fable", false);
+    StepFrames(1);
+    EXPECT_EQ(Album(),
+              (std::vector<std::string>{"Wayfable_12_05-03-21.png", "Wayfable_13_05-03-21.png",
+                                        "Wayfable_14_05-03-21.png"}));
+    EXPECT_EQ(notifications, 0);  // not asked for
+    EXPECT_EQ(prefs_.GetString(DesktopGallery::CounterKey("Wayfable")), "14");
+}
+
+TEST_F(DesktopGalleryTest, FailuresAreLoggedWithoutANotification) {
+    // The album folder cannot be made: a file stands where DCIM should be.
+    std::filesystem::create_directories(gallery.PicturesRoot());
+    std::ofstream(gallery.PicturesRoot() + "/DCIM") << "in the way";
+    gallery.Save(engine(), "Wayfable", "Way Fable", true);
+    StepFrames(1);
+    EXPECT_EQ(notifications, 0);
+    EXPECT_EQ(log().Messages(LogLevel::Error).size(), 1u);
+
+    capture.SetStill(nullptr);
+    EXPECT_THROW(gallery.Save(engine(), "Wayfable", "Way Fable", true), PlatformError);
+    EXPECT_THROW(gallery.Save(engine(), "Wayfable", "../Elsewhere", true), PlatformError);
+}
+
+TEST(DesktopGalleryNames, FileNamesAndPicturesRoot) {
+    EXPECT_EQ(DesktopGallery::FileName("Wayfable", 12, 5, 3, 2021), "Wayfable_12_05-03-21.png");
+    EXPECT_EQ(DesktopGallery::FileName("Wayfable", 1, 31, 12, 2100), "Wayfable_1_31-12-00.png");
+    EXPECT_FALSE(DesktopGallery::DefaultPicturesRoot().empty());
+}
+
+}  // namespace
+}  // namespace wf
