@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +20,6 @@
 
 #include "platform/PlatformError.h"
 #include "tests/support/SceneFixture.h"
-
-extern char** environ;
 
 namespace wf {
 namespace {
@@ -114,30 +111,29 @@ protected:
         }
         argv.push_back(nullptr);
 
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        // A process group of its own, so that teardown ends gpsfake and its gpsd together.
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        const int error =
-            ::posix_spawn(&daemon_, gpsfake_.c_str(), &actions, &attributes, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-        ASSERT_EQ(error, 0) << "cannot run " << gpsfake_;
+        // Everything the child needs is made before fork(): after it, in a process with
+        // threads, only async-signal-safe calls are allowed.
+        const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int out = ::open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int lifeline[2];
+        ASSERT_TRUE(devNull >= 0 && out >= 0 && ::pipe2(lifeline, O_CLOEXEC) == 0);
+        watchdog_ = ::fork();
+        if (watchdog_ == 0) {
+            RunWatchdog(lifeline, devNull, out, argv.data());
+        }
+        ::close(lifeline[0]);
+        ::close(devNull);
+        ::close(out);
+        lifeline_ = lifeline[1];
+        ASSERT_GT(watchdog_, 0) << "cannot fork";
 
         // gpsd says nothing when it starts listening: try the port until it answers, and
         // stop at once if gpsfake gave up.
         const auto deadline = std::chrono::steady_clock::now() + kDeadline;
         while (!Accepts(port_)) {
             int status = 0;
-            if (::waitpid(daemon_, &status, WNOHANG) == daemon_) {
-                daemon_ = -1;
+            if (::waitpid(watchdog_, &status, WNOHANG) == watchdog_) {
+                watchdog_ = -1;
                 FAIL() << "gpsfake ended before gpsd listened: " << Output();
             }
             ASSERT_LT(std::chrono::steady_clock::now(), deadline)
@@ -147,12 +143,46 @@ protected:
     }
 
     void StopDaemon() {
-        if (daemon_ > 0) {
-            ::kill(-daemon_, SIGKILL);
-            int status = 0;
-            ::waitpid(daemon_, &status, 0);
-            daemon_ = -1;
+        if (lifeline_ >= 0) {
+            ::close(lifeline_);
+            lifeline_ = -1;
         }
+        if (watchdog_ > 0) {
+            ::kill(-watchdog_, SIGKILL);  // the watchdog leads the group
+            int status = 0;
+            ::waitpid(watchdog_, &status, 0);
+            watchdog_ = -1;
+        }
+    }
+
+    // The child: a process group of its own, with gpsfake (and the gpsd that gpsfake
+    // starts) in it. The watchdog ends the whole group as soon as the test closes its end
+    // of the lifeline, which the kernel also does when the test process dies in any way,
+    // so a killed test run leaves no daemon behind. It also ends when gpsfake gives up.
+    [[noreturn]] static void RunWatchdog(const int lifeline[2], int devNull, int out,
+                                         char* const argv[]) {
+        ::setpgid(0, 0);
+        ::close(lifeline[1]);
+        const pid_t gpsfake = ::fork();
+        if (gpsfake == 0) {
+            ::dup2(devNull, 0);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            ::execv(argv[0], argv);
+            ::_exit(127);
+        }
+        for (;;) {
+            pollfd end{lifeline[0], POLLIN, 0};
+            if (::poll(&end, 1, 100) > 0) {
+                break;
+            }
+            int status = 0;
+            if (gpsfake < 0 || ::waitpid(gpsfake, &status, WNOHANG) == gpsfake) {
+                break;
+            }
+        }
+        ::kill(0, SIGKILL);
+        ::_exit(0);
     }
 
     std::string Output() const {
@@ -168,7 +198,8 @@ protected:
     std::string gpsfake_;
     std::string output_;
     std::string port_;
-    pid_t daemon_ = -1;
+    pid_t watchdog_ = -1;
+    int lifeline_ = -1;
 };
 
 TEST_F(GpsdLocationTest, ReadsTheDaemonsFixAfterTheReportsWithout) {
