@@ -116,14 +116,21 @@ std::string ContentResources::LoadText(const std::string& path) const {
 
 PicturePtr ContentResources::LoadPicture(const std::string& path) const {
     RequireSafe(path);
+    {
+        std::lock_guard lock(cacheMutex_);
+        if (const auto it = pictures_.find(path); it != pictures_.end()) {
+            return it->second;
+        }
+    }
     const fs::path file = Find(path, kPictureExtensions);
     if (file.empty()) {
-        return nullptr;
+        return nullptr;  // not kept: the picture may be installed later
     }
-    auto picture = DecodePicture(ReadBytes(file, path), path);
-    auto named = std::make_shared<Picture>(*picture);
-    named->name = file.stem().string();
-    return named;
+    // Made here as a mutable picture, so naming it needs no copy of its bytes.
+    auto picture = std::const_pointer_cast<Picture>(DecodePicture(ReadBytes(file, path), path));
+    picture->name = file.stem().string();
+    std::lock_guard lock(cacheMutex_);
+    return pictures_.emplace(path, std::move(picture)).first->second;
 }
 
 AudioClipPtr ContentResources::LoadAudioClip(const std::string& path) const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/Resources.h"
@@ -11,7 +13,9 @@ namespace wf {
 // or JPEG (rows stored bottom-up), audio through the audio decoder. A path without an
 // extension names the first file with that stem and a known extension for the kind asked
 // for. Paths that could leave the folder are refused, and so is a file that resolves
-// outside it through a link.
+// outside it through a link. Decoded pictures are kept by path, since cards ask for the same
+// thumbnails every time the stories list rebuilds them; the content does not change while
+// the app runs. Safe to use from several threads (scene loads read on a worker).
 class ContentResources : public Resources {
   public:
     explicit ContentResources(std::string root);
@@ -37,6 +41,8 @@ class ContentResources : public Resources {
     void RequireSafe(const std::string& path) const;
 
     std::filesystem::path root_;
+    mutable std::mutex cacheMutex_;
+    mutable std::map<std::string, PicturePtr> pictures_;
 };
 
 }  // namespace wf

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/TextChange.h"
+#include "backends/ContentResources.h"
 #include "backends/DiskFileSystem.h"
 #include "backends/FilePreferences.h"
 #include "backends/LinkOpeners.h"
@@ -29,7 +30,7 @@ using namespace wf;
 
 // A catalogue of `count` stories spread over a few kilometres of Lisbon, every map in
 // five languages, with texts of the shipped catalogue's length.
-std::string GeneratedCatalogue(int count) {
+std::string GeneratedCatalogue(int count, bool shippedIds = false) {
     std::string out = "[";
     uint32_t seed = 12345;
     auto next = [&seed] {
@@ -38,7 +39,9 @@ std::string GeneratedCatalogue(int count) {
     };
     const char* codes[] = {"en", "pt", "es", "fr", "it"};
     for (int i = 0; i < count; ++i) {
-        const std::string id = fmt::format("GEN{:05d}", i);
+        static const char* kShipped[] = {"LIS01", "LIS02", "LIS03", "POR01", "POR02", "ROM01",
+                                         "ROM02", "PAR01", "PAR02", "MAD01", "EVR01", "EVR02"};
+        const std::string id = shippedIds ? kShipped[i % 12] : fmt::format("GEN{:05d}", i);
         auto map = [&](const char* what, int words) {
             std::string m = "{";
             for (int c = 0; c < 5; ++c) {
@@ -119,11 +122,28 @@ class BenchResources : public Resources {
     std::string Root() const override { return "memory"; }
 };
 
+// The shipped content folder, found from this file's place in the source tree.
+std::string ContentFolder() {
+    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "content").string();
+}
+
+// The generated catalogue in memory, pictures from the shipped content folder.
+class ShippedPictures : public BenchResources {
+  public:
+    ShippedPictures() : content_(ContentFolder()) {}
+    PicturePtr LoadPicture(const std::string& path) const override {
+        return content_.LoadPicture(path);
+    }
+
+  private:
+    ContentResources content_;
+};
+
 // The start scene's stories part (and `labels` translated labels) with the generated
 // catalogue, a device position in Lisbon, and the first re-ordering done.
 class StartScene {
   public:
-    StartScene(int stories, int labels)
+    StartScene(int stories, int labels, bool shippedThumbnails = false)
         : dir_(std::filesystem::temp_directory_path() /
                ("wayfable-bench-" + std::to_string(::getpid()))),
           files_((dir_ / "cache").string()),
@@ -132,7 +152,10 @@ class StartScene {
         files_.WriteText(files_.CachePath() + "/cachedinfo.json",
                          R"({"WatchedTutorial":1,"Language":"pt","SelectedLanguage":1})");
         prefs_.SetString("Language", "pt");
-        resources_.catalogue = CatalogueText(stories);
+        resources_ = shippedThumbnails ? std::make_unique<ShippedPictures>()
+                                       : std::make_unique<BenchResources>();
+        resources_->catalogue =
+            shippedThumbnails ? GeneratedCatalogue(stories, true) : CatalogueText(stories);
         location_.position = {38.72f, -9.15f};
         Services services;
         services.files = &files_;
@@ -140,7 +163,7 @@ class StartScene {
         services.clock = &clock_;
         services.location = &location_;
         services.links = &links_;
-        services.resources = &resources_;
+        services.resources = resources_.get();
         engine_ = std::make_unique<Engine>(services);
         engine_->GetLog().SetKeepEntries(false);
         engine_->RegisterScene(0, "Start", [labels](Engine& e, SceneObject& root) {
@@ -182,7 +205,7 @@ class StartScene {
     SimulatedClock clock_;
     SimulatedLocation location_;
     RecordingLinkOpener links_;
-    BenchResources resources_;
+    std::unique_ptr<BenchResources> resources_;
     std::unique_ptr<Engine> engine_;
     StoriesList* list_ = nullptr;
 };
@@ -203,6 +226,22 @@ BENCHMARK(BM_OrderByLocationWithRebuild)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+
+// The same with the shipped thumbnails (ids repeat), read through the content resources.
+void BM_OrderByLocationWithRebuildAndThumbnails(benchmark::State& state) {
+    StartScene scene(static_cast<int>(state.range(0)), 0, true);
+    float drift = 0.0f;
+    for (auto _ : state) {
+        drift += 1e-5f;
+        scene.List().OrderByLocation({38.72f + drift, -9.15f});
+        scene.Step();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OrderByLocationWithRebuildAndThumbnails)
+    ->Arg(100)
+    ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);
 
 // Baseline: the measuring and sorting alone, on the same records, without the cards.

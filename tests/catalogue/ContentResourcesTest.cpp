@@ -121,6 +121,16 @@ TEST_F(ContentResourcesTest, DecodesPicturesBottomRowFirst) {
     EXPECT_EQ(photo->name, "PHOTO");
 }
 
+// Cards ask for the same thumbnails at every rebuild; one decoded picture serves them all,
+// while a picture that was missing is looked for again.
+TEST_F(ContentResourcesTest, DecodedPicturesAreKeptAndMissingOnesLookedForAgain) {
+    const auto first = resources_.LoadPicture("Thumbnail/RGB");
+    EXPECT_EQ(resources_.LoadPicture("Thumbnail/RGB"), first);
+    EXPECT_EQ(resources_.LoadPicture("Thumbnail/LATE"), nullptr);
+    WriteFile(Content() / "Thumbnail/LATE.png", TwoRowPng(3));
+    EXPECT_NE(resources_.LoadPicture("Thumbnail/LATE"), nullptr);
+}
+
 TEST_F(ContentResourcesTest, ABrokenPictureFailsNamingIt) {
     try {
         resources_.LoadPicture("Thumbnail/BROKEN");
