@@ -44,6 +44,20 @@ const Command* CommandTable::Find(const std::string& name) const {
     return it == commands_.end() ? nullptr : &it->second;
 }
 
+Json FloatValue(float value) {
+    if (!std::isfinite(value)) {
+        return Json();
+    }
+    if (value == 0.0f) {
+        return 0.0;
+    }
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    double shortest = 0.0;
+    std::from_chars(buffer, end, shortest);
+    return shortest;
+}
+
 double ParseNumber(const std::string& text, const std::string& what) {
     double value = 0.0;
     const auto* end = text.data() + text.size();
@@ -262,6 +276,7 @@ CommandTable MakeCommandTable() {
     RegisterCoreCommands(table);
     RegisterRenderCommands(table);
     RegisterStoryCommands(table);
+    RegisterARCommands(table);
     return table;
 }
 

@@ -43,7 +43,21 @@ void DeviceHost::StartEngine() {
         engine_->GetLog().SetSink(sink_);
     }
     RegisterAppScenes(*engine_);
+    UseARRecording(arRecording_);
     render_.Attach(*engine_);
+}
+
+std::vector<std::string> DeviceHost::UseARRecording(const std::string& path) {
+    arRecording_ = path;
+    ar_ = std::make_unique<SimulatedAREngine>();
+    std::vector<std::string> problems;
+    if (path.empty()) {
+        ar_->LoadBuiltIn();
+    } else {
+        problems = ar_->LoadRecordingFile(path);
+    }
+    ar_->Attach(*engine_);
+    return problems;
 }
 
 void DeviceHost::Restart() {

@@ -12,6 +12,7 @@
 #include "backends/SimulatedScreen.h"
 #include "backends/SimulatedClock.h"
 #include "backends/SimulatedCompass.h"
+#include "backends/SimulatedAREngine.h"
 #include "backends/SimulatedLocation.h"
 #include "platform/Engine.h"
 
@@ -46,6 +47,12 @@ public:
     SimulatedPermissions& Permissions() { return permissions_; }
     SimulatedScreen& Screen() { return screen_; }
     SimulatedCompass& Compass() { return compass_; }
+    // The AR engine of the story scene: the built-in recording unless a script loads
+    // another. Its replay starts when the story scene sets up its camera.
+    SimulatedAREngine& AR() { return *ar_; }
+    // Replaces the AR engine by a fresh one replaying `path` (empty: the built-in
+    // recording); returns the recording's problems, which are also logged.
+    std::vector<std::string> UseARRecording(const std::string& path);
     const DeviceFolders& Folders() const { return folders_; }
     const std::string& ContentRoot() const { return contentRoot_; }
 
@@ -67,6 +74,8 @@ private:
     SimulatedPermissions permissions_;
     SimulatedScreen screen_;
     SimulatedCompass compass_;
+    std::unique_ptr<SimulatedAREngine> ar_;
+    std::string arRecording_;
     Log::Sink sink_;
     std::unique_ptr<Engine> engine_;
     RenderOnDemand render_;

@@ -70,6 +70,10 @@ private:
     std::map<std::string, Command> commands_;
 };
 
+// A single-precision value as the shortest decimal that reads back as the same float
+// ("-1.2", not "-1.2000000476837158"); -0 is written as 0.
+Json FloatValue(float value);
+
 // Argument helpers that throw ScriptError with a readable message.
 double ParseNumber(const std::string& text, const std::string& what);
 int ParseInt(const std::string& text, const std::string& what);
@@ -77,6 +81,7 @@ int ParseInt(const std::string& text, const std::string& what);
 // Each file registers the commands of one part of the app.
 void RegisterCoreCommands(CommandTable& table);     // CoreCommands.cpp: device, frames, input, dumps
 void RegisterStoryCommands(CommandTable& table);    // StoryCommands.cpp: stories list, loading, story scene
+void RegisterARCommands(CommandTable& table);       // ARCommands.cpp: recording, touches, ground, light
 void RegisterRenderCommands(CommandTable& table);   // RenderCommands.cpp: rendered frames as PNG
 
 // All of them.

@@ -89,7 +89,7 @@ void RegisterStoryCommands(CommandTable& t) {
                Json v = Json::object();
                v["shown"] = screen != nullptr && screen->Owner().ShownInHierarchy();
                if (screen != nullptr) {
-                   v["bar"] = screen->bar ? screen->bar->LocalScale().x : 0.0f;
+                   v["bar"] = FloatValue(screen->bar ? screen->bar->LocalScale().x : 0.0f);
                    v["text"] = screen->loadingText ? screen->loadingText->Text() : "";
                }
                ctx.Out().Dump("loading", "screen", v);

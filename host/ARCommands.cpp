@@ -1,0 +1,102 @@
+#include <glm/glm.hpp>
+
+#include "ar/XRSurfaceController.h"
+#include "host/ScriptCommands.h"
+#include "platform/Light.h"
+#include "platform/Rotation.h"
+#include "scenes/SceneIndex.h"
+
+namespace wf::host {
+
+namespace {
+
+Json Vec3(const glm::vec3& v) { return Json::array({FloatValue(v.x), FloatValue(v.y), FloatValue(v.z)}); }
+
+glm::vec2 ScreenPoint(const CommandArgs& a, size_t first) {
+    return {static_cast<float>(ParseNumber(a[first], "x")), static_cast<float>(ParseNumber(a[first + 1], "y"))};
+}
+
+// Feeds one touch for one frame.
+void TouchFrame(ScriptContext& ctx, glm::vec2 position, glm::vec2 delta, TouchPhase phase) {
+    ctx.GetEngine().Touches().SetTouches({Touch{0, position, delta, phase}});
+    ctx.StepFrames(1);
+    ctx.GetEngine().Touches().Clear();
+}
+
+}  // namespace
+
+void RegisterARCommands(CommandTable& t) {
+    t.Add({"ar", "ar builtin|FILE|off|on",
+           "chooses the AR recording the story scene replays (before the story opens), or switches the AR engine off/on",
+           1, 1, [](ScriptContext& ctx, const CommandArgs& a) {
+               if (a[0] == "off" || a[0] == "on") {
+                   ctx.Host().AR().SetDisabled(a[0] == "off");
+                   return;
+               }
+               if (ctx.GetEngine().CurrentSceneIndex() == kStorySceneIndex) {
+                   throw ScriptError("choose the AR recording before the story scene opens");
+               }
+               ctx.Host().UseARRecording(a[0] == "builtin" ? std::string() : a[0]);
+           }});
+    t.Add({"tap", "tap X Y", "touches the screen at (X, Y) pixels, origin bottom left: began, then ended a frame later",
+           2, 2, [](ScriptContext& ctx, const CommandArgs& a) {
+               const glm::vec2 p = ScreenPoint(a, 0);
+               TouchFrame(ctx, p, {0, 0}, TouchPhase::Began);
+               TouchFrame(ctx, p, {0, 0}, TouchPhase::Ended);
+           }});
+    t.Add({"drag", "drag X1 Y1 X2 Y2 [FRAMES]",
+           "one finger from (X1, Y1) to (X2, Y2) over FRAMES frames (10 by default), then lifted", 4, 5,
+           [](ScriptContext& ctx, const CommandArgs& a) {
+               const glm::vec2 from = ScreenPoint(a, 0);
+               const glm::vec2 to = ScreenPoint(a, 2);
+               const int frames = a.size() == 5 ? ParseInt(a[4], "the frame count") : 10;
+               if (frames < 1) {
+                   throw ScriptError("a drag needs at least one frame");
+               }
+               TouchFrame(ctx, from, {0, 0}, TouchPhase::Began);
+               glm::vec2 last = from;
+               for (int i = 1; i <= frames; ++i) {
+                   const glm::vec2 p = from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames));
+                   TouchFrame(ctx, p, p - last, TouchPhase::Moved);
+                   last = p;
+               }
+               TouchFrame(ctx, to, {0, 0}, TouchPhase::Ended);
+           }});
+    t.Add({"transform", "transform PATH", "dumps an object's position and Euler angles in the scene", 1, 1,
+           [](ScriptContext& ctx, const CommandArgs& a) {
+               SceneObject& o = ctx.RequireObject(a[0]);
+               Json v = Json::object();
+               v["position"] = Vec3(o.WorldPosition());
+               v["euler"] = Vec3(o.WorldEuler());
+               v["shown"] = o.ShownInHierarchy();
+               ctx.Out().Dump("transform", a[0], v);
+           }});
+    t.Add({"ground", "ground", "dumps the ground: shown, surface found and taken, and the surface events fired", 0, 0,
+           [](ScriptContext& ctx, const CommandArgs&) {
+               auto& ground = ctx.RequireComponentOn<XRSurfaceController>("Ground");
+               Json v = Json::object();
+               v["shown"] = !ground.Hidden();
+               v["surfaceFound"] = ground.SurfaceFound();
+               v["position"] = Vec3(ground.Owner().WorldPosition());
+               Json events = Json::object();
+               events["onSurfaceReady"] = ground.ReadyCount();
+               events["onSurfaceAttach"] = ground.AttachCount();
+               events["onSurfaceSwitch"] = ground.SwitchCount();
+               v["events"] = events;
+               ctx.Out().Dump("ground", "Ground", v);
+           }});
+    t.Add({"lighting", "lighting", "dumps the directional light (intensity, colour temperature, angles) and the ambient light", 0, 0,
+           [](ScriptContext& ctx, const CommandArgs&) {
+               auto& light = ctx.RequireComponentOn<Light>("Directional Light");
+               Json v = Json::object();
+               v["intensity"] = FloatValue(light.intensity);
+               v["colorTemperature"] = FloatValue(light.colorTemperature);
+               v["euler"] = Vec3(light.Owner().WorldEuler());
+               const auto& ambient = ctx.GetEngine().Lighting();
+               v["ambientIntensity"] = FloatValue(ambient.ambientIntensity);
+               v["ambientColor"] = Vec3(glm::vec3(ambient.ambientColor));
+               ctx.Out().Dump("lighting", "scene", v);
+           }});
+}
+
+}  // namespace wf::host
