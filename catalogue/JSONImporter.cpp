@@ -118,7 +118,9 @@ std::vector<JSONImporter::StoryPtr> JSONImporter::ImportStoriesWithoutLocation(
 // --- Subtitle lists -----------------------------------------------------------------
 
 namespace {
-std::string SubtitleEntryName(size_t index) { return "Subtitle entry " + std::to_string(index + 1); }
+std::string SubtitleEntryName(size_t index) {
+    return "Subtitle entry " + std::to_string(index + 1);
+}
 
 std::string TimeText(double time) {
     std::string text = std::to_string(time);
@@ -190,8 +192,8 @@ Subtitles JSONImporter::ImportSubtitles(std::string_view json, const Preferences
         }
         const auto [at, added] = firstAt.emplace(entry.time, i);
         if (!added) {
-            throw PlatformError(SubtitleEntryName(i) + " has the same time " + TimeText(entry.time) +
-                                " as " + SubtitleEntryName(at->second));
+            throw PlatformError(SubtitleEntryName(i) + " has the same time " +
+                                TimeText(entry.time) + " as " + SubtitleEntryName(at->second));
         }
         result.textLines.emplace(entry.time, line->second);
     }
