@@ -17,6 +17,8 @@ class MemoryResources : public Resources {
   public:
     std::map<std::string, std::string> texts;
     std::map<std::string, PicturePtr> pictures;
+    // Paths whose picture file cannot be decoded.
+    std::vector<std::string> broken;
     mutable std::vector<std::string> pictureRequests;
 
     bool Exists(const std::string& path) const override {
@@ -31,6 +33,11 @@ class MemoryResources : public Resources {
     }
     PicturePtr LoadPicture(const std::string& path) const override {
         pictureRequests.push_back(path);
+        for (const auto& b : broken) {
+            if (b == path) {
+                throw PlatformError("Picture \"" + path + "\" is not a PNG or JPEG picture");
+            }
+        }
         const auto it = pictures.find(path);
         return it == pictures.end() ? nullptr : it->second;
     }

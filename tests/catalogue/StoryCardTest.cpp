@@ -154,6 +154,18 @@ TEST_F(StoryCardTest, MissingThumbnailLeavesNoPictureAndNoWarning) {
     EXPECT_TRUE(log().Messages(LogLevel::Warning).empty());
 }
 
+TEST_F(StoryCardTest, ABrokenThumbnailCostsOnlyThePicture) {
+    resources_.broken = {"Thumbnail/BAD"};
+    auto& card = MakeCard();
+    card.Spawn(MakeStory("BAD", 0.3f, false));
+    EXPECT_EQ(card.image->picture, nullptr);
+    EXPECT_EQ(log().Messages(LogLevel::Warning),
+              std::vector<std::string>{"Picture \"Thumbnail/BAD\" is not a PNG or JPEG picture"});
+    EXPECT_EQ(card.description->title->text, "Name BAD en");
+    EXPECT_EQ(card.directions->lat, "45.002");
+    EXPECT_TRUE(log().Messages(LogLevel::Error).empty());
+}
+
 // An id that would lead the thumbnail path out of the thumbnails loads nothing.
 TEST_F(StoryCardTest, UnsafeStoryIdsLoadNoThumbnail) {
     const std::vector<std::string> ids = {"../Catalogue/stories", "a/b", "a\\b",
