@@ -20,6 +20,7 @@ void ScriptContext::StepFrames(int frames) {
             load->WaitForReading();
         }
         GetEngine().Step(FrameSeconds());
+        host_.ReportLocationProblems();
     }
 }
 
@@ -143,11 +144,17 @@ void RegisterCoreCommands(CommandTable& t) {
                }
                ctx.StepSeconds(s);
            }});
-    t.Add({"location", "location on|off | delay S | outcome running|failed|stopped|initializing | at LAT LON",
+    t.Add({"location", "location on|off | delay S | outcome running|failed|stopped|initializing | at LAT LON | gpsd [HOST:PORT] | track FILE | simulated",
            "sets the phone's location service", 1, 3, [](ScriptContext& ctx, const CommandArgs& a) {
                auto& loc = ctx.Host().Location();
                const std::string& what = a[0];
-               if (what == "on" || what == "off") {
+               if (what == "gpsd" && a.size() <= 2) {
+                   ctx.Host().UseGpsd(a.size() == 2 ? a[1] : "");
+               } else if (what == "track" && a.size() == 2) {
+                   ctx.Host().UseTrack(a[1]);
+               } else if (what == "simulated" && a.size() == 1) {
+                   ctx.Host().UseSimulatedLocation();
+               } else if (what == "on" || what == "off") {
                    loc.enabledByUser = what == "on";
                } else if (what == "delay" && a.size() == 2) {
                    loc.startupDelaySeconds = ParseNumber(a[1], "the start-up delay");
@@ -158,7 +165,7 @@ void RegisterCoreCommands(CommandTable& t) {
                                    static_cast<float>(ParseNumber(a[2], "the longitude"))};
                } else {
                    throw ScriptError(
-                       "usage: location on|off | delay S | outcome running|failed|stopped|initializing | at LAT LON");
+                       "usage: location on|off | delay S | outcome running|failed|stopped|initializing | at LAT LON | gpsd [HOST:PORT] | track FILE | simulated");
                }
            }});
     t.Add({"compass", "compass HEADING", "sets the bearing the phone faces, degrees clockwise from true north", 1, 1,

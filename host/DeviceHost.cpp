@@ -34,6 +34,11 @@ void DeviceHost::StartEngine() {
     services.resources = &resources_;
     services.clock = &clock_;
     services.location = &location_;
+    if (gpsd_) {
+        services.location = gpsd_.get();
+    } else if (track_) {
+        services.location = track_.get();
+    }
     services.links = &links_;
     services.permissions = &permissions_;
     services.screen = &screen_;
@@ -60,9 +65,47 @@ std::vector<std::string> DeviceHost::UseARRecording(const std::string& path) {
     return problems;
 }
 
+void DeviceHost::UseSimulatedLocation() {
+    gpsd_.reset();
+    track_.reset();
+    engine_->GetServices().location = &location_;
+}
+
+void DeviceHost::UseGpsd(const std::string& endpoint) {
+    auto gpsd = endpoint.empty() ? std::make_unique<GpsdLocation>()
+                                 : std::make_unique<GpsdLocation>(GpsdLocation::ParseEndpoint(endpoint));
+    track_.reset();
+    gpsd_ = std::move(gpsd);
+    engine_->GetServices().location = gpsd_.get();
+}
+
+void DeviceHost::UseTrack(const std::string& path) {
+    auto track = std::make_unique<TrackLocation>(clock_, path);
+    for (const auto& problem : track->Problems()) {
+        engine_->GetLog().Warning(problem);
+    }
+    gpsd_.reset();
+    track_ = std::move(track);
+    engine_->GetServices().location = track_.get();
+}
+
+void DeviceHost::ReportLocationProblems() {
+    if (gpsd_) {
+        for (const auto& problem : gpsd_->TakeProblems()) {
+            engine_->GetLog().Warning(problem);
+        }
+    }
+}
+
 void DeviceHost::Restart() {
     engine_.reset();
     location_.Reset();
+    if (gpsd_) {
+        gpsd_->Reset();
+    }
+    if (track_) {
+        track_->Reset();
+    }
     StartEngine();
 }
 

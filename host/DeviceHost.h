@@ -14,6 +14,8 @@
 #include "backends/SimulatedCompass.h"
 #include "backends/SimulatedAREngine.h"
 #include "backends/SimulatedLocation.h"
+#include "backends/GpsdLocation.h"
+#include "backends/TrackLocation.h"
 #include "platform/Engine.h"
 
 namespace wf::host {
@@ -43,6 +45,15 @@ public:
     FilePreferences& Prefs() { return *prefs_; }
     SimulatedClock& Clock() { return clock_; }
     SimulatedLocation& Location() { return location_; }
+    // Where the phone's position comes from: the simulated service (the default), a
+    // running gpsd, or a recorded walk (GPX or NMEA) replayed on the phone's clock.
+    // The choice holds across restarts. A track that cannot be read throws PlatformError.
+    void UseSimulatedLocation();
+    void UseGpsd(const std::string& endpoint);
+    void UseTrack(const std::string& path);
+    // Logs what the real location backends report (gpsd connection problems); the
+    // host calls it once per frame.
+    void ReportLocationProblems();
     RecordingLinkOpener& Links() { return links_; }
     SimulatedPermissions& Permissions() { return permissions_; }
     SimulatedScreen& Screen() { return screen_; }
@@ -70,6 +81,8 @@ private:
     ContentResources resources_;
     SimulatedClock clock_;
     SimulatedLocation location_{clock_};
+    std::unique_ptr<GpsdLocation> gpsd_;
+    std::unique_ptr<TrackLocation> track_;
     RecordingLinkOpener links_;
     SimulatedPermissions permissions_;
     SimulatedScreen screen_;
