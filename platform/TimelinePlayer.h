@@ -16,7 +16,8 @@ namespace wf {
 // Plays a timeline. Play builds the graph (one instance per clip, exposed references
 // resolved against the scene) and the time then advances with game time. All players of
 // an engine are advanced by one frame system, after the sequences: each active clip's
-// behaviour gets the clip's local time and the frame's seek and loop flags.
+// behaviour gets the clip's local time and the frame's seek and loop flags. A player that is
+// switched off or hidden pauses; Play resumes it.
 class TimelinePlayer : public Component {
   public:
     enum class WrapMode {
