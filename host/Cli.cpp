@@ -26,7 +26,7 @@ constexpr const char* kUsage =
     "       wayfable run SCRIPT [--json] [--device DIR]\n"
     "       wayfable check [--json] [--content DIR] FILE...\n"
     "       wayfable sun --time ISO --lat DEG --lon DEG [--heading DEG] [--json]\n"
-    "       wayfable preview [--device DIR] [--frames N --screenshot FILE.png]\n"
+    "       wayfable preview [--device DIR] [--recording FILE] [--track FILE] [--frames N --screenshot FILE.png]\n"
     "       wayfable help\n";
 
 // A phone's folders: under DIR when given (kept between runs), else in a fresh
@@ -99,7 +99,8 @@ int RunScriptText(const std::string& text, const std::string& name, const RunOpt
 
 int Help() {
     std::printf("%s\nRun-script commands:\n", kUsage);
-    for (const auto& [name, command] : MakeCommandTable().All()) {
+    const CommandTable table = MakeCommandTable();
+    for (const auto& [name, command] : table.All()) {
         std::printf("  %-40s %s\n", command.usage.c_str(), command.help.c_str());
     }
     return 0;
@@ -139,6 +140,10 @@ int RunCli(int argc, char** argv) {
                 preview.frames = std::atoi(argv[++i]);
             } else if (arg == "--screenshot" && i + 1 < argc) {
                 preview.screenshot = argv[++i];
+            } else if (arg == "--recording" && i + 1 < argc) {
+                preview.recording = argv[++i];
+            } else if (arg == "--track" && i + 1 < argc) {
+                preview.track = argv[++i];
             } else {
                 std::fprintf(stderr, "wayfable: unknown option \"%s\"\n%s", arg.c_str(), kUsage);
                 return 2;

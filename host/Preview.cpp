@@ -9,10 +9,12 @@
 
 #include "backends/GlRenderer.h"
 #include "backends/RenderImage.h"
+#include "backends/SdlAudioOutput.h"
 #include "backends/SimulatedAREngine.h"
 #include "host/DeviceHost.h"
 #include "platform/Button.h"
 #include "platform/Dropdown.h"
+#include "platform/Rotation.h"
 #include "platform/UiRect.h"
 #include "scenes/SceneIndex.h"
 
@@ -178,6 +180,109 @@ class Finger {
     std::vector<Touch> pending_;
 };
 
+// The simulated phone as the user holds it: the AR recording's camera pose, moved and
+// turned by the keys and the right mouse button on top of what was recorded.
+class HeldPhone : public XREngine {
+  public:
+    explicit HeldPhone(XREngine& recording) : recording_(recording) {}
+
+    // Moves along the phone's own horizontal heading (x right, z forward) and up (y).
+    void Move(glm::vec3 local) {
+        const glm::quat heading = glm::angleAxis(glm::radians(Yaw()), glm::vec3(0, 1, 0));
+        offset_ += heading * glm::vec3(local.x, 0.0f, local.z) + glm::vec3(0.0f, local.y, 0.0f);
+    }
+    void Turn(float yawDegrees, float pitchDegrees) {
+        yaw_ += yawDegrees;
+        pitch_ = std::clamp(pitch_ + pitchDegrees, -80.0f, 80.0f);
+    }
+    void Reset() {
+        offset_ = glm::vec3(0.0f);
+        yaw_ = pitch_ = 0.0f;
+    }
+
+    bool IsDisabled() const override { return recording_.IsDisabled(); }
+    XRCapabilities GetCapabilities() const override { return recording_.GetCapabilities(); }
+    int64_t GetActiveSurface() const override { return recording_.GetActiveSurface(); }
+    XRSurface GetSurface(int64_t id) const override { return recording_.GetSurface(id); }
+    std::vector<XRWorldPoint> GetWorldPoints() const override {
+        return recording_.GetWorldPoints();
+    }
+    void SetupCamera(Camera* camera, const glm::vec3& position, const glm::quat& rotation,
+                     float scale) override {
+        recording_.SetupCamera(camera, position, rotation, scale);
+    }
+    XRPose GetCameraPose() const override {
+        XRPose pose = recording_.GetCameraPose();
+        const glm::quat yaw = glm::angleAxis(glm::radians(yaw_), glm::vec3(0, 1, 0));
+        const glm::quat pitch = glm::angleAxis(glm::radians(pitch_), glm::vec3(1, 0, 0));
+        pose.position += offset_;
+        pose.rotation = glm::normalize(yaw * pose.rotation * pitch);
+        return pose;
+    }
+    XRLightEstimate GetLightEstimate() const override { return recording_.GetLightEstimate(); }
+    void SetDetectionImages(std::map<std::string, XRDetectionImage> images) override {
+        recording_.SetDetectionImages(std::move(images));
+    }
+    std::vector<XRDetectedImageTarget> GetDetectedTargets() const override {
+        return recording_.GetDetectedTargets();
+    }
+
+  private:
+    float Yaw() const { return QuatToEuler(GetCameraPose().rotation).y; }
+
+    XREngine& recording_;
+    glm::vec3 offset_{0.0f};
+    float yaw_ = 0.0f;
+    float pitch_ = 0.0f;
+};
+
+// What each key does to the held phone: a step of 10 cm or a turn of 5 degrees.
+bool PhoneKey(HeldPhone& phone, SDL_Keycode key) {
+    constexpr float kStep = 0.1f;
+    constexpr float kTurn = 5.0f;
+    switch (key) {
+        case SDLK_w:
+        case SDLK_UP:
+            phone.Move({0, 0, kStep});
+            return true;
+        case SDLK_s:
+        case SDLK_DOWN:
+            phone.Move({0, 0, -kStep});
+            return true;
+        case SDLK_a:
+        case SDLK_LEFT:
+            phone.Move({-kStep, 0, 0});
+            return true;
+        case SDLK_d:
+        case SDLK_RIGHT:
+            phone.Move({kStep, 0, 0});
+            return true;
+        case SDLK_PAGEUP:
+            phone.Move({0, kStep, 0});
+            return true;
+        case SDLK_PAGEDOWN:
+            phone.Move({0, -kStep, 0});
+            return true;
+        case SDLK_q:
+            phone.Turn(-kTurn, 0);
+            return true;
+        case SDLK_e:
+            phone.Turn(kTurn, 0);
+            return true;
+        case SDLK_r:
+            phone.Turn(0, -kTurn);
+            return true;
+        case SDLK_f:
+            phone.Turn(0, kTurn);
+            return true;
+        case SDLK_0:
+            phone.Reset();
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::string SaveShot(const Picture& frame, const std::string& picturesRoot) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(picturesRoot) / "DCIM" / "Way Fable";
@@ -214,10 +319,26 @@ int RunPreview(const PreviewOptions& options) {
         DeviceHost host({root + "/cache", root + "/preferences.json", root + "/pictures"},
                         DefaultContentRoot());
         host.SetLogSink([](const LogEntry& e) { std::fprintf(stderr, "%s\n", e.message.c_str()); });
+        if (!options.recording.empty()) {
+            host.UseARRecording(options.recording);
+        }
+        if (!options.track.empty()) {
+            try {
+                host.UseTrack(options.track);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "wayfable preview: %s\n", e.what());
+                return 2;
+            }
+        }
         Engine& engine = host.GetEngine();
-        SimulatedAREngine ar;
-        ar.LoadBuiltIn();
-        ar.Attach(engine);
+        HeldPhone phone(host.AR());
+        engine.ProvideService<XREngine>(&phone);
+        SdlAudioOutput audio;
+        if (audio.IsOpen()) {
+            engine.GetServices().audio = &audio;
+        } else {
+            std::fprintf(stderr, "wayfable preview: no sound: %s\n", audio.Problem().c_str());
+        }
 
         std::unique_ptr<GlRenderer> renderer;
         try {
@@ -261,8 +382,13 @@ int RunPreview(const PreviewOptions& options) {
                             finger.Down(toScreen(event.button.x, event.button.y));
                         break;
                     case SDL_MOUSEMOTION:
-                        if ((event.motion.state & SDL_BUTTON_LMASK) != 0)
+                        if ((event.motion.state & SDL_BUTTON_LMASK) != 0) {
                             finger.Move(toScreen(event.motion.x, event.motion.y));
+                        } else if ((event.motion.state & SDL_BUTTON_RMASK) != 0) {
+                            // A drag with the right button turns the phone.
+                            phone.Turn(static_cast<float>(event.motion.xrel) * 0.3f,
+                                       static_cast<float>(event.motion.yrel) * 0.3f);
+                        }
                         break;
                     case SDL_MOUSEBUTTONUP:
                         if (event.button.button == SDL_BUTTON_LEFT)
@@ -289,6 +415,8 @@ int RunPreview(const PreviewOptions& options) {
                             }
                         } else if (event.key.keysym.sym == SDLK_BACKSPACE) {
                             engine.LoadScene(kStartSceneIndex);
+                        } else {
+                            PhoneKey(phone, event.key.keysym.sym);
                         }
                         break;
                     default:
@@ -300,6 +428,7 @@ int RunPreview(const PreviewOptions& options) {
                                                 static_cast<double>(SDL_GetPerformanceFrequency()));
             last = now;
             finger.BeforeFrame();
+            host.ReportLocationProblems();
             engine.Step(dt > 0.0 ? dt : 1.0 / 60.0);
             int dw = 0;
             int dh = 0;
@@ -316,6 +445,8 @@ int RunPreview(const PreviewOptions& options) {
             }
         }
         renderer->Detach();
+        engine.GetServices().audio = nullptr;
+        engine.ProvideService<XREngine>(&host.AR());
     }
     if (temporary) {
         std::error_code ec;
