@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "backends/GlHeadlessContext.h"
+#include "backends/RenderImage.h"
+#include "host/ScriptRunner.h"
+#include "tests/support/SceneFixture.h"
+
+namespace wf::host {
+namespace {
+
+// `screenshot` writes relative to the folder the command runs in: the test runs in a
+// temporary one and goes back afterwards.
+class RenderCommandsTest : public ::testing::Test {
+  protected:
+    RenderCommandsTest()
+        : out_(std::tmpfile()),
+          host_({temp_.File("cache"), temp_.File("prefs.json"), temp_.File("pictures")},
+                DefaultContentRoot()),
+          previous_(std::filesystem::current_path()) {
+        std::filesystem::create_directories(temp_.File("work"));
+        std::filesystem::current_path(temp_.File("work"));
+    }
+    ~RenderCommandsTest() override {
+        std::filesystem::current_path(previous_);
+        std::fclose(out_);
+    }
+    void Run(const std::string& script) {
+        Transcript transcript(out_, false);
+        ScriptContext context(host_, transcript);
+        RunScript(script, "test.wfs", context, MakeCommandTable());
+    }
+    std::string ErrorOf(const std::string& script) {
+        try {
+            Run(script);
+        } catch (const ScriptError& e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+
+    test::TempDir temp_;
+    std::FILE* out_;
+    DeviceHost host_;
+    std::filesystem::path previous_;
+};
+
+TEST_F(RenderCommandsTest, ScreenshotSavesTheDrawnScreenAsPng) {
+    if (!GlHeadlessContext::Create()) {
+        GTEST_SKIP() << "No OpenGL ES context on this machine";
+    }
+    Run("start\nframes 2\nscreenshot shots/start.png\n");
+    const std::string path = temp_.File("work/shots/start.png");
+    ASSERT_TRUE(std::filesystem::exists(path));
+    const Picture picture = RenderImage::ReadPng(path);
+    EXPECT_EQ(picture.width, 720);
+    EXPECT_EQ(picture.height, 1280);
+    // The first run shows the language panel: its buttons are drawn, not a blank screen.
+    int blue = 0;
+    for (int y = 0; y < picture.height; y += 8) {
+        const uint8_t* p = picture.Pixel(360, y);
+        blue += p[2] > 180 && p[0] < 80 ? 1 : 0;
+    }
+    EXPECT_GT(blue, 10);
+}
+
+TEST_F(RenderCommandsTest, ScreenshotPathsStayInTheFolderAndArePng) {
+    for (const char* bad : {"/tmp/x.png", "../x.png", "a/../../x.png", "x.jpg", "x"}) {
+        EXPECT_NE(ErrorOf(std::string("screenshot ") + bad)
+                      .find("must be a relative path ending in .png"),
+                  std::string::npos)
+            << bad;
+    }
+}
+
+}  // namespace
+}  // namespace wf::host
