@@ -397,6 +397,9 @@ void Engine::FlushDestroyed() {
     // OnDestroy hooks may destroy more; keep going until nothing is left.
     while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
         auto objects = std::exchange(destroyObjects_, {});
+        // Children leave their parents in one pass per parent: removing them one at a
+        // time would cost the square of the count when a list drops all its cards.
+        std::vector<SceneObject*> parents;
         for (auto& object : objects) {
             if (object->engine_ == nullptr) {
                 continue;  // already torn down with its scene or an ancestor
@@ -404,10 +407,23 @@ void Engine::FlushDestroyed() {
             TearDown(*object);
             if (SceneObject* parent = object->parent_) {
                 parent->AddUpdaters(-object->updatersInSubtree_);
-                auto& siblings = parent->children_;
-                siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
-                object->parent_ = nullptr;
+                object->detachPending_ = true;
+                if (!parent->compactPending_) {
+                    parent->compactPending_ = true;
+                    parents.push_back(parent);
+                }
             }
+        }
+        for (SceneObject* parent : parents) {
+            parent->compactPending_ = false;
+            std::erase_if(parent->children_, [](const std::shared_ptr<SceneObject>& child) {
+                if (!child->detachPending_) {
+                    return false;
+                }
+                child->detachPending_ = false;
+                child->parent_ = nullptr;
+                return true;
+            });
         }
         auto components = std::exchange(destroyComponents_, {});
         for (auto& c : components) {

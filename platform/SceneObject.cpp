@@ -10,7 +10,7 @@
 namespace wf {
 
 std::shared_ptr<SceneObject> SceneObject::Make(std::string name) {
-    return std::shared_ptr<SceneObject>(new SceneObject(std::move(name)));
+    return std::make_shared<SceneObject>(MakeKey{}, std::move(name));
 }
 
 SceneObject::~SceneObject() {

@@ -135,7 +135,13 @@ public:
 private:
     friend class Engine;
     friend class Component;
-    explicit SceneObject(std::string name) : name_(std::move(name)) {}
+    // Only Make can build one: objects live in shared pointers, which handles rely on.
+    struct MakeKey {};
+
+public:
+    SceneObject(MakeKey, std::string name) : name_(std::move(name)) {}
+
+private:
 
     void Attach(std::shared_ptr<Component> component, bool updates);
     [[noreturn]] void ThrowMissingComponent(const std::string& type) const;
@@ -151,6 +157,8 @@ private:
     int layer_ = 0;
     bool shownSelf_ = true;
     bool destroyQueued_ = false;
+    bool detachPending_ = false;   // leaves its parent in this frame's destruction pass
+    bool compactPending_ = false;  // has children leaving in this pass
     SceneObject* parent_ = nullptr;
     Engine* engine_ = nullptr;
     std::vector<std::shared_ptr<SceneObject>> children_;
