@@ -64,10 +64,15 @@ inline void ExpectMatchesGolden(const Picture& frame, const std::string& name,
         const std::string diff = outDir + "/" + name + "-diff.png";
         RenderImage::WritePng(frame, actual);
         RenderImage::WritePng(RenderImage::Difference(frame, expected), diff);
-        ADD_FAILURE() << name << ": mean difference " << difference << " (allowed " << tolerance
-                      << ", -1: sizes differ " << frame.width << "x" << frame.height << " against "
-                      << expected.width << "x" << expected.height << "); frame " << actual
-                      << ", difference " << diff;
+        ADD_FAILURE() << name << ": "
+                      << (difference < 0.0
+                              ? "size " + std::to_string(frame.width) + "x" +
+                                    std::to_string(frame.height) + " against the golden's " +
+                                    std::to_string(expected.width) + "x" +
+                                    std::to_string(expected.height)
+                              : "mean difference " + std::to_string(difference) +
+                                    " per channel (allowed " + std::to_string(tolerance) + ")")
+                      << "; frame " << actual << ", difference " << diff;
     }
 }
 
