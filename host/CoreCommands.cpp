@@ -284,6 +284,7 @@ CommandTable MakeCommandTable() {
     RegisterRenderCommands(table);
     RegisterStoryCommands(table);
     RegisterARCommands(table);
+    RegisterPlaybackCommands(table);
     return table;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "backends/ContentInstaller.h"
 #include "scenes/AppScenes.h"
 
 namespace wf::host {
@@ -18,7 +19,8 @@ DeviceHost::DeviceHost(DeviceFolders folders, std::string contentRoot)
       contentRoot_(std::move(contentRoot)),
       files_(std::make_unique<DiskFileSystem>(folders_.cache)),
       prefs_(std::make_unique<FilePreferences>(folders_.preferences)),
-      resources_(contentRoot_) {
+      resources_(contentRoot_),
+      gallery_(folders_.pictures) {
     StartEngine();
     if (!prefs_->Problem().empty()) {
         engine_->GetLog().Error(prefs_->Problem());
@@ -43,12 +45,17 @@ void DeviceHost::StartEngine() {
     services.permissions = &permissions_;
     services.screen = &screen_;
     services.compass = &compass_;
+    services.audio = &audio_;
+    services.gallery = &gallery_;
     engine_ = std::make_unique<Engine>(services);
     if (sink_) {
         engine_->GetLog().SetSink(sink_);
     }
     RegisterAppScenes(*engine_);
     UseARRecording(arRecording_);
+    // The character manager reads its sentence files from the cache folder; the app
+    // ships them and puts them there at each start, keeping newer ones.
+    engine_->Guard([&] { InstallSentenceFiles(contentRoot_, *files_); });
     render_.Attach(*engine_);
 }
 

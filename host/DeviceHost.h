@@ -4,7 +4,9 @@
 #include <string>
 
 #include "backends/ContentResources.h"
+#include "backends/DesktopGallery.h"
 #include "backends/DiskFileSystem.h"
+#include "backends/SilentAudioOutput.h"
 #include "backends/FilePreferences.h"
 #include "backends/LinkOpeners.h"
 #include "backends/RenderOnDemand.h"
@@ -58,6 +60,8 @@ public:
     SimulatedPermissions& Permissions() { return permissions_; }
     SimulatedScreen& Screen() { return screen_; }
     SimulatedCompass& Compass() { return compass_; }
+    SilentAudioOutput& Audio() { return audio_; }
+    DesktopGallery& Gallery() { return gallery_; }
     // The AR engine of the story scene: the built-in recording unless a script loads
     // another. Its replay starts when the story scene sets up its camera.
     SimulatedAREngine& AR() { return *ar_; }
@@ -87,6 +91,8 @@ private:
     SimulatedPermissions permissions_;
     SimulatedScreen screen_;
     SimulatedCompass compass_;
+    SilentAudioOutput audio_;
+    DesktopGallery gallery_;
     std::unique_ptr<SimulatedAREngine> ar_;
     std::string arRecording_;
     Log::Sink sink_;

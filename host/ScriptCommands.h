@@ -82,6 +82,7 @@ int ParseInt(const std::string& text, const std::string& what);
 void RegisterCoreCommands(CommandTable& table);     // CoreCommands.cpp: device, frames, input, dumps
 void RegisterStoryCommands(CommandTable& table);    // StoryCommands.cpp: stories list, loading, story scene
 void RegisterARCommands(CommandTable& table);       // ARCommands.cpp: recording, touches, ground, light
+void RegisterPlaybackCommands(CommandTable& table); // PlaybackCommands.cpp: subtitles, audio, animators, gallery
 void RegisterRenderCommands(CommandTable& table);   // RenderCommands.cpp: rendered frames as PNG
 
 // All of them.
