@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -142,12 +143,13 @@ class Finger {
         touching_ = false;
     }
 
-    // Called before each frame: a finger held still reports itself stationary, and an
-    // ended touch is gone the frame after.
+    // Called before each frame: each frame takes the next touch state, so that a quick
+    // click (press and release between two frames) still shows as a touch that began; a
+    // finger held still reports itself stationary, and an ended touch is gone after.
     void BeforeFrame() {
         if (!pending_.empty()) {
-            engine_.Touches().SetTouches(pending_);
-            pending_.clear();
+            engine_.Touches().SetTouches({pending_.front()});
+            pending_.pop_front();
             return;
         }
         if (touching_) {
@@ -162,11 +164,18 @@ class Finger {
 
   private:
     void SendTouch(glm::vec2 p, glm::vec2 delta, TouchPhase phase) {
+        // Moves between two frames add up into one.
+        if (phase == TouchPhase::Moved && !pending_.empty() &&
+            pending_.back().phase == TouchPhase::Moved) {
+            pending_.back().position = p;
+            pending_.back().deltaPosition += delta;
+            return;
+        }
         Touch t;
         t.position = p;
         t.deltaPosition = delta;
         t.phase = phase;
-        pending_ = {t};
+        pending_.push_back(t);
     }
 
     Engine& engine_;
@@ -177,7 +186,7 @@ class Finger {
     bool touching_ = false;
     SceneObject* control_ = nullptr;
     UiRect* scroller_ = nullptr;
-    std::vector<Touch> pending_;
+    std::deque<Touch> pending_;
 };
 
 // The simulated phone as the user holds it: the AR recording's camera pose, moved and
