@@ -198,6 +198,32 @@ TEST_F(RenderTest, GroundFollowsTheSunsDirectionAndTemperature) {
     EXPECT_LT(Brightness(*dark, centre.x, centre.y), 10);
 }
 
+// What is drawn at a screen point is what the camera's rays through that point meet, so
+// taps land where the user sees things: small cubes drawn where WorldToScreenPoint says.
+TEST_F(RenderTest, ObjectsAreDrawnWhereTheCameraProjectsThem) {
+    WF_REQUIRE_RENDERER(renderer);
+    AddCamera();
+    Camera& camera = engine().FindObject("Main Camera")->RequireComponent<Camera>();
+    for (const glm::vec3 at :
+         {glm::vec3(0.0f, 0.0f, 0.0f), glm::vec3(-0.8f, 0.3f, 0.5f), glm::vec3(0.6f, 1.4f, 1.0f)}) {
+        auto cube = Primitives::CreateCube("Marker");
+        cube->SetWorldPosition(at);
+        cube->SetLocalScale(glm::vec3(0.06f));
+        cube->GetComponent<MeshRenderer>()->material =
+            Material::Make("Unlit/Color", {1.0f, 0.0f, 0.0f, 1.0f});
+        root().AddChild(cube);
+    }
+    StepFrames(1);
+    const PicturePtr frame = Draw(*renderer);
+    for (const glm::vec3 at :
+         {glm::vec3(0.0f, 0.0f, 0.0f), glm::vec3(-0.8f, 0.3f, 0.5f), glm::vec3(0.6f, 1.4f, 1.0f)}) {
+        const glm::vec3 screen = camera.WorldToScreenPoint(at);
+        EXPECT_EQ(PixelAt(*frame, static_cast<int>(screen.x), static_cast<int>(screen.y)),
+                  glm::ivec3(255, 0, 0))
+            << at.x << "," << at.y << "," << at.z << " at " << screen.x << "," << screen.y;
+    }
+}
+
 // A capture draws the scene as it stands at that moment: what is hidden is not in it.
 TEST_F(RenderTest, CaptureLeavesOutHiddenObjects) {
     WF_REQUIRE_RENDERER(renderer);
