@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,7 @@ namespace wf::host {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: wayfable demo [--json] [--device DIR]\n"
+    "usage: wayfable demo [--json] [--out DIR]\n"
     "       wayfable run SCRIPT [--json] [--device DIR]\n"
     "       wayfable check [--json] [--content DIR] FILE...\n"
     "       wayfable sun --time ISO --lat DEG --lon DEG [--heading DEG] [--json]\n"
@@ -62,6 +63,7 @@ private:
 struct RunOptions {
     bool json = false;
     std::string device;
+    std::string out = "out/demo";
     std::vector<std::string> positional;
 };
 
@@ -72,6 +74,8 @@ bool ParseOptions(int argc, char** argv, int first, RunOptions& options) {
             options.json = true;
         } else if (arg == "--device" && i + 1 < argc) {
             options.device = argv[++i];
+        } else if (arg == "--out" && i + 1 < argc) {
+            options.out = argv[++i];
         } else if (arg.rfind("--", 0) == 0) {
             std::fprintf(stderr, "wayfable: unknown option \"%s\"\n%s", arg.c_str(), kUsage);
             return false;
@@ -93,6 +97,80 @@ int RunScriptText(const std::string& text, const std::string& name, const RunOpt
     } catch (const ScriptError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
+    }
+    return 0;
+}
+
+// Drops the lines of a script that start with `command`.
+std::string WithoutCommand(const std::string& script, const std::string& command) {
+    std::string out;
+    size_t start = 0;
+    while (start < script.size()) {
+        size_t end = script.find('\n', start);
+        end = end == std::string::npos ? script.size() : end + 1;
+        const std::string line = script.substr(start, end - start);
+        if (line.rfind(command + " ", 0) != 0) {
+            out += line;
+        }
+        start = end;
+    }
+    return out;
+}
+
+// The demo: the built-in walk on a new phone whose folders stay in <out>/phone, the
+// stage pictures in <out>, and a summary of where everything went.
+int RunDemo(const RunOptions& options) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path out(options.out);
+    fs::remove_all(out, ec);
+    fs::create_directories(out, ec);
+    RunOptions run = options;
+    run.device = (out / "phone").string();
+
+    Transcript transcript(stdout, options.json);
+    DeviceDir device(run.device);
+    DeviceHost host(device.Folders(), DefaultContentRoot());
+    host.SetLogSink([&](const LogEntry& e) { transcript.LogLine(e); });
+    std::string script = DemoScript(out.string());
+    if (host.Render().Renderer() == nullptr) {
+        transcript.Note("stage pictures skipped: this machine cannot draw (" + host.Render().Problem() + ")");
+        script = WithoutCommand(script, "screenshot");
+    }
+    ScriptContext context(host, transcript);
+    try {
+        RunScript(script, "demo", context, MakeCommandTable());
+    } catch (const ScriptError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+
+    std::vector<std::string> pictures;
+    for (fs::directory_iterator it(out, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() == ".png") {
+            pictures.push_back(it->path().string());
+        }
+    }
+    std::sort(pictures.begin(), pictures.end());
+    const auto& saved = host.Gallery().SavedFiles();
+    if (options.json) {
+        Json summary = Json::object();
+        summary["type"] = "summary";
+        summary["stagePictures"] = pictures;
+        summary["gallery"] = saved;
+        summary["phone"] = run.device;
+        std::printf("%s\n", summary.dump().c_str());
+    } else {
+        std::printf("\n== Summary\n");
+        std::printf("Stage pictures (%zu) in %s:\n", pictures.size(), out.string().c_str());
+        for (const auto& p : pictures) {
+            std::printf("  %s\n", p.c_str());
+        }
+        std::printf("Screenshots saved to the gallery:\n");
+        for (const auto& p : saved) {
+            std::printf("  %s\n", p.c_str());
+        }
+        std::printf("The phone's files (settings, preferences, pictures) stay in %s\n", run.device.c_str());
     }
     return 0;
 }
@@ -128,7 +206,7 @@ int RunCli(int argc, char** argv) {
         if (!ParseOptions(argc, argv, 2, options) || !options.positional.empty()) {
             return 2;
         }
-        return RunScriptText(DemoScript(), "demo", options);
+        return RunDemo(options);
     }
     if (command == "preview") {
         PreviewOptions preview;

@@ -4,7 +4,9 @@
 
 namespace wf::host {
 
-// The built-in run script of `wayfable demo`: the whole walk through the app.
-const std::string& DemoScript();
+// The built-in run script of `wayfable demo`: the whole walk through the app, from the
+// first run to the saved screenshot. Stage pictures go into `pictureFolder` (relative to
+// the folder the command runs in).
+std::string DemoScript(const std::string& pictureFolder);
 
 }  // namespace wf::host
