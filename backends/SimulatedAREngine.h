@@ -18,7 +18,7 @@ namespace wf {
 class Engine;
 
 // An AR engine that replays a recording: one frame per line of JSON Lines (format in
-// content/AR/FORMAT.md), or the built-in recording made in code. Every line is checked
+// the README's "AR recordings"), or the built-in recording made in code. Every line is checked
 // before it is kept; a bad line is refused with an error naming its line number, and
 // replay goes on from the last good frame. Poses, surfaces, points and targets are
 // recorded in metres relative to the tracking origin and reported in scene units, placed
