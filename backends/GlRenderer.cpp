@@ -781,19 +781,34 @@ void GlRenderer::Scissor(const UiBox& clip) {
 }
 
 void GlRenderer::DrawQuad(const UiBox& box, const UiBox& clip, glm::vec4 color, float radius,
-                          unsigned texture, glm::vec2 uvMin, glm::vec2 uvMax) {
+                          unsigned texture, glm::vec2 uvMin, glm::vec2 uvMax, float angleDegrees) {
     if (box.Empty() || box.Intersect(clip).Empty() || color.a <= 0.0f) {
         return;
     }
     Scissor(clip);
-    const float data[] = {
-        box.min.x, box.min.y, uvMin.x, uvMin.y, color.r, color.g, color.b, color.a,
-        box.max.x, box.min.y, uvMax.x, uvMin.y, color.r, color.g, color.b, color.a,
-        box.max.x, box.max.y, uvMax.x, uvMax.y, color.r, color.g, color.b, color.a,
-        box.min.x, box.min.y, uvMin.x, uvMin.y, color.r, color.g, color.b, color.a,
-        box.max.x, box.max.y, uvMax.x, uvMax.y, color.r, color.g, color.b, color.a,
-        box.min.x, box.max.y, uvMin.x, uvMax.y, color.r, color.g, color.b, color.a,
-    };
+    // Corners in drawing order; a turned element (a spinner) turns about its centre, and
+    // then has square corners (the rounding is measured along the screen's axes).
+    glm::vec2 corners[4] = {box.min, {box.max.x, box.min.y}, box.max, {box.min.x, box.max.y}};
+    if (angleDegrees != 0.0f) {
+        const glm::vec2 centre = (box.min + box.max) * 0.5f;
+        const float a = glm::radians(angleDegrees);
+        const float c = std::cos(a);
+        const float sn = std::sin(a);
+        for (auto& p : corners) {
+            const glm::vec2 d = p - centre;
+            p = centre + glm::vec2(d.x * c - d.y * sn, d.x * sn + d.y * c);
+        }
+        radius = 0.0f;
+    }
+    const glm::vec2 uv[4] = {uvMin, {uvMax.x, uvMin.y}, uvMax, {uvMin.x, uvMax.y}};
+    float data[6 * 8];
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int k = 0; k < 6; ++k) {
+        const int i = order[k];
+        const float v[8] = {corners[i].x, corners[i].y, uv[i].x, uv[i].y,
+                            color.r,      color.g,      color.b, color.a};
+        std::copy(v, v + 8, data + 8 * k);
+    }
     glUseProgram(uiProgram_);
     glUniform2f(Loc(uiProgram_, "uScreen"), static_cast<float>(size_.x),
                 static_cast<float>(size_.y));
@@ -990,7 +1005,9 @@ void GlRenderer::DrawInterface(Engine& engine) {
             UiBox box = node.box;
             box.max.x = box.min.x + box.Width() * fill;
             const unsigned texture = TextureFor(image->picture);
-            DrawQuad(box, node.clip, c, radius, texture, {0, 0}, {fill, 1});
+            // The object's turn about the screen's normal turns the image (spinners).
+            const float angle = QuatToEuler(o.LocalRotation()).z;
+            DrawQuad(box, node.clip, c, radius, texture, {0, 0}, {fill, 1}, angle);
         } else if (button != nullptr && button->IsActive()) {
             glm::vec4 c = kButtonColor * button->color;
             if (!button->interactable) {

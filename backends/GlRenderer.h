@@ -84,7 +84,8 @@ class GlRenderer : public FrameSink, public FrameCapture {
     GpuMesh* MeshFor(const std::shared_ptr<Mesh>& mesh);
     unsigned TextureFor(const std::shared_ptr<const Picture>& picture);
     void DrawQuad(const UiBox& box, const UiBox& clip, glm::vec4 color, float radius,
-                  unsigned texture = 0, glm::vec2 uvMin = {0, 0}, glm::vec2 uvMax = {1, 1});
+                  unsigned texture = 0, glm::vec2 uvMin = {0, 0}, glm::vec2 uvMax = {1, 1},
+                  float angleDegrees = 0.0f);
     void DrawGradient(glm::vec4 top, glm::vec4 bottom);
     void DrawText(const std::string& text, bool rich, const UiBox& box, const UiBox& clip,
                   glm::vec4 color, float fontPixels, int align, float padding);

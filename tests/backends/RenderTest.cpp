@@ -303,6 +303,25 @@ TEST_F(RenderTest, ImageFillOpacityAndLabels) {
     }
 }
 
+// An image turned about the screen's normal (a spinner) is drawn turned: at 45 degrees a
+// square's corners are empty and its diamond tips reach past its sides.
+TEST_F(RenderTest, TurnedImagesAreDrawnTurned) {
+    WF_REQUIRE_RENDERER(renderer);
+    SceneObject& canvas = MakeObject("Canvas");
+    SceneObject& spinner = canvas.AddChild("Spinner");
+    spinner.AddComponent<ImageWidget>().color = {1.0f, 0.0f, 0.0f, 1.0f};
+    UiRect::Place(spinner, {0.5f, 0.5f}, {0.5f, 0.5f}, {-100, -100}, {100, 100});
+    StepFrames(1);
+    const PicturePtr square = Draw(*renderer);
+    spinner.SetLocalEuler({0.0f, 0.0f, 45.0f});
+    const PicturePtr turned = engine().Capture().CaptureFrame();
+    const glm::ivec3 red(255, 0, 0);
+    EXPECT_EQ(PixelAt(*square, 360 + 95, 640 + 95), red);
+    EXPECT_NE(PixelAt(*turned, 360 + 95, 640 + 95), red);
+    EXPECT_NE(PixelAt(*square, 360 + 130, 640), red);
+    EXPECT_EQ(PixelAt(*turned, 360 + 130, 640), red);
+}
+
 // Meshes the renderer cannot draw (indices out of range, no triangles) are skipped, and
 // a mesh that changes is drawn in its new shape.
 TEST_F(RenderTest, BadMeshesAreSkippedAndChangedMeshesRedrawn) {
