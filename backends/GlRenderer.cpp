@@ -224,13 +224,6 @@ struct GlRenderer::DrawItem {
     float distance = 0.0f;
 };
 
-namespace {
-// The line vertices of the frame being drawn (position xyz, colour rgba).
-std::vector<float>& LineData() {
-    static std::vector<float> data;
-    return data;
-}
-}  // namespace
 
 std::unique_ptr<GlRenderer> GlRenderer::CreateHeadless(std::string* problem) {
     auto context = GlHeadlessContext::Create(problem);
@@ -622,7 +615,7 @@ void GlRenderer::CollectScene(SceneObject& object, std::vector<DrawItem>& items,
         for (size_t i = 1; i < points.size(); ++i) {
             total += glm::length(points[i] - points[i - 1]);
         }
-        auto& data = LineData();
+        auto& data = lineData_;
         DrawItem item;
         item.kind = KindOf(line->material.get());
         item.color = line->material ? line->material->color : glm::vec4(1.0f);
@@ -673,7 +666,7 @@ void GlRenderer::DrawScene(Engine& engine) {
         return;
     }
     const glm::vec3 cameraPos = camera->Owner().WorldPosition();
-    LineData().clear();
+    lineData_.clear();
     std::vector<DrawItem> items;
     for (SceneObject* root : {&engine.PersistentRoot(), &engine.SceneRoot()}) {
         for (const auto& child : root->Children()) {
@@ -710,7 +703,7 @@ void GlRenderer::DrawScene(Engine& engine) {
     const GLint colorLoc = Loc(meshProgram_, "uColor");
     const GLint modeLoc = Loc(meshProgram_, "uMode");
 
-    auto& lines = LineData();
+    auto& lines = lineData_;
     if (!lines.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lines.size() * sizeof(float)),

@@ -113,6 +113,8 @@ class GlRenderer : public FrameSink, public FrameCapture {
     std::unordered_map<const Picture*, std::unique_ptr<GpuTexture>> textures_;
     std::unordered_map<uint64_t, GlyphSlot> glyphs_;
 
+    // The line ribbons of the frame being drawn: position xyz and colour rgba a vertex.
+    std::vector<float> lineData_;
     // Where the frame went in the window at the last Present.
     UiBox presented_;
 };
