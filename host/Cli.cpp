@@ -27,7 +27,8 @@ constexpr const char* kUsage =
     "       wayfable run SCRIPT [--json] [--device DIR]\n"
     "       wayfable check [--json] [--content DIR] FILE...\n"
     "       wayfable sun --time ISO --lat DEG --lon DEG [--heading DEG] [--json]\n"
-    "       wayfable preview [--device DIR] [--recording FILE] [--track FILE] [--frames N --screenshot FILE.png]\n"
+    "       wayfable preview [--device DIR] [--screen WxH] [--recording FILE] [--track FILE]\n"
+    "                        [--frames N --screenshot FILE.png]\n"
     "       wayfable help\n";
 
 // A phone's folders: under DIR when given (kept between runs), else in a fresh
@@ -222,6 +223,11 @@ int RunCli(int argc, char** argv) {
                 preview.recording = argv[++i];
             } else if (arg == "--track" && i + 1 < argc) {
                 preview.track = argv[++i];
+            } else if (arg == "--screen" && i + 1 < argc &&
+                       std::sscanf(argv[i + 1], "%dx%d", &preview.screen.x, &preview.screen.y) == 2 &&
+                       preview.screen.x >= 64 && preview.screen.y >= 64 && preview.screen.x <= 8192 &&
+                       preview.screen.y <= 8192) {
+                ++i;
             } else {
                 std::fprintf(stderr, "wayfable: unknown option \"%s\"\n%s", arg.c_str(), kUsage);
                 return 2;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "backends/DesktopGallery.h"
 #include "backends/GlRenderer.h"
 #include "backends/RenderImage.h"
 #include "backends/SdlAudioOutput.h"
@@ -342,6 +343,12 @@ int RunPreview(const PreviewOptions& options) {
         Engine& engine = host.GetEngine();
         HeldPhone phone(host.AR());
         engine.ProvideService<XREngine>(&phone);
+        engine.Touches().screenSize = glm::vec2(options.screen);
+        // The app's own screenshot control saves into the phone's gallery folder too.
+        DesktopGallery gallery(host.Folders().pictures);
+        if (engine.GetServices().gallery == nullptr) {
+            engine.GetServices().gallery = &gallery;
+        }
         SdlAudioOutput audio;
         if (audio.IsOpen()) {
             engine.GetServices().audio = &audio;
@@ -455,6 +462,9 @@ int RunPreview(const PreviewOptions& options) {
         }
         renderer->Detach();
         engine.GetServices().audio = nullptr;
+        if (engine.GetServices().gallery == &gallery) {
+            engine.GetServices().gallery = nullptr;
+        }
         engine.ProvideService<XREngine>(&host.AR());
     }
     if (temporary) {

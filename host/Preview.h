@@ -2,14 +2,17 @@
 
 #include <string>
 
+#include <glm/glm.hpp>
+
 namespace wf::host {
 
 struct PreviewOptions {
-    std::string device;      // the phone's folder (kept between runs); empty: a fresh phone
-    int frames = 0;          // stop after this many frames (0: until the window closes)
-    std::string screenshot;  // with frames: save the last frame here as PNG
-    std::string recording;   // an AR recording (JSON Lines) instead of the built-in one
-    std::string track;       // a walk (GPX or NMEA) replayed as the phone's position
+    std::string device;            // the phone's folder (kept between runs); empty: a fresh phone
+    int frames = 0;                // stop after this many frames (0: until the window closes)
+    std::string screenshot;        // with frames: save the last frame here as PNG
+    std::string recording;         // an AR recording (JSON Lines) instead of the built-in one
+    std::string track;             // a walk (GPX or NMEA) replayed as the phone's position
+    glm::ivec2 screen{720, 1280};  // the phone's screen in pixels
 };
 
 // `wayfable preview`: the app in a resizable window, from its start scene. The mouse acts

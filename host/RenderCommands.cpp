@@ -24,6 +24,17 @@ std::string PngPath(const std::string& name) {
 }  // namespace
 
 void RegisterRenderCommands(CommandTable& t) {
+    t.Add(
+        {"screen", "screen W H",
+         "sets the phone's screen size in pixels (720 1280 by default) until the app restarts", 2,
+         2, [](ScriptContext& ctx, const CommandArgs& a) {
+             const int w = ParseInt(a[0], "the screen width");
+             const int h = ParseInt(a[1], "the screen height");
+             if (w < 64 || h < 64 || w > 8192 || h > 8192) {
+                 throw ScriptError("the screen must be 64 to 8192 pixels on each side");
+             }
+             ctx.GetEngine().Touches().screenSize = {static_cast<float>(w), static_cast<float>(h)};
+         }});
     t.Add({"screenshot", "screenshot FILE.png",
            "draws the screen as it stands (no frame is run) and saves it as a PNG", 1, 1,
            [](ScriptContext& ctx, const CommandArgs& a) {

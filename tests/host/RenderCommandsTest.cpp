@@ -67,6 +67,18 @@ TEST_F(RenderCommandsTest, ScreenshotSavesTheDrawnScreenAsPng) {
     EXPECT_GT(blue, 10);
 }
 
+TEST_F(RenderCommandsTest, ScreenSizeSetsTheFrameSize) {
+    if (!GlHeadlessContext::Create()) {
+        GTEST_SKIP() << "No OpenGL ES context on this machine";
+    }
+    Run("start\nscreen 1280 720\nframes 1\nscreenshot wide.png\n");
+    const Picture picture = RenderImage::ReadPng(temp_.File("work/wide.png"));
+    EXPECT_EQ(picture.width, 1280);
+    EXPECT_EQ(picture.height, 720);
+    EXPECT_NE(ErrorOf("screen 10 10").find("64 to 8192"), std::string::npos);
+    EXPECT_NE(ErrorOf("screen wide 720").find("whole number"), std::string::npos);
+}
+
 TEST_F(RenderCommandsTest, ScreenshotPathsStayInTheFolderAndArePng) {
     for (const char* bad : {"/tmp/x.png", "../x.png", "a/../../x.png", "x.jpg", "x"}) {
         EXPECT_NE(ErrorOf(std::string("screenshot ") + bad)
