@@ -366,6 +366,16 @@ int RunPreview(const PreviewOptions& options) {
         renderer->Attach(engine, true);
         Finger finger(engine, *renderer);
         engine.LoadScene(kStartSceneIndex);
+        std::fputs(
+            "wayfable preview: the left mouse button is a finger (tap, drag, scroll); the wheel "
+            "scrolls lists.\n"
+            "  phone: W/S or Up/Down forward/back, A/D or Left/Right sideways, PageUp/PageDown "
+            "up/down,\n"
+            "         Q/E turn left/right, R/F tilt up/down, right-button drag turns, 0 puts it "
+            "back\n"
+            "  P or F12 saves the screen into the gallery, Backspace goes back to the start scene, "
+            "Esc quits\n",
+            stderr);
 
         UiBox shown{{0, 0}, {kWindowWidth, kWindowHeight}};
         auto toScreen = [&](int x, int y) {
