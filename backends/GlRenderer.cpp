@@ -224,7 +224,6 @@ struct GlRenderer::DrawItem {
     float distance = 0.0f;
 };
 
-
 std::unique_ptr<GlRenderer> GlRenderer::CreateHeadless(std::string* problem) {
     auto context = GlHeadlessContext::Create(problem);
     if (!context) {

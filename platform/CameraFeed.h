@@ -8,7 +8,7 @@ namespace wf {
 // simulation of it) provides it as a service (Engine::ProvideService<CameraFeed>); without
 // one the renderer draws a plain backdrop.
 class CameraFeed {
-public:
+  public:
     virtual ~CameraFeed() = default;
     // This frame's picture, or null while there is none.
     virtual PicturePtr CurrentPicture() const = 0;

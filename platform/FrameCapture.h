@@ -8,7 +8,7 @@ namespace wf {
 // of the call (objects hidden just before are absent) and reads it back. The gallery saver
 // uses it for screenshots.
 class FrameCapture {
-public:
+  public:
     virtual ~FrameCapture() = default;
     // The frame as RGBA32, rows from the bottom up; null when nothing can be drawn.
     virtual PicturePtr CaptureFrame() = 0;

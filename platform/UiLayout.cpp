@@ -121,8 +121,9 @@ void UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiBo
         const UiRect* r = o->GetComponent<UiRect>();
         return r != nullptr ? r->sortOrder : 0;
     };
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [&](const SceneObject* a, const SceneObject* b) { return order(a) < order(b); });
+    std::stable_sort(
+        ordered.begin(), ordered.end(),
+        [&](const SceneObject* a, const SceneObject* b) { return order(a) < order(b); });
     for (SceneObject* childPtr : ordered) {
         SceneObject& child = *childPtr;
         if (!Live(child) || !HasUiInSubtree(child)) {
