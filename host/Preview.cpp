@@ -100,12 +100,14 @@ class Finger {
         if (wasOpen) {
             return;  // a press beside an open list only closes it
         }
-        scroller_ = layout.ScrollerAt(p);
+        if (UiRect* scroller = layout.ScrollerAt(p)) {
+            scroller_ = Ref<UiRect>(*scroller);
+        }
         if (hit.kind == UiLayout::HitKind::Button) {
-            control_ = hit.object;
+            control_ = Ref<SceneObject>(*hit.object);
             return;
         }
-        if (hit.kind == UiLayout::HitKind::Blocked || scroller_ != nullptr) {
+        if (hit.kind == UiLayout::HitKind::Blocked || scroller_) {
             return;
         }
         touching_ = true;
@@ -116,7 +118,7 @@ class Finger {
         if (glm::length(p - start_) > kTapSlop) {
             moved_ = true;
         }
-        if (scroller_ != nullptr && moved_) {
+        if (scroller_ && moved_) {
             control_ = nullptr;
             renderer_.Layout().ScrollBy(*scroller_, p.y - last_.y);
         } else if (touching_) {
@@ -126,9 +128,9 @@ class Finger {
     }
 
     void Up(glm::vec2 p) {
-        if (control_ != nullptr && !moved_) {
+        if (control_ && !moved_) {
             const UiLayout::Hit hit = renderer_.Layout().HitTest(p);
-            if (hit.kind == UiLayout::HitKind::Button && hit.object == control_) {
+            if (hit.kind == UiLayout::HitKind::Button && hit.object == control_.Get()) {
                 Ref<Button> button(control_->GetComponent<Button>());
                 engine_.QueueInput([button] {
                     if (button)
@@ -185,8 +187,9 @@ class Finger {
     glm::vec2 last_{0.0f};
     bool moved_ = false;
     bool touching_ = false;
-    SceneObject* control_ = nullptr;
-    UiRect* scroller_ = nullptr;
+    // Handles, not pointers: the scene may change while the button is down.
+    Ref<SceneObject> control_;
+    Ref<UiRect> scroller_;
     std::deque<Touch> pending_;
 };
 

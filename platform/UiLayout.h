@@ -53,6 +53,8 @@ class UiLayout {
         int entry = -1;
     };
 
+    // Lays out the engine's interface now. The nodes point at the scene's objects: use them
+    // (and the hit tests) before the next frame starts, which may destroy objects.
     void Compute(Engine& engine, glm::vec2 screenSize);
     const std::vector<Node>& Nodes() const { return nodes_; }
     const Node* Find(const SceneObject* object) const;
