@@ -4,8 +4,13 @@
 set -eu
 cd "$(dirname "$0")"
 tools/setup.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target wayfable >/dev/null
+echo "demo.sh: building wayfable (the first build takes a few minutes)..." >&2
+mkdir -p build
+if ! { cmake --preset release && cmake --build --preset release --target wayfable; } >build/demo-build.log 2>&1; then
+  cat build/demo-build.log >&2
+  echo "demo.sh: the build failed; the log above is in build/demo-build.log" >&2
+  exit 1
+fi
 if [ "$#" -eq 0 ]; then
   set -- demo
 fi
