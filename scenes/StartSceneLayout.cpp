@@ -65,8 +65,12 @@ void LayOutCard(SceneObject& card) {
         UiRect& veil = UiRect::Fill(o);
         veil.background = {0.0f, 0.0f, 0.0f, 0.58f};
         veil.cornerRadius = 18.0f;
-        At(o, "Label",
-           [](SceneObject& l) { Text(UiRect::Row(l, 232, 60, 16), 26, Align::Center); });
+        // The notice sits on a pill of its own, over the description it covers.
+        At(o, "Label", [](SceneObject& l) {
+            UiRect& notice = Text(UiRect::Row(l, 224, 60, 110), 26, Align::Center);
+            notice.background = {0.05f, 0.05f, 0.07f, 0.92f};
+            notice.cornerRadius = 30.0f;
+        });
     });
 }
 
