@@ -322,6 +322,25 @@ TEST_F(RenderTest, TurnedImagesAreDrawnTurned) {
     EXPECT_EQ(PixelAt(*turned, 360 + 130, 640), red);
 }
 
+// A picture whose bytes are fewer than its size says (a truncated file) is not read past
+// its end: the image shows as a plain rectangle of its colour.
+TEST_F(RenderTest, TruncatedPicturesDrawAsPlainColour) {
+    WF_REQUIRE_RENDERER(renderer);
+    auto broken = std::make_shared<Picture>();
+    broken->width = broken->height = 512;
+    broken->format = PixelFormat::RGBA32;
+    broken->bytes.assign(16, 0);
+    SceneObject& canvas = MakeObject("Canvas");
+    SceneObject& image = canvas.AddChild("Image");
+    auto& widget = image.AddComponent<ImageWidget>();
+    widget.picture = broken;
+    widget.color = {0.0f, 1.0f, 0.0f, 1.0f};
+    UiRect::Fill(image);
+    StepFrames(1);
+    const PicturePtr frame = Draw(*renderer);
+    EXPECT_EQ(PixelAt(*frame, 360, 640), glm::ivec3(0, 255, 0));
+}
+
 // Meshes the renderer cannot draw (indices out of range, no triangles) are skipped, and
 // a mesh that changes is drawn in its new shape.
 TEST_F(RenderTest, BadMeshesAreSkippedAndChangedMeshesRedrawn) {
