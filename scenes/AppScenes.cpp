@@ -1,5 +1,8 @@
 #include "scenes/AppScenes.h"
 
+#include "app/AndroidCameraPermissions.h"
+#include "app/NoScreenOff.h"
+
 #include "scenes/SceneIndex.h"
 #include "scenes/SceneLayouts.h"
 #include "scenes/SceneParts.h"
@@ -23,6 +26,11 @@ void BuildStoryScene(Engine& engine, SceneObject& root) {
     root.AddChild("Main Camera").SetTag("MainCamera");
     root.AddChild("Directional Light");
     root.AddChild("Canvas");
+    // The AR view needs the camera: ask for it each time the story scene loads, and keep
+    // the screen on while the traveller watches.
+    SceneObject& device = root.AddChild("DeviceServices");
+    device.AddComponent<AndroidCameraPermissions>();
+    device.AddComponent<NoScreenOff>();
     AddStorySelection(engine, root);
     AddAugmentedReality(engine, root);
     AddSunlight(engine, root);

@@ -99,3 +99,30 @@ TEST_F(ScriptRunnerTest, JsonLinesTranscript) {
 
 }  // namespace
 }  // namespace wf::host
+
+namespace wf::host {
+namespace {
+
+// The story scene asks for the camera each time it loads while the permission is
+// missing, and never once it is granted; the screen stays on.
+TEST_F(ScriptRunnerTest, StorySceneAsksForTheCameraOnlyWhileItIsMissing) {
+    const std::string opening =
+        "location at 38.7075 -9.1364\nstart\npress Canvas/LanguagePanel/English\nseconds 1\n"
+        "open-card Canvas/Stories/List 1\nframes 2\nscene\ndevice\n";
+    const std::string missing = Run("camera-permission missing\n" + opening);
+    EXPECT_NE(missing.find(">> scene current = \"Story\""), std::string::npos) << missing;
+    EXPECT_NE(missing.find("{\"cameraPermission\":\"missing\",\"cameraRequests\":1,\"screenSleep\":\"never\"}"),
+              std::string::npos)
+        << missing;
+}
+
+TEST_F(ScriptRunnerTest, GrantedCameraIsNotAskedFor) {
+    const std::string granted =
+        Run("camera-permission granted\nlocation at 38.7075 -9.1364\nstart\npress Canvas/LanguagePanel/English\n"
+            "seconds 1\nopen-card Canvas/Stories/List 1\nframes 2\ndevice\n");
+    EXPECT_EQ(granted.find("Requesting Android Camera Permissions"), std::string::npos);
+    EXPECT_NE(granted.find("\"cameraRequests\":0"), std::string::npos) << granted;
+}
+
+}  // namespace
+}  // namespace wf::host
