@@ -145,14 +145,17 @@ void LayOutStoryScene(Engine& engine, SceneObject& root) {
             Text(UiRect::Place(o, {0, 0}, {0, 0}, {p.x0, p.y0}, {p.x1, p.y1}), 26, Align::Center);
         });
     }
+    // The diagnostic texts sit just above the controls, clear of the narration.
     At(canvas, "Diagnostics", [](SceneObject& o) {
-        UiRect& rect = UiRect::Place(o, {0, 0.5f}, {1, 0.5f}, {16, -120}, {-16, 120});
+        UiRect& rect = UiRect::Place(o, {0, 0}, {1, 0}, {16, 204}, {-16, 296});
         rect.background = {0.0f, 0.0f, 0.0f, 0.6f};
         rect.cornerRadius = 12.0f;
-        At(o, "ImageStatus",
-           [](SceneObject& l) { Text(UiRect::Row(l, 0, 120, 12), 22, Align::TopLeft); });
-        At(o, "SurfaceStatus",
-           [](SceneObject& l) { Text(UiRect::Row(l, 120, 120, 12), 22, Align::TopLeft); });
+        At(o, "ImageStatus", [](SceneObject& l) {
+            Text(UiRect::TopLeft(l, {0, 0}, {440, 92}), 20, Align::TopLeft);
+        });
+        At(o, "SurfaceStatus", [](SceneObject& l) {
+            Text(UiRect::TopLeft(l, {440, 0}, {248, 92}), 20, Align::TopLeft);
+        });
     });
 }
 
