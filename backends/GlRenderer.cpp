@@ -726,6 +726,14 @@ void GlRenderer::DrawScene(Engine& engine) {
     for (const DrawItem& item : items) {
         const bool blended = Blended(item.kind);
         glDepthMask(blended ? GL_FALSE : GL_TRUE);
+        // See-through meshes show their front faces only, so that a closed one does not
+        // blend twice over what is behind it; opaque ones are drawn from both sides.
+        if (blended && item.mesh != nullptr) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
         const bool occluder = item.kind == ShaderKind::Occlusion;
         glColorMask(!occluder, !occluder, !occluder, !occluder);
         if (item.kind == ShaderKind::Premultiplied) {
@@ -756,6 +764,7 @@ void GlRenderer::DrawScene(Engine& engine) {
         }
     }
     glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);

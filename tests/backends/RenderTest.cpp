@@ -224,6 +224,46 @@ TEST_F(RenderTest, ObjectsAreDrawnWhereTheCameraProjectsThem) {
     }
 }
 
+// Materials by shader: an occluder hides what is behind it and shows the backdrop, an
+// unlit colour ignores the light, a transparent one blends over what is behind.
+TEST_F(RenderTest, ShadersOccludeBlendAndIgnoreLight) {
+    WF_REQUIRE_RENDERER(renderer);
+    AddCamera();
+    AddSun({90.0f, 0.0f, 0.0f}).intensity = 0.0f;
+    engine().Lighting().ambientIntensity = 0.0f;
+    auto make = [&](const char* name, glm::vec3 at, const char* shader, glm::vec4 color) {
+        auto cube = Primitives::CreateCube(name);
+        cube->SetWorldPosition(at);
+        cube->SetLocalScale(glm::vec3(0.4f));
+        cube->GetComponent<MeshRenderer>()->material = Material::Make(shader, color);
+        root().AddChild(cube);
+        return glm::ivec2(glm::vec2(
+            engine().FindObject("Main Camera")->RequireComponent<Camera>().WorldToScreenPoint(at)));
+    };
+    StepFrames(1);
+    const PicturePtr empty = Draw(*renderer);
+    const glm::ivec2 hidden = make("Hidden", {-0.6f, 1.0f, 1.0f}, "Unlit/Color", {1, 0, 0, 1});
+    make("Occluder", {-0.6f, 1.0f, 0.2f}, "AR/Occlusion", {1, 1, 1, 1});
+    const glm::ivec2 unlit = make("Unlit", {0.6f, 1.0f, 1.0f}, "Unlit/Color", {0, 0, 1, 1});
+    const glm::ivec2 lit = make("Lit", {0.0f, 0.3f, 1.0f}, "Lit", {1, 1, 1, 1});
+    StepFrames(1);
+    const PicturePtr frame = engine().Capture().CaptureFrame();
+    EXPECT_EQ(PixelAt(*frame, hidden.x, hidden.y), PixelAt(*empty, hidden.x, hidden.y))
+        << "the occluder shows the backdrop";
+    EXPECT_EQ(PixelAt(*frame, unlit.x, unlit.y), glm::ivec3(0, 0, 255)) << "unlit ignores the dark";
+    EXPECT_EQ(PixelAt(*frame, lit.x, lit.y), glm::ivec3(0, 0, 0))
+        << "lit without light or ambient is black";
+
+    SceneObject* glass = engine().FindObject("Unlit");
+    glass->GetComponent<MeshRenderer>()->material =
+        Material::Make("Unlit/Transparent", {0, 0, 1, 0.5f});
+    const PicturePtr blended = engine().Capture().CaptureFrame();
+    const glm::ivec3 behind = PixelAt(*empty, unlit.x, unlit.y);
+    const glm::ivec3 mixed = PixelAt(*blended, unlit.x, unlit.y);
+    EXPECT_NEAR(mixed.b, (behind.b + 255) / 2, 2);
+    EXPECT_NEAR(mixed.r, behind.r / 2, 2);
+}
+
 // A capture draws the scene as it stands at that moment: what is hidden is not in it.
 TEST_F(RenderTest, CaptureLeavesOutHiddenObjects) {
     WF_REQUIRE_RENDERER(renderer);
