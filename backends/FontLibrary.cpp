@@ -33,11 +33,17 @@ FontLibrary::FontLibrary(const std::string& folder) {
     for (int i = 0; i < 4; ++i) {
         const std::string path = folder + "/" + kFiles[i];
         FT_Face face = nullptr;
-        if (FT_New_Face(library, path.c_str(), 0, &face) != 0) {
+        if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+            faces_[i] = face;
+        } else if (i == 0) {
             Release();
             throw PlatformError("Cannot read the font \"" + path + "\"");
         }
-        faces_[i] = face;
+    }
+    // A style whose face is missing is drawn with the nearest one there is: bold italic
+    // with bold, then every style with the regular face.
+    for (int i = 0; i < 4; ++i) {
+        use_[i] = faces_[i] != nullptr ? i : (i == 3 && faces_[1] != nullptr ? 1 : 0);
     }
 }
 
@@ -59,7 +65,7 @@ void FontLibrary::Release() {
 }
 
 void FontLibrary::SetSize(Style style, int pixelSize) {
-    const int i = static_cast<int>(style);
+    const int i = use_[static_cast<int>(style)];
     if (currentSize_[i] != pixelSize) {
         FT_Set_Pixel_Sizes(Face(faces_[i]), 0, static_cast<FT_UInt>(pixelSize));
         currentSize_[i] = pixelSize;
@@ -72,7 +78,7 @@ const FontLibrary::Glyph& FontLibrary::GetGlyph(Style style, int pixelSize, char
         return it->second;
     }
     SetSize(style, pixelSize);
-    FT_Face face = Face(faces_[static_cast<int>(style)]);
+    FT_Face face = Face(faces_[use_[static_cast<int>(style)]]);
     Glyph glyph;
     if (FT_Load_Char(face, code, FT_LOAD_RENDER) == 0) {
         const FT_GlyphSlot slot = face->glyph;
@@ -93,17 +99,18 @@ const FontLibrary::Glyph& FontLibrary::GetGlyph(Style style, int pixelSize, char
 
 float FontLibrary::LineHeight(Style style, int pixelSize) {
     SetSize(style, pixelSize);
-    return static_cast<float>(Face(faces_[static_cast<int>(style)])->size->metrics.height) / 64.0f;
+    return static_cast<float>(Face(faces_[use_[static_cast<int>(style)]])->size->metrics.height) /
+           64.0f;
 }
 
 float FontLibrary::Ascender(Style style, int pixelSize) {
     SetSize(style, pixelSize);
-    return static_cast<float>(Face(faces_[static_cast<int>(style)])->size->metrics.ascender) /
+    return static_cast<float>(Face(faces_[use_[static_cast<int>(style)]])->size->metrics.ascender) /
            64.0f;
 }
 
 float FontLibrary::Kerning(Style style, int pixelSize, char32_t left, char32_t right) {
-    FT_Face face = Face(faces_[static_cast<int>(style)]);
+    FT_Face face = Face(faces_[use_[static_cast<int>(style)]]);
     if (!FT_HAS_KERNING(face)) {
         return 0.0f;
     }

@@ -26,8 +26,9 @@ class FontLibrary {
     // The DejaVu fonts shipped with the system ($WAYFABLE_FONTS overrides the folder).
     static std::string DefaultFolder();
 
-    // Opens DejaVuSans, -Bold, -Oblique and -BoldOblique in `folder`; throws a
-    // PlatformError naming the file that is missing or unreadable.
+    // Opens DejaVuSans, -Bold, -Oblique and -BoldOblique in `folder`. Without the regular
+    // face it throws a PlatformError naming the file; a missing bold or oblique face is
+    // stood in for by the regular one.
     explicit FontLibrary(const std::string& folder = DefaultFolder());
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
@@ -47,6 +48,7 @@ class FontLibrary {
     void* library_ = nullptr;
     void* faces_[4] = {nullptr, nullptr, nullptr, nullptr};
     int currentSize_[4] = {0, 0, 0, 0};
+    int use_[4] = {0, 1, 2, 3};  // the face each style is drawn with
     std::map<std::tuple<int, int, char32_t>, Glyph> glyphs_;
 };
 

@@ -9,7 +9,7 @@ PACKAGES="
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libpng-dev libstb-dev
   libgps-dev gpsd gpsd-clients
-  libegl-dev libgles-dev libegl-mesa0 libgles2 libgl1-mesa-dri libsdl2-dev libfreetype-dev fonts-dejavu-core xvfb xauth
+  libegl-dev libgles-dev libegl-mesa0 libgles2 libgl1-mesa-dri libsdl2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra xvfb xauth
 "
 
 missing=""

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "backends/FontLibrary.h"
 #include "backends/TextLayout.h"
 #include "platform/Button.h"
@@ -272,6 +274,23 @@ TEST(TextLayoutTest, LinesWrapAtWordsAndBreakAtNewlines) {
     const auto empty = TextLayout::Arrange(fonts, {}, 20, 100);
     EXPECT_EQ(empty.lineWidths.size(), 1u);
     EXPECT_EQ(empty.width, 0.0f);
+}
+
+// Only the regular face is required: a system without the bold or oblique files draws
+// those styles with it.
+TEST(TextLayoutTest, MissingStylesFallBackToTheRegularFace) {
+    TempDir temp;
+    std::filesystem::copy_file(FontLibrary::DefaultFolder() + "/DejaVuSans.ttf",
+                               temp.File("DejaVuSans.ttf"));
+    FontLibrary fonts(temp.Path());
+    const float regular = fonts.GetGlyph(FontLibrary::Style::Regular, 30, U'W').advance;
+    EXPECT_GT(regular, 0.0f);
+    for (auto style :
+         {FontLibrary::Style::Bold, FontLibrary::Style::Italic, FontLibrary::Style::BoldItalic}) {
+        EXPECT_EQ(fonts.GetGlyph(style, 30, U'W').advance, regular);
+    }
+    FontLibrary full;
+    EXPECT_NE(full.GetGlyph(FontLibrary::Style::Bold, 30, U'W').advance, regular);
 }
 
 TEST(TextLayoutTest, MissingFontFolderIsNamed) {
