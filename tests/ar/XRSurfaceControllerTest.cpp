@@ -418,6 +418,71 @@ TEST_F(SurfaceControllerTest, ReenablingStartsAfreshAndReleasesTheWorkingMesh) {
     EXPECT_EQ(counts, (EventCounts{2, 2, 0}));
 }
 
+// Irregular vertices, so that a value read from the wrong lane or vertex shows.
+std::vector<glm::vec3> Scattered(size_t n) {
+    std::vector<glm::vec3> v;
+    for (size_t i = 0; i < n; ++i) {
+        const float f = static_cast<float>(i);
+        v.emplace_back(std::sin(f) * 3.0f + 0.1f, std::cos(f * 1.3f) - 1.2f, f * 0.37f - 2.0f);
+    }
+    return v;
+}
+
+TEST_F(SurfaceControllerTest, DeformMeshGivesTheSameBitsForEveryVertexCount) {
+    SceneObject& parent = MakeObject("Parent");
+    parent.SetWorldPosition({0.3f, -0.7f, 1.9f});
+    parent.SetLocalEuler({5, 33, -2});
+    SceneObject& ground = parent.AddChild("Ground");
+    ground.SetLocalEuler({0, 25, 0});
+    ground.SetLocalScale({1.5f, 1, 0.75f});
+    auto& c = ground.AddComponent<XRSurfaceController>();
+    c.deformToSurface = true;
+    StepFrames(1);
+    const glm::mat4 m = glm::inverse(ground.WorldMatrix());
+    // Counts on both sides of the groups of four and eight that the loops work in.
+    for (const size_t n : {1u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 24u, 1003u}) {
+        Mesh mesh;
+        mesh.SetVertices(Scattered(n));
+        c.DeformMesh(mesh);
+        const Mesh& working = *c.WorkingMesh();
+        ASSERT_EQ(working.VertexCount(), n);
+        ASSERT_EQ(working.UVs().size(), n);
+        for (size_t i = 0; i < n; ++i) {
+            const glm::vec3 p = mesh.Vertices()[i];
+            const glm::vec3 expected{m[0][0] * p.x + m[1][0] * p.y + m[2][0] * p.z + m[3][0],
+                                     m[0][1] * p.x + m[1][1] * p.y + m[2][1] * p.z + m[3][1],
+                                     m[0][2] * p.x + m[1][2] * p.y + m[2][2] * p.z + m[3][2]};
+            ASSERT_EQ(working.Vertices()[i], expected) << n << " vertices, vertex " << i;
+            ASSERT_EQ(working.UVs()[i], glm::vec2(expected.x, expected.z))
+                << n << " vertices, vertex " << i;
+        }
+    }
+}
+
+TEST(GetVertexCenterTest, FourRunningSumsPerAxisForEveryVertexCount) {
+    for (const size_t n : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 11u, 12u, 13u, 1001u}) {
+        Mesh mesh;
+        mesh.SetVertices(Scattered(n));
+        const auto& v = mesh.Vertices();
+        // Vertex i goes to sum i % 4 of its axis; the ones after the last group of four to
+        // the first sum.
+        double s[3][4] = {};
+        for (size_t i = 0; i < n; ++i) {
+            const size_t k = i < n / 4 * 4 ? i % 4 : 0;
+            s[0][k] += v[i].x;
+            s[1][k] += v[i].y;
+            s[2][k] += v[i].z;
+        }
+        const double inv = 1.0 / static_cast<double>(n);
+        glm::vec3 expected;
+        for (int axis = 0; axis < 3; ++axis) {
+            expected[axis] =
+                static_cast<float>(((s[axis][0] + s[axis][1]) + (s[axis][2] + s[axis][3])) * inv);
+        }
+        EXPECT_EQ(XRSurfaceController::GetVertexCenter(mesh), expected) << n;
+    }
+}
+
 TEST(GetVertexCenterTest, SumsInDoublePrecision) {
     // Float sums of these would lose the small offsets next to the large coordinate.
     Mesh mesh;
