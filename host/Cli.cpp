@@ -27,7 +27,8 @@ constexpr const char* kUsage =
     "       wayfable run SCRIPT [--json] [--device DIR]\n"
     "       wayfable check [--json] [--content DIR] FILE...\n"
     "       wayfable sun --time ISO --lat DEG --lon DEG [--heading DEG] [--json]\n"
-    "       wayfable preview [--device DIR] [--screen WxH] [--recording FILE] [--track FILE]\n"
+    "       wayfable preview [--device DIR | --cache DIR --preferences FILE --pictures DIR]\n"
+    "                        [--screen WxH] [--recording FILE] [--track FILE] [--gps gpsd[=HOST:PORT]]\n"
     "                        [--frames N --screenshot FILE.png]\n"
     "       wayfable help\n";
 
@@ -215,6 +216,14 @@ int RunCli(int argc, char** argv) {
             const std::string arg = argv[i];
             if (arg == "--device" && i + 1 < argc) {
                 preview.device = argv[++i];
+            } else if (arg == "--cache" && i + 1 < argc) {
+                preview.cache = argv[++i];
+            } else if (arg == "--preferences" && i + 1 < argc) {
+                preview.preferences = argv[++i];
+            } else if (arg == "--pictures" && i + 1 < argc) {
+                preview.pictures = argv[++i];
+            } else if (arg == "--gps" && i + 1 < argc) {
+                preview.gps = argv[++i];
             } else if (arg == "--frames" && i + 1 < argc) {
                 preview.frames = std::atoi(argv[++i]);
             } else if (arg == "--screenshot" && i + 1 < argc) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "backends/DesktopFolders.h"
 #include "backends/DesktopGallery.h"
 #include "backends/GlRenderer.h"
 #include "backends/RenderImage.h"
@@ -313,14 +314,24 @@ std::string SaveShot(const Picture& frame, const std::string& picturesRoot) {
 
 int RunPreview(const PreviewOptions& options) {
     namespace fs = std::filesystem;
-    std::string root = options.device;
-    bool temporary = false;
-    if (root.empty()) {
-        root = (fs::temp_directory_path() / "wayfable-preview").string();
-        fs::remove_all(root);
-        temporary = true;
+    DeviceFolders folders;
+    if (!options.device.empty()) {
+        fs::create_directories(options.device);
+        folders = {options.device + "/cache", options.device + "/preferences.json", options.device + "/pictures"};
+    } else {
+        try {
+            const DesktopFolders desktop = DesktopFolders::Resolve(DesktopFolders::ProcessEnvironment(), {});
+            folders = {desktop.cache, desktop.preferences, desktop.pictures};
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "wayfable preview: %s\n", e.what());
+            return 2;
+        }
     }
-    fs::create_directories(root);
+    if (!options.cache.empty()) folders.cache = options.cache;
+    if (!options.preferences.empty()) folders.preferences = options.preferences;
+    if (!options.pictures.empty()) folders.pictures = options.pictures;
+    std::fprintf(stderr, "wayfable preview: cache %s, preferences %s, pictures %s\n", folders.cache.c_str(),
+                 folders.preferences.c_str(), folders.pictures.c_str());
 
     SdlSession sdl;
     if (!sdl.Open()) {
@@ -329,11 +340,24 @@ int RunPreview(const PreviewOptions& options) {
     }
     int status = 0;
     {
-        DeviceHost host({root + "/cache", root + "/preferences.json", root + "/pictures"},
-                        DefaultContentRoot());
+        DeviceHost host(folders, DefaultContentRoot());
+        // A person at the desktop lives in the computer's time, for the sun too.
+        host.Clock().Set(SystemClock().Now());
         host.SetLogSink([](const LogEntry& e) { std::fprintf(stderr, "%s\n", e.message.c_str()); });
         if (!options.recording.empty()) {
             host.UseARRecording(options.recording);
+        }
+        if (!options.gps.empty()) {
+            if (options.gps != "gpsd" && options.gps.rfind("gpsd=", 0) != 0) {
+                std::fprintf(stderr, "wayfable preview: --gps takes gpsd or gpsd=HOST:PORT\n");
+                return 2;
+            }
+            try {
+                host.UseGpsd(options.gps == "gpsd" ? std::string() : options.gps.substr(5));
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "wayfable preview: %s\n", e.what());
+                return 2;
+            }
         }
         if (!options.track.empty()) {
             try {
@@ -479,10 +503,6 @@ int RunPreview(const PreviewOptions& options) {
             engine.GetServices().gallery = nullptr;
         }
         engine.ProvideService<XREngine>(&host.AR());
-    }
-    if (temporary) {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     return status;
 }

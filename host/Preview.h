@@ -7,7 +7,14 @@
 namespace wf::host {
 
 struct PreviewOptions {
-    std::string device;            // the phone's folder (kept between runs); empty: a fresh phone
+    // The phone's folders. By default the desktop's own (XDG cache, config and pictures
+    // folders), so settings and pictures stay like a real app's; `device` puts all three
+    // under one folder instead, and each can be set on its own.
+    std::string device;
+    std::string cache;
+    std::string preferences;
+    std::string pictures;
+    std::string gps;               // "gpsd" or "gpsd=HOST:PORT": positions from a running gpsd
     int frames = 0;                // stop after this many frames (0: until the window closes)
     std::string screenshot;        // with frames: save the last frame here as PNG
     std::string recording;         // an AR recording (JSON Lines) instead of the built-in one
