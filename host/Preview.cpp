@@ -343,6 +343,9 @@ int RunPreview(const PreviewOptions& options) {
         DeviceHost host(folders, DefaultContentRoot());
         // A person at the desktop lives in the computer's time, for the sun too.
         host.Clock().Set(SystemClock().Now());
+        // Without gpsd or a track the simulated phone stands on Praça do Comércio, Lisbon,
+        // where the sample stories are.
+        host.Location().position = {38.7075f, -9.1364f};
         host.SetLogSink([](const LogEntry& e) { std::fprintf(stderr, "%s\n", e.message.c_str()); });
         if (!options.recording.empty()) {
             host.UseARRecording(options.recording);
