@@ -89,6 +89,9 @@ SceneObject& SceneObject::AddChild(std::shared_ptr<SceneObject> child) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), child), siblings.end());
     }
     child->parent_ = this;
+    if (children_.capacity() == 0) {
+        children_.reserve(4);  // objects that have children mostly have a few
+    }
     children_.push_back(child);
     AddUpdaters(child->updatersInSubtree_);
     if (child->engine_ != engine_) {
