@@ -23,7 +23,9 @@ bool DiskFileSystem::Exists(const std::string& path) const {
     return fs::is_regular_file(path, ec);
 }
 
-std::string DiskFileSystem::ReadText(const std::string& path) const { return ReadWholeFile(path); }
+std::string DiskFileSystem::ReadText(const std::string& path) const {
+    return ReadWholeFile(path);
+}
 
 void DiskFileSystem::WriteText(const std::string& path, const std::string& text) {
     WriteFileAtomically(path, text);

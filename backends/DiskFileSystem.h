@@ -8,7 +8,7 @@ namespace wf {
 
 // Files on the local disk, with the cache folder at a given path (created on demand).
 class DiskFileSystem : public FileSystem {
-public:
+  public:
     explicit DiskFileSystem(std::string cachePath);
 
     std::string CachePath() const override { return cachePath_; }
@@ -23,7 +23,7 @@ public:
     // Empties the cache folder, as the system may do between runs.
     void ClearCache();
 
-private:
+  private:
     std::string cachePath_;
 };
 

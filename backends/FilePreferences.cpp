@@ -27,7 +27,9 @@ FilePreferences::FilePreferences(std::string path) : path_(std::move(path)) {
     }
 }
 
-bool FilePreferences::HasKey(const std::string& key) const { return values_.contains(key); }
+bool FilePreferences::HasKey(const std::string& key) const {
+    return values_.contains(key);
+}
 
 std::string FilePreferences::GetString(const std::string& key) const {
     const auto it = values_.find(key);

@@ -13,7 +13,7 @@ namespace wf {
 // "<file>.broken" and the store starts empty; Problem() says what happened so that the
 // host can log it.
 class FilePreferences : public Preferences {
-public:
+  public:
     explicit FilePreferences(std::string path);
 
     bool HasKey(const std::string& key) const override;
@@ -23,7 +23,7 @@ public:
     const std::string& Problem() const { return problem_; }
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     std::string path_;
     Json values_ = Json::object();
     std::string problem_;
@@ -31,13 +31,15 @@ private:
 
 // Preferences held in memory, for tests and runs that must leave nothing behind.
 class MemoryPreferences : public Preferences {
-public:
+  public:
     bool HasKey(const std::string& key) const override { return values_.count(key) != 0; }
     std::string GetString(const std::string& key) const override;
-    void SetString(const std::string& key, const std::string& value) override { values_[key] = value; }
+    void SetString(const std::string& key, const std::string& value) override {
+        values_[key] = value;
+    }
     void Clear() { values_.clear(); }
 
-private:
+  private:
     std::map<std::string, std::string> values_;
 };
 

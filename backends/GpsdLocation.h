@@ -25,7 +25,7 @@ namespace wf {
 // when the daemon cannot be reached or the connection drops, with the last fix still
 // readable. There is no reconnect: Reset() and Start() again for that.
 class GpsdLocation : public LocationService {
-public:
+  public:
     struct Endpoint {
         std::string host = "localhost";
         std::string port = "2947";
@@ -69,7 +69,7 @@ public:
     // "gpsd at HOST:PORT"
     std::string Describe() const;
 
-private:
+  private:
     struct Shared;  // what the reader thread and the callers share, under its mutex
 
     // The reader thread's body; it keeps `shared` alive for as long as it runs.

@@ -12,7 +12,9 @@ extern char** environ;
 
 namespace wf {
 
-XdgLinkOpener::~XdgLinkOpener() { Reap(); }
+XdgLinkOpener::~XdgLinkOpener() {
+    Reap();
+}
 
 void XdgLinkOpener::Open(const std::string& url) {
     Reap();

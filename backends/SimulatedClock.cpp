@@ -10,7 +10,8 @@ SimulatedClock::SimulatedClock() {
 }
 
 void SimulatedClock::Advance(double seconds) {
-    now_.utc += std::chrono::microseconds(static_cast<int64_t>(seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5)));
+    now_.utc += std::chrono::microseconds(
+        static_cast<int64_t>(seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5)));
 }
 
 LocalDateTime SystemClock::Now() const {

@@ -6,7 +6,7 @@ namespace wf {
 
 // A clock that a test or script sets and that advances with the engine's frames.
 class SimulatedClock : public Clock {
-public:
+  public:
     SimulatedClock();
     explicit SimulatedClock(LocalDateTime start) : now_(start) {}
 
@@ -14,13 +14,13 @@ public:
     void Advance(double seconds) override;
     void Set(LocalDateTime now) { now_ = now; }
 
-private:
+  private:
     LocalDateTime now_;
 };
 
 // The computer's own clock and time zone.
 class SystemClock : public Clock {
-public:
+  public:
     LocalDateTime Now() const override;
 };
 

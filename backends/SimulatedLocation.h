@@ -11,7 +11,7 @@ namespace wf {
 // enabled location, how long it takes to come up after Start (in clock time), what
 // it comes up as, and the position it reports.
 class SimulatedLocation : public LocationService {
-public:
+  public:
     explicit SimulatedLocation(const Clock& clock) : clock_(clock) {}
 
     bool enabledByUser = true;
@@ -28,7 +28,7 @@ public:
     // Forgets that the service was started (a new run of the app).
     void Reset();
 
-private:
+  private:
     const Clock& clock_;
     std::optional<LocalDateTime> startedAt_;
     int starts_ = 0;

@@ -19,7 +19,7 @@ namespace wf {
 // The clock is the platform clock, so under a simulated clock a ten-minute walk takes
 // ten minutes of stepped frames, and under the system clock ten real minutes.
 class TrackLocation : public LocationService {
-public:
+  public:
     struct Point {
         double seconds = 0.0;  // since the track's first point
         double latitude = 0.0;
@@ -67,7 +67,7 @@ public:
     // A run script may switch the phone's location setting off.
     bool enabledByUser = true;
 
-private:
+  private:
     const Clock& clock_;
     Track track_;
     std::optional<LocalDateTime> startedAt_;

@@ -10,10 +10,13 @@ namespace wf::host {
 
 namespace {
 
-Json Vec3(const glm::vec3& v) { return Json::array({FloatValue(v.x), FloatValue(v.y), FloatValue(v.z)}); }
+Json Vec3(const glm::vec3& v) {
+    return Json::array({FloatValue(v.x), FloatValue(v.y), FloatValue(v.z)});
+}
 
 glm::vec2 ScreenPoint(const CommandArgs& a, size_t first) {
-    return {static_cast<float>(ParseNumber(a[first], "x")), static_cast<float>(ParseNumber(a[first + 1], "y"))};
+    return {static_cast<float>(ParseNumber(a[first], "x")),
+            static_cast<float>(ParseNumber(a[first + 1], "y"))};
 }
 
 // Feeds one touch for one frame.
@@ -27,7 +30,8 @@ void TouchFrame(ScriptContext& ctx, glm::vec2 position, glm::vec2 delta, TouchPh
 
 void RegisterARCommands(CommandTable& t) {
     t.Add({"ar", "ar builtin|FILE|off|on",
-           "chooses the AR recording the story scene replays (before the story opens), or switches the AR engine off/on",
+           "chooses the AR recording the story scene replays (before the story opens), or switches "
+           "the AR engine off/on",
            1, 1, [](ScriptContext& ctx, const CommandArgs& a) {
                if (a[0] == "off" || a[0] == "on") {
                    ctx.Host().AR().SetDisabled(a[0] == "off");
@@ -38,15 +42,17 @@ void RegisterARCommands(CommandTable& t) {
                }
                ctx.Host().UseARRecording(a[0] == "builtin" ? std::string() : a[0]);
            }});
-    t.Add({"tap", "tap X Y", "touches the screen at (X, Y) pixels, origin bottom left: began, then ended a frame later",
-           2, 2, [](ScriptContext& ctx, const CommandArgs& a) {
-               const glm::vec2 p = ScreenPoint(a, 0);
-               TouchFrame(ctx, p, {0, 0}, TouchPhase::Began);
-               TouchFrame(ctx, p, {0, 0}, TouchPhase::Ended);
-           }});
+    t.Add(
+        {"tap", "tap X Y",
+         "touches the screen at (X, Y) pixels, origin bottom left: began, then ended a frame later",
+         2, 2, [](ScriptContext& ctx, const CommandArgs& a) {
+             const glm::vec2 p = ScreenPoint(a, 0);
+             TouchFrame(ctx, p, {0, 0}, TouchPhase::Began);
+             TouchFrame(ctx, p, {0, 0}, TouchPhase::Ended);
+         }});
     t.Add({"drag", "drag X1 Y1 X2 Y2 [FRAMES]",
-           "one finger from (X1, Y1) to (X2, Y2) over FRAMES frames (10 by default), then lifted", 4, 5,
-           [](ScriptContext& ctx, const CommandArgs& a) {
+           "one finger from (X1, Y1) to (X2, Y2) over FRAMES frames (10 by default), then lifted",
+           4, 5, [](ScriptContext& ctx, const CommandArgs& a) {
                const glm::vec2 from = ScreenPoint(a, 0);
                const glm::vec2 to = ScreenPoint(a, 2);
                const int frames = a.size() == 5 ? ParseInt(a[4], "the frame count") : 10;
@@ -56,13 +62,15 @@ void RegisterARCommands(CommandTable& t) {
                TouchFrame(ctx, from, {0, 0}, TouchPhase::Began);
                glm::vec2 last = from;
                for (int i = 1; i <= frames; ++i) {
-                   const glm::vec2 p = from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames));
+                   const glm::vec2 p =
+                       from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames));
                    TouchFrame(ctx, p, p - last, TouchPhase::Moved);
                    last = p;
                }
                TouchFrame(ctx, to, {0, 0}, TouchPhase::Ended);
            }});
-    t.Add({"transform", "transform PATH", "dumps an object's position and Euler angles in the scene", 1, 1,
+    t.Add({"transform", "transform PATH",
+           "dumps an object's position and Euler angles in the scene", 1, 1,
            [](ScriptContext& ctx, const CommandArgs& a) {
                SceneObject& o = ctx.RequireObject(a[0]);
                Json v = Json::object();
@@ -71,7 +79,8 @@ void RegisterARCommands(CommandTable& t) {
                v["shown"] = o.ShownInHierarchy();
                ctx.Out().Dump("transform", a[0], v);
            }});
-    t.Add({"ground", "ground", "dumps the ground: shown, surface found and taken, and the surface events fired", 0, 0,
+    t.Add({"ground", "ground",
+           "dumps the ground: shown, surface found and taken, and the surface events fired", 0, 0,
            [](ScriptContext& ctx, const CommandArgs&) {
                auto& ground = ctx.RequireComponentOn<XRSurfaceController>("Ground");
                Json v = Json::object();
@@ -85,8 +94,10 @@ void RegisterARCommands(CommandTable& t) {
                v["events"] = events;
                ctx.Out().Dump("ground", "Ground", v);
            }});
-    t.Add({"lighting", "lighting", "dumps the directional light (intensity, colour temperature, angles) and the ambient light", 0, 0,
-           [](ScriptContext& ctx, const CommandArgs&) {
+    t.Add({"lighting", "lighting",
+           "dumps the directional light (intensity, colour temperature, angles) and the ambient "
+           "light",
+           0, 0, [](ScriptContext& ctx, const CommandArgs&) {
                auto& light = ctx.RequireComponentOn<Light>("Directional Light");
                Json v = Json::object();
                v["intensity"] = FloatValue(light.intensity);

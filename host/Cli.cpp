@@ -28,20 +28,22 @@ constexpr const char* kUsage =
     "       wayfable check [--json] [--content DIR] FILE...\n"
     "       wayfable sun --time ISO --lat DEG --lon DEG [--heading DEG] [--json]\n"
     "       wayfable preview [--device DIR | --cache DIR --preferences FILE --pictures DIR]\n"
-    "                        [--screen WxH] [--recording FILE] [--track FILE] [--gps gpsd[=HOST:PORT]]\n"
+    "                        [--screen WxH] [--recording FILE] [--track FILE] [--gps "
+    "gpsd[=HOST:PORT]]\n"
     "                        [--frames N --screenshot FILE.png]\n"
     "       wayfable help\n";
 
 // A phone's folders: under DIR when given (kept between runs), else in a fresh
 // temporary folder removed when the run ends, so that every run starts as a new phone.
 class DeviceDir {
-public:
+  public:
     explicit DeviceDir(const std::string& given) {
         namespace fs = std::filesystem;
         if (!given.empty()) {
             root_ = given;
         } else {
-            root_ = (fs::temp_directory_path() / ("wayfable-device-" + std::to_string(::getpid()))).string();
+            root_ = (fs::temp_directory_path() / ("wayfable-device-" + std::to_string(::getpid())))
+                        .string();
             fs::remove_all(root_);
             temporary_ = true;
         }
@@ -57,7 +59,7 @@ public:
         return {root_ + "/cache", root_ + "/preferences.json", root_ + "/pictures"};
     }
 
-private:
+  private:
     std::string root_;
     bool temporary_ = false;
 };
@@ -136,7 +138,8 @@ int RunDemo(const RunOptions& options) {
     host.SetLogSink([&](const LogEntry& e) { transcript.LogLine(e); });
     std::string script = DemoScript(out.string());
     if (host.Render().Renderer() == nullptr) {
-        transcript.Note("stage pictures skipped: this machine cannot draw (" + host.Render().Problem() + ")");
+        transcript.Note("stage pictures skipped: this machine cannot draw (" +
+                        host.Render().Problem() + ")");
         script = WithoutCommand(script, "screenshot");
     }
     ScriptContext context(host, transcript);
@@ -172,7 +175,8 @@ int RunDemo(const RunOptions& options) {
         for (const auto& p : saved) {
             std::printf("  %s\n", p.c_str());
         }
-        std::printf("The phone's files (settings, preferences, pictures) stay in %s\n", run.device.c_str());
+        std::printf("The phone's files (settings, preferences, pictures) stay in %s\n",
+                    run.device.c_str());
     }
     return 0;
 }
@@ -233,9 +237,10 @@ int RunCli(int argc, char** argv) {
             } else if (arg == "--track" && i + 1 < argc) {
                 preview.track = argv[++i];
             } else if (arg == "--screen" && i + 1 < argc &&
-                       std::sscanf(argv[i + 1], "%dx%d", &preview.screen.x, &preview.screen.y) == 2 &&
-                       preview.screen.x >= 64 && preview.screen.y >= 64 && preview.screen.x <= 8192 &&
-                       preview.screen.y <= 8192) {
+                       std::sscanf(argv[i + 1], "%dx%d", &preview.screen.x, &preview.screen.y) ==
+                           2 &&
+                       preview.screen.x >= 64 && preview.screen.y >= 64 &&
+                       preview.screen.x <= 8192 && preview.screen.y <= 8192) {
                 ++i;
             } else {
                 std::fprintf(stderr, "wayfable: unknown option \"%s\"\n%s", arg.c_str(), kUsage);

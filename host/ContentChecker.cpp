@@ -16,7 +16,8 @@ namespace wf::host {
 namespace {
 
 const char* const kLanguageCodes[] = {"en", "pt", "es", "fr", "it"};
-const char* const kSentenceLanguages[] = {"English", "Portuguese", "French", "Spanish", "Italian", "German"};
+const char* const kSentenceLanguages[] = {"English", "Portuguese", "French",
+                                          "Spanish", "Italian",    "German"};
 
 // Decimal text as the catalogue writes coordinates: an optional minus, digits, and an
 // optional point with digits. No comma (the directions link separates with one), no
@@ -59,11 +60,14 @@ bool IsSafeResourceName(const std::string& id) {
     return id.find("..") == std::string::npos;
 }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string Quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 }  // namespace
 
-void ContentChecker::Problem(const std::string& file, const std::string& entry, const std::string& what) {
+void ContentChecker::Problem(const std::string& file, const std::string& entry,
+                             const std::string& what) {
     problems_.push_back({file, entry, what});
 }
 
@@ -92,7 +96,8 @@ void ContentChecker::CheckText(const std::string& name, const std::string& text)
         CheckSubtitles(name, json);
     } else if (json.is_object() && [&] {
                    for (const char* lang : kSentenceLanguages) {
-                       if (json.contains(lang)) return true;
+                       if (json.contains(lang))
+                           return true;
                    }
                    return false;
                }()) {
@@ -125,13 +130,16 @@ void ContentChecker::CheckStory(const std::string& file, const Json& story, size
         }
         seenIds.push_back(id);
         if (!IsSafeResourceName(id)) {
-            Problem(file, entry, "\"StoryId\" is not safe as a resource name (use letters, digits, '_', '-' and '.')");
+            Problem(file, entry,
+                    "\"StoryId\" is not safe as a resource name (use letters, digits, '_', '-' and "
+                    "'.')");
         } else {
             namespace fs = std::filesystem;
             bool found = false;
             for (const char* ext : {".png", ".jpg", ".jpeg"}) {
                 std::error_code ec;
-                found = found || fs::is_regular_file(fs::path(contentRoot_) / "Thumbnail" / (id + ext), ec);
+                found = found ||
+                        fs::is_regular_file(fs::path(contentRoot_) / "Thumbnail" / (id + ext), ec);
             }
             if (!found) {
                 Problem(file, entry, "has no thumbnail Thumbnail/" + id + ".png");
@@ -143,7 +151,8 @@ void ContentChecker::CheckStory(const std::string& file, const Json& story, size
         Problem(file, entry, "has no \"City\" text");
     }
     const bool everywhere = city == "Everywhere";
-    for (const auto& [key, limit] : {std::pair<const char*, double>{"Latitude", 90.0}, {"Longitude", 180.0}}) {
+    for (const auto& [key, limit] :
+         {std::pair<const char*, double>{"Latitude", 90.0}, {"Longitude", 180.0}}) {
         const auto it = story.find(key);
         if (it == story.end()) {
             if (!everywhere) {
@@ -157,14 +166,18 @@ void ContentChecker::CheckStory(const std::string& file, const Json& story, size
         }
         const std::string text = it->get<std::string>();
         if (text.find(',') != std::string::npos) {
-            Problem(file, entry, fmt::format("\"{}\" {} contains a comma; write the decimal point as '.'", key, Quoted(text)));
+            Problem(file, entry,
+                    fmt::format("\"{}\" {} contains a comma; write the decimal point as '.'", key,
+                                Quoted(text)));
         } else if (!IsDecimalText(text)) {
-            Problem(file, entry, fmt::format("\"{}\" {} is not a decimal number", key, Quoted(text)));
+            Problem(file, entry,
+                    fmt::format("\"{}\" {} is not a decimal number", key, Quoted(text)));
         } else {
             double value = 0;
             std::from_chars(text.data(), text.data() + text.size(), value);
             if (value < -limit || value > limit) {
-                Problem(file, entry, fmt::format("\"{}\" {} is outside -{} to {}", key, text, limit, limit));
+                Problem(file, entry,
+                        fmt::format("\"{}\" {} is outside -{} to {}", key, text, limit, limit));
             }
         }
     }
@@ -215,7 +228,8 @@ void ContentChecker::CheckSentences(const std::string& file, const Json& json) {
             }
         }
         if (sentences->size() != times->size()) {
-            Problem(file, lang, fmt::format("has {} sentences but {} times", sentences->size(), times->size()));
+            Problem(file, lang,
+                    fmt::format("has {} sentences but {} times", sentences->size(), times->size()));
         }
     }
 }
@@ -238,7 +252,8 @@ void ContentChecker::CheckSubtitles(const std::string& file, const Json& json) {
         if (time == line.end() || !time->is_number()) {
             Problem(file, entry, "has no \"time\" number");
         } else if (!times.insert(time->get<double>()).second) {
-            Problem(file, entry, fmt::format("time {} is used by an earlier subtitle", time->get<double>()));
+            Problem(file, entry,
+                    fmt::format("time {} is used by an earlier subtitle", time->get<double>()));
         }
         const auto text = line.find("text");
         if (text == line.end() || !text->is_object()) {

@@ -19,7 +19,7 @@ struct ContentProblem {
 // subtitle lists (an object with "subtitles"); the kind is told from the content.
 // Thumbnails are looked up in <contentRoot>/Thumbnail.
 class ContentChecker {
-public:
+  public:
     explicit ContentChecker(std::string contentRoot) : contentRoot_(std::move(contentRoot)) {}
 
     void CheckFile(const std::string& path);
@@ -28,7 +28,7 @@ public:
 
     const std::vector<ContentProblem>& Problems() const { return problems_; }
 
-private:
+  private:
     void CheckCatalogue(const std::string& file, const Json& json);
     void CheckSentences(const std::string& file, const Json& json);
     void CheckSubtitles(const std::string& file, const Json& json);

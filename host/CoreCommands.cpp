@@ -32,7 +32,8 @@ SceneObject& ScriptContext::RequireObject(const std::string& path) {
     if (SceneObject* object = GetEngine().FindObject(path)) {
         return *object;
     }
-    throw ScriptError("no object \"" + path + "\" in the scene \"" + GetEngine().CurrentSceneName() + "\"");
+    throw ScriptError("no object \"" + path + "\" in the scene \"" +
+                      GetEngine().CurrentSceneName() + "\"");
 }
 
 void CommandTable::Add(Command command) {
@@ -90,10 +91,14 @@ std::string CacheFile(ScriptContext& ctx, const std::string& name) {
 }
 
 LocationStatus ParseOutcome(const std::string& text) {
-    if (text == "running") return LocationStatus::Running;
-    if (text == "failed") return LocationStatus::Failed;
-    if (text == "stopped") return LocationStatus::Stopped;
-    if (text == "initializing") return LocationStatus::Initializing;
+    if (text == "running")
+        return LocationStatus::Running;
+    if (text == "failed")
+        return LocationStatus::Failed;
+    if (text == "stopped")
+        return LocationStatus::Stopped;
+    if (text == "initializing")
+        return LocationStatus::Initializing;
     throw ScriptError("location outcome must be running, failed, stopped or initializing");
 }
 
@@ -129,13 +134,14 @@ void RegisterCoreCommands(CommandTable& t) {
                ctx.Host().Restart();
                StartApp(ctx);
            }});
-    t.Add({"frames", "frames N", "runs N frames", 1, 1, [](ScriptContext& ctx, const CommandArgs& a) {
-               const int n = ParseInt(a[0], "the frame count");
-               if (n < 0) {
-                   throw ScriptError("the frame count must not be negative");
-               }
-               ctx.StepFrames(n);
-           }});
+    t.Add(
+        {"frames", "frames N", "runs N frames", 1, 1, [](ScriptContext& ctx, const CommandArgs& a) {
+             const int n = ParseInt(a[0], "the frame count");
+             if (n < 0) {
+                 throw ScriptError("the frame count must not be negative");
+             }
+             ctx.StepFrames(n);
+         }});
     t.Add({"seconds", "seconds S", "runs frames for S seconds of time", 1, 1,
            [](ScriptContext& ctx, const CommandArgs& a) {
                const double s = ParseNumber(a[0], "the duration");
@@ -144,7 +150,9 @@ void RegisterCoreCommands(CommandTable& t) {
                }
                ctx.StepSeconds(s);
            }});
-    t.Add({"location", "location on|off | delay S | outcome running|failed|stopped|initializing | at LAT LON | gpsd [HOST:PORT] | track FILE | simulated",
+    t.Add({"location",
+           "location on|off | delay S | outcome running|failed|stopped|initializing | at LAT LON | "
+           "gpsd [HOST:PORT] | track FILE | simulated",
            "sets the phone's location service", 1, 3, [](ScriptContext& ctx, const CommandArgs& a) {
                auto& loc = ctx.Host().Location();
                const std::string& what = a[0];
@@ -165,10 +173,13 @@ void RegisterCoreCommands(CommandTable& t) {
                                    static_cast<float>(ParseNumber(a[2], "the longitude"))};
                } else {
                    throw ScriptError(
-                       "usage: location on|off | delay S | outcome running|failed|stopped|initializing | at LAT LON | gpsd [HOST:PORT] | track FILE | simulated");
+                       "usage: location on|off | delay S | outcome "
+                       "running|failed|stopped|initializing | at LAT LON | gpsd [HOST:PORT] | "
+                       "track FILE | simulated");
                }
            }});
-    t.Add({"compass", "compass HEADING", "sets the bearing the phone faces, degrees clockwise from true north", 1, 1,
+    t.Add({"compass", "compass HEADING",
+           "sets the bearing the phone faces, degrees clockwise from true north", 1, 1,
            [](ScriptContext& ctx, const CommandArgs& a) {
                ctx.Host().Compass().heading = static_cast<float>(ParseNumber(a[0], "the heading"));
            }});
@@ -176,12 +187,13 @@ void RegisterCoreCommands(CommandTable& t) {
            [](ScriptContext& ctx, const CommandArgs& a) {
                LocalDateTime when;
                if (!ParseIsoDateTime(a[0], when)) {
-                   throw ScriptError("\"" + a[0] + "\" is not a date and time like 2021-03-05T10:00:00+01:00");
+                   throw ScriptError("\"" + a[0] +
+                                     "\" is not a date and time like 2021-03-05T10:00:00+01:00");
                }
                ctx.Host().Clock().Set(when);
            }});
-    t.Add({"clear-cache", "clear-cache", "empties the temporary cache folder, as the system may do", 0, 0,
-           [](ScriptContext& ctx, const CommandArgs&) { ctx.Host().Files().ClearCache(); }});
+    t.Add({"clear-cache", "clear-cache", "empties the temporary cache folder, as the system may do",
+           0, 0, [](ScriptContext& ctx, const CommandArgs&) { ctx.Host().Files().ClearCache(); }});
     t.Add({"press", "press PATH", "presses the control at PATH and runs one frame", 1, 1,
            [](ScriptContext& ctx, const CommandArgs& a) {
                auto& button = ctx.RequireComponentOn<Button>(a[0]);
@@ -189,12 +201,14 @@ void RegisterCoreCommands(CommandTable& t) {
                const std::string path = a[0];
                ctx.GetEngine().QueueInput([ref, path, &ctx] {
                    if (!ref || !ref->Press()) {
-                       ctx.Out().Note("press " + path + ": not taken (the control is hidden or off)");
+                       ctx.Out().Note("press " + path +
+                                      ": not taken (the control is hidden or off)");
                    }
                });
                ctx.StepFrames(1);
            }});
-    t.Add({"pick", "pick PATH INDEX", "picks entry INDEX of the dropdown at PATH and runs one frame", 2, 2,
+    t.Add({"pick", "pick PATH INDEX",
+           "picks entry INDEX of the dropdown at PATH and runs one frame", 2, 2,
            [](ScriptContext& ctx, const CommandArgs& a) {
                auto& dropdown = ctx.RequireComponentOn<Dropdown>(a[0]);
                const int index = ParseInt(a[1], "the entry index");
@@ -208,8 +222,8 @@ void RegisterCoreCommands(CommandTable& t) {
                });
                ctx.StepFrames(1);
            }});
-    t.Add({"shown", "shown PATH", "dumps whether the object at PATH is shown in the hierarchy", 1, 1,
-           [](ScriptContext& ctx, const CommandArgs& a) {
+    t.Add({"shown", "shown PATH", "dumps whether the object at PATH is shown in the hierarchy", 1,
+           1, [](ScriptContext& ctx, const CommandArgs& a) {
                ctx.Out().Dump("shown", a[0], ctx.RequireObject(a[0]).ShownInHierarchy());
            }});
     t.Add({"text", "text PATH", "dumps the text of the label at PATH", 1, 1,
@@ -224,8 +238,8 @@ void RegisterCoreCommands(CommandTable& t) {
                v["entry"] = d.SelectedText();
                ctx.Out().Dump("selected", a[0], v);
            }});
-    t.Add({"children", "children PATH", "dumps the names of the children of the object at PATH", 1, 1,
-           [](ScriptContext& ctx, const CommandArgs& a) {
+    t.Add({"children", "children PATH", "dumps the names of the children of the object at PATH", 1,
+           1, [](ScriptContext& ctx, const CommandArgs& a) {
                Json names = Json::array();
                for (const auto& child : ctx.RequireObject(a[0]).Children()) {
                    if (!child->Destroyed()) {
@@ -234,42 +248,50 @@ void RegisterCoreCommands(CommandTable& t) {
                }
                ctx.Out().Dump("children", a[0], names);
            }});
-    t.Add({"file", "file NAME", "dumps the text of a file in the cache folder (or that it is absent)", 1, 1,
-           [](ScriptContext& ctx, const CommandArgs& a) {
-               const std::string path = CacheFile(ctx, a[0]);
-               auto& files = ctx.Host().Files();
-               ctx.Out().Dump("file", a[0], files.Exists(path) ? Json(files.ReadText(path)) : Json());
-           }});
-    t.Add({"write-file", "write-file NAME TEXT", "writes TEXT into a file of the cache folder", 2, 2,
-           [](ScriptContext& ctx, const CommandArgs& a) {
+    t.Add(
+        {"file", "file NAME", "dumps the text of a file in the cache folder (or that it is absent)",
+         1, 1, [](ScriptContext& ctx, const CommandArgs& a) {
+             const std::string path = CacheFile(ctx, a[0]);
+             auto& files = ctx.Host().Files();
+             ctx.Out().Dump("file", a[0], files.Exists(path) ? Json(files.ReadText(path)) : Json());
+         }});
+    t.Add({"write-file", "write-file NAME TEXT", "writes TEXT into a file of the cache folder", 2,
+           2, [](ScriptContext& ctx, const CommandArgs& a) {
                ctx.Host().Files().WriteText(CacheFile(ctx, a[0]), a[1]);
            }});
     t.Add({"pref", "pref KEY", "dumps a preference (or that it was never written)", 1, 1,
            [](ScriptContext& ctx, const CommandArgs& a) {
                auto& prefs = ctx.Host().Prefs();
-               ctx.Out().Dump("pref", a[0], prefs.HasKey(a[0]) ? Json(prefs.GetString(a[0])) : Json());
+               ctx.Out().Dump("pref", a[0],
+                              prefs.HasKey(a[0]) ? Json(prefs.GetString(a[0])) : Json());
            }});
     t.Add({"links", "links", "dumps the links the app asked the system to open", 0, 0,
            [](ScriptContext& ctx, const CommandArgs&) {
                ctx.Out().Dump("links", "opened", Json(ctx.Host().Links().opened));
            }});
     t.Add({"camera-permission", "camera-permission granted|missing|refused",
-           "sets the phone's camera permission", 1, 1, [](ScriptContext& ctx, const CommandArgs& a) {
+           "sets the phone's camera permission", 1, 1,
+           [](ScriptContext& ctx, const CommandArgs& a) {
                using State = SimulatedPermissions::State;
-               const State state = a[0] == "granted"   ? State::Granted
-                                   : a[0] == "missing" ? State::Missing
-                                   : a[0] == "refused" ? State::Refused
-                                                       : throw ScriptError("camera-permission must be granted, missing or refused");
+               const State state =
+                   a[0] == "granted"   ? State::Granted
+                   : a[0] == "missing" ? State::Missing
+                   : a[0] == "refused"
+                       ? State::Refused
+                       : throw ScriptError("camera-permission must be granted, missing or refused");
                ctx.Host().Permissions().SetState(kCameraPermission, state);
            }});
-    t.Add({"device", "device", "dumps the phone's camera permission, its requests and the screen's sleep time-out", 0, 0,
-           [](ScriptContext& ctx, const CommandArgs&) {
+    t.Add({"device", "device",
+           "dumps the phone's camera permission, its requests and the screen's sleep time-out", 0,
+           0, [](ScriptContext& ctx, const CommandArgs&) {
                auto& p = ctx.Host().Permissions();
                Json v = Json::object();
-               v["cameraPermission"] = SimulatedPermissions::StateName(p.GetState(kCameraPermission));
+               v["cameraPermission"] =
+                   SimulatedPermissions::StateName(p.GetState(kCameraPermission));
                v["cameraRequests"] = p.RequestCount(kCameraPermission);
                const int timeout = ctx.Host().Screen().SleepTimeout();
-               v["screenSleep"] = timeout == ScreenService::kNeverSleep ? Json("never") : Json(timeout);
+               v["screenSleep"] =
+                   timeout == ScreenService::kNeverSleep ? Json("never") : Json(timeout);
                ctx.Out().Dump("device", "phone", v);
            }});
     t.Add({"scene", "scene", "dumps the name of the current scene", 0, 0,

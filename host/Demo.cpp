@@ -106,7 +106,8 @@ gallery
 std::string DemoScript(const std::string& pictureFolder) {
     std::string script = kScript;
     const std::string marker = "{OUT}";
-    for (size_t pos = script.find(marker); pos != std::string::npos; pos = script.find(marker, pos)) {
+    for (size_t pos = script.find(marker); pos != std::string::npos;
+         pos = script.find(marker, pos)) {
         script.replace(pos, marker.size(), pictureFolder);
         pos += pictureFolder.size();
     }

@@ -27,7 +27,9 @@ DeviceHost::DeviceHost(DeviceFolders folders, std::string contentRoot)
     }
 }
 
-DeviceHost::~DeviceHost() { engine_.reset(); }
+DeviceHost::~DeviceHost() {
+    engine_.reset();
+}
 
 void DeviceHost::StartEngine() {
     Services services;
@@ -79,8 +81,9 @@ void DeviceHost::UseSimulatedLocation() {
 }
 
 void DeviceHost::UseGpsd(const std::string& endpoint) {
-    auto gpsd = endpoint.empty() ? std::make_unique<GpsdLocation>()
-                                 : std::make_unique<GpsdLocation>(GpsdLocation::ParseEndpoint(endpoint));
+    auto gpsd = endpoint.empty()
+                    ? std::make_unique<GpsdLocation>()
+                    : std::make_unique<GpsdLocation>(GpsdLocation::ParseEndpoint(endpoint));
     track_.reset();
     gpsd_ = std::move(gpsd);
     engine_->GetServices().location = gpsd_.get();

@@ -6,17 +6,17 @@
 #include "backends/ContentResources.h"
 #include "backends/DesktopGallery.h"
 #include "backends/DiskFileSystem.h"
-#include "backends/SilentAudioOutput.h"
 #include "backends/FilePreferences.h"
+#include "backends/GpsdLocation.h"
 #include "backends/LinkOpeners.h"
 #include "backends/RenderOnDemand.h"
-#include "backends/SimulatedPermissions.h"
-#include "backends/SimulatedScreen.h"
+#include "backends/SilentAudioOutput.h"
+#include "backends/SimulatedAREngine.h"
 #include "backends/SimulatedClock.h"
 #include "backends/SimulatedCompass.h"
-#include "backends/SimulatedAREngine.h"
 #include "backends/SimulatedLocation.h"
-#include "backends/GpsdLocation.h"
+#include "backends/SimulatedPermissions.h"
+#include "backends/SimulatedScreen.h"
 #include "backends/TrackLocation.h"
 #include "platform/Engine.h"
 
@@ -33,7 +33,7 @@ struct DeviceFolders {
 // app's scenes, and a restart that ends the app and starts it again on the same device
 // (files and preferences stay, the location service comes up afresh).
 class DeviceHost {
-public:
+  public:
     DeviceHost(DeviceFolders folders, std::string contentRoot);
     ~DeviceHost();
 
@@ -75,7 +75,7 @@ public:
     // frame), with a renderer made at the first one.
     RenderOnDemand& Render() { return render_; }
 
-private:
+  private:
     void StartEngine();
 
     DeviceFolders folders_;

@@ -25,7 +25,8 @@ Json LabelState(ScriptContext& ctx, const char* path) {
 }  // namespace
 
 void RegisterPlaybackCommands(CommandTable& t) {
-    t.Add({"subtitles", "subtitles", "dumps the subtitle boxes: the character's, the tour runner's and the timeline's", 0, 0,
+    t.Add({"subtitles", "subtitles",
+           "dumps the subtitle boxes: the character's, the tour runner's and the timeline's", 0, 0,
            [](ScriptContext& ctx, const CommandArgs&) {
                Json v = Json::object();
                v["character"] = LabelState(ctx, "Canvas/Subtitles");
@@ -33,7 +34,8 @@ void RegisterPlaybackCommands(CommandTable& t) {
                v["timeline"] = LabelState(ctx, "Canvas/TimelineSubtitle");
                ctx.Out().Dump("subtitles", "boxes", v);
            }});
-    t.Add({"audio", "audio", "dumps the audio sources that are playing: object, clip and play position", 0, 0,
+    t.Add({"audio", "audio",
+           "dumps the audio sources that are playing: object, clip and play position", 0, 0,
            [](ScriptContext& ctx, const CommandArgs&) {
                Json list = Json::array();
                for (AudioSource* source : ctx.GetEngine().FindAll<AudioSource>(true)) {
@@ -48,7 +50,8 @@ void RegisterPlaybackCommands(CommandTable& t) {
                }
                ctx.Out().Dump("audio", "playing", list);
            }});
-    t.Add({"animator", "animator PATH", "dumps an animator's state, the triggers it was fired and the mouth's opening", 1, 1,
+    t.Add({"animator", "animator PATH",
+           "dumps an animator's state, the triggers it was fired and the mouth's opening", 1, 1,
            [](ScriptContext& ctx, const CommandArgs& a) {
                auto& animator = ctx.RequireComponentOn<Animator>(a[0]);
                Json v = Json::object();
@@ -63,7 +66,8 @@ void RegisterPlaybackCommands(CommandTable& t) {
                }
                ctx.Out().Dump("animator", a[0], v);
            }});
-    t.Add({"gallery", "gallery", "dumps the names of the pictures in the gallery album \"Way Fable\"", 0, 0,
+    t.Add({"gallery", "gallery",
+           "dumps the names of the pictures in the gallery album \"Way Fable\"", 0, 0,
            [](ScriptContext& ctx, const CommandArgs&) {
                const std::string folder = ctx.Host().Gallery().AlbumFolder("Way Fable");
                ctx.Out().Dump("gallery", "DCIM/Way Fable", Json(ctx.Host().Files().List(folder)));

@@ -317,21 +317,26 @@ int RunPreview(const PreviewOptions& options) {
     DeviceFolders folders;
     if (!options.device.empty()) {
         fs::create_directories(options.device);
-        folders = {options.device + "/cache", options.device + "/preferences.json", options.device + "/pictures"};
+        folders = {options.device + "/cache", options.device + "/preferences.json",
+                   options.device + "/pictures"};
     } else {
         try {
-            const DesktopFolders desktop = DesktopFolders::Resolve(DesktopFolders::ProcessEnvironment(), {});
+            const DesktopFolders desktop =
+                DesktopFolders::Resolve(DesktopFolders::ProcessEnvironment(), {});
             folders = {desktop.cache, desktop.preferences, desktop.pictures};
         } catch (const std::exception& e) {
             std::fprintf(stderr, "wayfable preview: %s\n", e.what());
             return 2;
         }
     }
-    if (!options.cache.empty()) folders.cache = options.cache;
-    if (!options.preferences.empty()) folders.preferences = options.preferences;
-    if (!options.pictures.empty()) folders.pictures = options.pictures;
-    std::fprintf(stderr, "wayfable preview: cache %s, preferences %s, pictures %s\n", folders.cache.c_str(),
-                 folders.preferences.c_str(), folders.pictures.c_str());
+    if (!options.cache.empty())
+        folders.cache = options.cache;
+    if (!options.preferences.empty())
+        folders.preferences = options.preferences;
+    if (!options.pictures.empty())
+        folders.pictures = options.pictures;
+    std::fprintf(stderr, "wayfable preview: cache %s, preferences %s, pictures %s\n",
+                 folders.cache.c_str(), folders.preferences.c_str(), folders.pictures.c_str());
 
     SdlSession sdl;
     if (!sdl.Open()) {

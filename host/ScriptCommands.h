@@ -14,14 +14,15 @@ namespace wf::host {
 // A fault in a run script (unknown command, wrong arguments, an object that is not
 // there). The runner reports it with the script's name and line and exits with 2.
 class ScriptError : public std::runtime_error {
-public:
+  public:
     explicit ScriptError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // What a command works with: the simulated phone, the transcript and the frame rate.
 class ScriptContext {
-public:
-    ScriptContext(DeviceHost& host, Transcript& transcript) : host_(host), transcript_(transcript) {}
+  public:
+    ScriptContext(DeviceHost& host, Transcript& transcript)
+        : host_(host), transcript_(transcript) {}
 
     DeviceHost& Host() { return host_; }
     Engine& GetEngine() { return host_.GetEngine(); }
@@ -43,7 +44,7 @@ public:
         throw ScriptError("\"" + path + "\" has no " + TypeNameOf(typeid(T)));
     }
 
-private:
+  private:
     DeviceHost& host_;
     Transcript& transcript_;
     double fps_ = 30.0;
@@ -61,12 +62,12 @@ struct Command {
 };
 
 class CommandTable {
-public:
+  public:
     void Add(Command command);
     const Command* Find(const std::string& name) const;
     const std::map<std::string, Command>& All() const { return commands_; }
 
-private:
+  private:
     std::map<std::string, Command> commands_;
 };
 
@@ -79,11 +80,13 @@ double ParseNumber(const std::string& text, const std::string& what);
 int ParseInt(const std::string& text, const std::string& what);
 
 // Each file registers the commands of one part of the app.
-void RegisterCoreCommands(CommandTable& table);     // CoreCommands.cpp: device, frames, input, dumps
-void RegisterStoryCommands(CommandTable& table);    // StoryCommands.cpp: stories list, loading, story scene
-void RegisterARCommands(CommandTable& table);       // ARCommands.cpp: recording, touches, ground, light
-void RegisterPlaybackCommands(CommandTable& table); // PlaybackCommands.cpp: subtitles, audio, animators, gallery
-void RegisterRenderCommands(CommandTable& table);   // RenderCommands.cpp: rendered frames as PNG
+void RegisterCoreCommands(CommandTable& table);  // CoreCommands.cpp: device, frames, input, dumps
+void RegisterStoryCommands(
+    CommandTable& table);  // StoryCommands.cpp: stories list, loading, story scene
+void RegisterARCommands(CommandTable& table);  // ARCommands.cpp: recording, touches, ground, light
+void RegisterPlaybackCommands(
+    CommandTable& table);  // PlaybackCommands.cpp: subtitles, audio, animators, gallery
+void RegisterRenderCommands(CommandTable& table);  // RenderCommands.cpp: rendered frames as PNG
 
 // All of them.
 CommandTable MakeCommandTable();

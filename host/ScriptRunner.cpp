@@ -20,7 +20,8 @@ std::vector<ScriptLine> ParseScript(const std::string& text) {
             if (quoted) {
                 if (c == '"') {
                     quoted = false;
-                } else if (c == '\\' && i + 1 < raw.size() && (raw[i + 1] == '"' || raw[i + 1] == '\\')) {
+                } else if (c == '\\' && i + 1 < raw.size() &&
+                           (raw[i + 1] == '"' || raw[i + 1] == '\\')) {
                     word += raw[++i];
                 } else {
                     word += c;

@@ -32,7 +32,8 @@ SceneObject& CardAt(ScriptContext& ctx, const std::string& list, const std::stri
     const auto cards = Cards(ctx, list);
     const int n = ParseInt(number, "the card number");
     if (n < 1 || static_cast<size_t>(n) > cards.size()) {
-        throw ScriptError("\"" + list + "\" has " + std::to_string(cards.size()) + " cards, not a card " + number);
+        throw ScriptError("\"" + list + "\" has " + std::to_string(cards.size()) +
+                          " cards, not a card " + number);
     }
     return *cards[static_cast<size_t>(n - 1)];
 }
@@ -71,7 +72,8 @@ void PressChild(ScriptContext& ctx, SceneObject& card, const char* child) {
 }  // namespace
 
 void RegisterStoryCommands(CommandTable& t) {
-    t.Add({"cards", "cards LIST", "dumps the cards of a stories list in order (names, distance, overlay, link)", 1, 1,
+    t.Add({"cards", "cards LIST",
+           "dumps the cards of a stories list in order (names, distance, overlay, link)", 1, 1,
            [](ScriptContext& ctx, const CommandArgs& a) {
                Json cards = Json::array();
                for (SceneObject* card : Cards(ctx, a[0])) {
@@ -79,12 +81,18 @@ void RegisterStoryCommands(CommandTable& t) {
                }
                ctx.Out().Dump("cards", a[0], cards);
            }});
-    t.Add({"open-card", "open-card LIST N", "presses the open control of card N (from 1) and runs one frame", 2, 2,
-           [](ScriptContext& ctx, const CommandArgs& a) { PressChild(ctx, CardAt(ctx, a[0], a[1]), "Open"); }});
-    t.Add({"directions", "directions LIST N", "presses the directions control of card N and runs one frame", 2, 2,
-           [](ScriptContext& ctx, const CommandArgs& a) { PressChild(ctx, CardAt(ctx, a[0], a[1]), "Directions"); }});
-    t.Add({"loading", "loading", "dumps the loading screen: shown, bar width and percentage text", 0, 0,
-           [](ScriptContext& ctx, const CommandArgs&) {
+    t.Add({"open-card", "open-card LIST N",
+           "presses the open control of card N (from 1) and runs one frame", 2, 2,
+           [](ScriptContext& ctx, const CommandArgs& a) {
+               PressChild(ctx, CardAt(ctx, a[0], a[1]), "Open");
+           }});
+    t.Add({"directions", "directions LIST N",
+           "presses the directions control of card N and runs one frame", 2, 2,
+           [](ScriptContext& ctx, const CommandArgs& a) {
+               PressChild(ctx, CardAt(ctx, a[0], a[1]), "Directions");
+           }});
+    t.Add({"loading", "loading", "dumps the loading screen: shown, bar width and percentage text",
+           0, 0, [](ScriptContext& ctx, const CommandArgs&) {
                auto* screen = ctx.GetEngine().FindFirst<LoadingScreenBarSystem>(true);
                Json v = Json::object();
                v["shown"] = screen != nullptr && screen->Owner().ShownInHierarchy();

@@ -11,7 +11,7 @@ namespace wf::host {
 // What a run prints: every log line with its level and frame time, every dump and
 // every heading, in order; as readable text or as JSON Lines.
 class Transcript {
-public:
+  public:
     Transcript(std::FILE* out, bool json) : out_(out), json_(json) {}
 
     void LogLine(const LogEntry& entry);
@@ -24,7 +24,7 @@ public:
 
     bool IsJson() const { return json_; }
 
-private:
+  private:
     void Emit(const std::string& line);
 
     std::FILE* out_;

@@ -1,3 +1,5 @@
 #include "host/Cli.h"
 
-int main(int argc, char** argv) { return wf::host::RunCli(argc, argv); }
+int main(int argc, char** argv) {
+    return wf::host::RunCli(argc, argv);
+}

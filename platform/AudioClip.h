@@ -13,9 +13,13 @@ struct AudioClip {
     int channels = 0;
     std::vector<float> samples;
 
-    size_t FrameCount() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
+    size_t FrameCount() const {
+        return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0;
+    }
     // Length in seconds.
-    double Length() const { return sampleRate > 0 ? static_cast<double>(FrameCount()) / sampleRate : 0.0; }
+    double Length() const {
+        return sampleRate > 0 ? static_cast<double>(FrameCount()) / sampleRate : 0.0;
+    }
 };
 
 using AudioClipPtr = std::shared_ptr<const AudioClip>;

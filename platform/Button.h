@@ -8,7 +8,7 @@ namespace wf {
 // A control whose press fires its event. Presses come from the host's input in the
 // frame's input phase; a control that is not active or not interactable ignores them.
 class Button : public Widget {
-public:
+  public:
     Event<> onPress;
     bool interactable = true;
 

@@ -1,14 +1,14 @@
 #include "platform/Clock.h"
 
-#include <cstdio>
 #include <fmt/format.h>
+#include <cstdio>
 
 namespace wf {
 
 bool ParseIsoDateTime(const std::string& text, LocalDateTime& out) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, consumed = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour,
-                    &minute, &second, &consumed) != 6 ||
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute,
+                    &second, &consumed) != 6 ||
         consumed != 19) {
         return false;
     }
@@ -44,13 +44,14 @@ bool ParseIsoDateTime(const std::string& text, LocalDateTime& out) {
         }
     }
     using namespace std::chrono;
-    const year_month_day ymd{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+    const year_month_day ymd{std::chrono::year(year),
+                             std::chrono::month(static_cast<unsigned>(month)),
                              std::chrono::day(static_cast<unsigned>(day))};
     if (!ymd.ok() || hour > 23 || minute > 59 || second > 60) {
         return false;
     }
-    const auto local = sys_days(ymd) + hours(hour) + minutes(minute) + seconds(second) +
-                       microseconds(micros);
+    const auto local =
+        sys_days(ymd) + hours(hour) + minutes(minute) + seconds(second) + microseconds(micros);
     out.offset = minutes(offsetMinutes);
     out.utc = time_point_cast<microseconds>(local - out.offset);
     return true;

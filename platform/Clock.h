@@ -26,7 +26,7 @@ std::string FormatIsoDateTime(const LocalDateTime& when);
 // The device clock. The host drives it: a simulated clock advances by the frame
 // durations that the engine is stepped with; the desktop clock reads the system's.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual LocalDateTime Now() const = 0;
     // Called by the engine once per frame with the frame's real duration in seconds.

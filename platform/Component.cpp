@@ -14,7 +14,9 @@ Engine& Component::GetEngine() const {
     return *owner_->engine_;
 }
 
-bool Component::HasEngine() const { return owner_ != nullptr && owner_->engine_ != nullptr; }
+bool Component::HasEngine() const {
+    return owner_ != nullptr && owner_->engine_ != nullptr;
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) {
@@ -35,12 +37,14 @@ void Component::SetEnabled(bool enabled) {
 SequenceId Component::StartSequence(Sequence sequence) {
     Engine& engine = GetEngine();
     if (!active_) {
-        throw PlatformError("A sequence of " + TypeName() + " could not start: the component is not active (object \"" +
+        throw PlatformError("A sequence of " + TypeName() +
+                            " could not start: the component is not active (object \"" +
                             owner_->Path() + "\")");
     }
     std::erase_if(sequences_, [&](SequenceId id) { return !engine.Sequences().IsRunning(id); });
     // Remember the id before the first run: the sequence may stop its own component.
-    const SequenceId id = engine.Sequences().Start(std::move(sequence), engine.GetTime().time, TypeName());
+    const SequenceId id =
+        engine.Sequences().Start(std::move(sequence), engine.GetTime().time, TypeName());
     if (engine.Sequences().IsRunning(id)) {
         sequences_.push_back(id);
     }
@@ -88,6 +92,8 @@ void Component::Destroy() {
     }
 }
 
-std::string Component::TypeName() const { return TypeNameOf(typeid(*this)); }
+std::string Component::TypeName() const {
+    return TypeNameOf(typeid(*this));
+}
 
 }  // namespace wf

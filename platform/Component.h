@@ -26,7 +26,7 @@ class SceneObject;
 // A hook that throws is logged as an error with the exception's message; the frame
 // goes on.
 class Component : public std::enable_shared_from_this<Component> {
-public:
+  public:
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -58,7 +58,7 @@ public:
 
     std::string TypeName() const;
 
-protected:
+  protected:
     Component() = default;
 
     virtual void OnCreate() {}
@@ -68,7 +68,7 @@ protected:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class SceneObject;
     friend class Engine;
 

@@ -11,7 +11,7 @@ namespace wf {
 // A dropdown: entries, a selected index and an event fired when the user picks an entry.
 // Setting the index from code does not fire the event.
 class Dropdown : public Widget {
-public:
+  public:
     std::vector<std::string> options;
     Event<int> onChange;
 
@@ -24,7 +24,7 @@ public:
     // the dropdown is active and the index names an entry. Returns whether it was taken.
     bool Pick(int index);
 
-private:
+  private:
     int selected_ = 0;
 };
 

@@ -38,18 +38,42 @@ Engine::~Engine() {
     scheduler_.StopAll();
 }
 
-Preferences& Engine::Prefs() const { return RequireService(services_.preferences, "preference"); }
-FileSystem& Engine::Files() const { return RequireService(services_.files, "file"); }
-Resources& Engine::GetResources() const { return RequireService(services_.resources, "resource"); }
-LocationService& Engine::Location() const { return RequireService(services_.location, "location"); }
-Compass& Engine::GetCompass() const { return RequireService(services_.compass, "compass"); }
-Clock& Engine::GetClock() const { return RequireService(services_.clock, "clock"); }
-LinkOpener& Engine::Links() const { return RequireService(services_.links, "link"); }
-Permissions& Engine::GetPermissions() const { return RequireService(services_.permissions, "permission"); }
-ScreenService& Engine::Screen() const { return RequireService(services_.screen, "screen"); }
-GallerySaver& Engine::Gallery() const { return RequireService(services_.gallery, "gallery"); }
-FrameCapture& Engine::Capture() const { return RequireService(services_.frameCapture, "frame capture"); }
-AudioOutput& Engine::Audio() const { return RequireService(services_.audio, "audio output"); }
+Preferences& Engine::Prefs() const {
+    return RequireService(services_.preferences, "preference");
+}
+FileSystem& Engine::Files() const {
+    return RequireService(services_.files, "file");
+}
+Resources& Engine::GetResources() const {
+    return RequireService(services_.resources, "resource");
+}
+LocationService& Engine::Location() const {
+    return RequireService(services_.location, "location");
+}
+Compass& Engine::GetCompass() const {
+    return RequireService(services_.compass, "compass");
+}
+Clock& Engine::GetClock() const {
+    return RequireService(services_.clock, "clock");
+}
+LinkOpener& Engine::Links() const {
+    return RequireService(services_.links, "link");
+}
+Permissions& Engine::GetPermissions() const {
+    return RequireService(services_.permissions, "permission");
+}
+ScreenService& Engine::Screen() const {
+    return RequireService(services_.screen, "screen");
+}
+GallerySaver& Engine::Gallery() const {
+    return RequireService(services_.gallery, "gallery");
+}
+FrameCapture& Engine::Capture() const {
+    return RequireService(services_.frameCapture, "frame capture");
+}
+AudioOutput& Engine::Audio() const {
+    return RequireService(services_.audio, "audio output");
+}
 
 // --- Scene loading -----------------------------------------------------------------
 
@@ -159,8 +183,8 @@ std::shared_ptr<SceneLoad> Engine::LoadSceneInBackground(int buildIndex) {
     workers_.emplace_back([load, preload, resources = services_.resources] {
         std::any payload;
         std::string error;
-        RunPreload(preload, resources, [&](float share) { load->ReportReading(share); },
-                   payload, error);
+        RunPreload(
+            preload, resources, [&](float share) { load->ReportReading(share); }, payload, error);
         load->FinishReading(std::move(payload), std::move(error));
     });
     return load;
@@ -216,7 +240,9 @@ SceneObject& Engine::Instantiate(const Template& make, SceneObject& parent) {
     return parent.AddChild(std::move(object));
 }
 
-void Engine::QueueInput(std::function<void()> action) { input_.push_back(std::move(action)); }
+void Engine::QueueInput(std::function<void()> action) {
+    input_.push_back(std::move(action));
+}
 
 void Engine::AddFrameSystem(std::function<void(Engine&)> system) {
     systems_.push_back(std::move(system));
@@ -281,7 +307,8 @@ void Engine::ApplySceneChange() {
     // An immediate load reads the scene's resources here, on the main thread.
     std::any payload;
     std::string error;
-    RunPreload(scenes_.at(index).preload, services_.resources, [](float) {}, payload, error);
+    RunPreload(
+        scenes_.at(index).preload, services_.resources, [](float) {}, payload, error);
     if (!error.empty()) {
         log_.Error(error);
     }
@@ -351,7 +378,9 @@ void Engine::DestroyComponentNow(Component& c) {
     }
 }
 
-void Engine::QueueStart(Component& c) { pendingStarts_.push_back(c.weak_from_this()); }
+void Engine::QueueStart(Component& c) {
+    pendingStarts_.push_back(c.weak_from_this());
+}
 
 void Engine::RunStarts() {
     // Starting may activate further components; they start in this same pass.

@@ -47,7 +47,7 @@ using ScenePreload =
 // done and activation is allowed. Progress runs from 0 to 0.9 with the reading, stays at
 // 0.9 while activation is held back, and is 1 once the new scene has replaced the old.
 class SceneLoad {
-public:
+  public:
     explicit SceneLoad(int buildIndex) : buildIndex_(buildIndex) {}
 
     int BuildIndex() const { return buildIndex_; }
@@ -67,7 +67,7 @@ public:
     // Held progress while activation waits, as the loading screen tests it.
     static constexpr float kHeldProgress = 0.9f;
 
-private:
+  private:
     friend class Engine;
     void ReportReading(float share);
     void FinishReading(std::any payload, std::string error);
@@ -86,7 +86,7 @@ private:
 
 // Something that sees each finished frame (the renderer, a window).
 class FrameSink {
-public:
+  public:
     virtual ~FrameSink() = default;
     virtual void OnFrame(Engine& engine) = 0;
 };
@@ -107,7 +107,7 @@ public:
 // scene has returned, when a template is made into an object of a live scene, when a
 // component is added to a shown live object, or when an object is shown.
 class Engine {
-public:
+  public:
     explicit Engine(Services services = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -228,7 +228,7 @@ public:
         }
     }
 
-private:
+  private:
     friend class SceneObject;
     friend class Component;
 

@@ -14,7 +14,7 @@ namespace wf {
 // run. A handler bound to a component is skipped once that component is gone.
 template <typename... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
 
     void Add(Handler handler) { handlers_.push_back({std::move(handler), {}, false}); }
@@ -47,7 +47,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Entry {
         Handler fn;
         std::weak_ptr<void> alive;

@@ -8,7 +8,7 @@ namespace wf {
 // Whole-file access and the app's temporary cache folder. Paths are full paths.
 // Failures throw PlatformError with a message that names the file.
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
     // The temporary cache folder, without a trailing separator.
     virtual std::string CachePath() const = 0;

@@ -23,7 +23,9 @@ Json ParseJsonObject(std::string_view text, std::string_view what) {
     return json;
 }
 
-std::string ToCompactText(const Json& json) { return json.dump(); }
+std::string ToCompactText(const Json& json) {
+    return json.dump();
+}
 
 int ReadInt(const Json& object, std::string_view key) {
     if (!object.is_object()) {
@@ -41,7 +43,8 @@ int ReadInt(const Json& object, std::string_view key) {
         return static_cast<int>(v);
     }
     const double d = it->get<double>();
-    if (!std::isfinite(d) || d > std::numeric_limits<int>::max() || d < std::numeric_limits<int>::min()) {
+    if (!std::isfinite(d) || d > std::numeric_limits<int>::max() ||
+        d < std::numeric_limits<int>::min()) {
         return 0;
     }
     return static_cast<int>(std::trunc(d));

@@ -6,7 +6,7 @@ namespace wf {
 
 // Opens a link with the system's handler for it (the browser for web links).
 class LinkOpener {
-public:
+  public:
     virtual ~LinkOpener() = default;
     virtual void Open(const std::string& url) = 0;
 };

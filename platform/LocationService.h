@@ -13,7 +13,7 @@ struct LocationReading {
 
 // The device location service.
 class LocationService {
-public:
+  public:
     virtual ~LocationService() = default;
     // Whether the user has enabled location for the device.
     virtual bool IsEnabledByUser() const = 0;

@@ -41,9 +41,9 @@ bool Log::Contains(LogLevel level, std::string_view message) const {
 }
 
 size_t Log::Count(LogLevel level, std::string_view message) const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [&](const LogEntry& e) {
-        return e.level == level && e.message == message;
-    }));
+    return static_cast<size_t>(
+        std::count_if(entries_.begin(), entries_.end(),
+                      [&](const LogEntry& e) { return e.level == level && e.message == message; }));
 }
 
 }  // namespace wf

@@ -15,14 +15,14 @@ std::string_view LogLevelName(LogLevel level);
 struct LogEntry {
     LogLevel level = LogLevel::Info;
     std::string message;
-    double time = 0.0;       // game time of the frame that wrote it
-    uint64_t frame = 0;      // frame number that wrote it
+    double time = 0.0;   // game time of the frame that wrote it
+    uint64_t frame = 0;  // frame number that wrote it
 };
 
 // The engine's log. Lines are kept in order so that tests and run scripts can read
 // them back; a sink sees each line as it is written (the transcript uses it).
 class Log {
-public:
+  public:
     using Sink = std::function<void(const LogEntry&)>;
 
     void Info(std::string message) { Write(LogLevel::Info, std::move(message)); }
@@ -46,7 +46,7 @@ public:
     // Keeping every line costs memory in long runs (benchmarks); off keeps only the sink.
     void SetKeepEntries(bool keep) { keep_ = keep; }
 
-private:
+  private:
     std::vector<LogEntry> entries_;
     Sink sink_;
     double time_ = 0.0;

@@ -20,11 +20,19 @@ struct Picture {
     PixelFormat format = PixelFormat::RGBA32;
     std::vector<uint8_t> bytes;
 
-    size_t RowBytes() const { return static_cast<size_t>(width) * static_cast<size_t>(BytesPerPixel(format)); }
+    size_t RowBytes() const {
+        return static_cast<size_t>(width) * static_cast<size_t>(BytesPerPixel(format));
+    }
     bool Empty() const { return width <= 0 || height <= 0 || bytes.empty(); }
     // The bytes of one pixel; (0, 0) is the bottom-left corner.
-    const uint8_t* Pixel(int x, int y) const { return bytes.data() + static_cast<size_t>(y) * RowBytes() + static_cast<size_t>(x) * static_cast<size_t>(BytesPerPixel(format)); }
-    uint8_t* Pixel(int x, int y) { return bytes.data() + static_cast<size_t>(y) * RowBytes() + static_cast<size_t>(x) * static_cast<size_t>(BytesPerPixel(format)); }
+    const uint8_t* Pixel(int x, int y) const {
+        return bytes.data() + static_cast<size_t>(y) * RowBytes() +
+               static_cast<size_t>(x) * static_cast<size_t>(BytesPerPixel(format));
+    }
+    uint8_t* Pixel(int x, int y) {
+        return bytes.data() + static_cast<size_t>(y) * RowBytes() +
+               static_cast<size_t>(x) * static_cast<size_t>(BytesPerPixel(format));
+    }
 };
 
 using PicturePtr = std::shared_ptr<const Picture>;

@@ -6,7 +6,7 @@ namespace wf {
 
 // A key-value store of text preferences that outlives the app's runs.
 class Preferences {
-public:
+  public:
     virtual ~Preferences() = default;
     virtual bool HasKey(const std::string& key) const = 0;
     // A key that was never written reads as empty text.

@@ -16,7 +16,7 @@ std::string TypeNameOf(const std::type_info& type);
 // the step that uses it.
 template <typename T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(const std::shared_ptr<T>& target) : target_(target) {}
@@ -56,7 +56,7 @@ public:
     bool operator==(const Ref& other) const { return Get() == other.Get(); }
     bool operator==(const T* other) const { return Get() == other; }
 
-private:
+  private:
     std::weak_ptr<T> target_;
 };
 

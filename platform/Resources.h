@@ -12,7 +12,7 @@ namespace wf {
 // first file with that stem and a known extension. Paths must stay inside the content
 // folder: one with "..", a leading '/', a backslash or a NUL is refused.
 class Resources {
-public:
+  public:
     virtual ~Resources() = default;
     virtual bool Exists(const std::string& path) const = 0;
     // Throws PlatformError naming the resource when it is missing or unreadable.

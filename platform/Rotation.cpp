@@ -43,8 +43,14 @@ glm::vec3 QuatToEuler(const glm::quat& rotation) {
     return {glm::degrees(pitch), Wrap360(glm::degrees(yaw)), Wrap360(glm::degrees(roll))};
 }
 
-glm::vec3 Forward(const glm::quat& rotation) { return rotation * glm::vec3(0, 0, 1); }
-glm::vec3 Up(const glm::quat& rotation) { return rotation * glm::vec3(0, 1, 0); }
-glm::vec3 Right(const glm::quat& rotation) { return rotation * glm::vec3(1, 0, 0); }
+glm::vec3 Forward(const glm::quat& rotation) {
+    return rotation * glm::vec3(0, 0, 1);
+}
+glm::vec3 Up(const glm::quat& rotation) {
+    return rotation * glm::vec3(0, 1, 0);
+}
+glm::vec3 Right(const glm::quat& rotation) {
+    return rotation * glm::vec3(1, 0, 0);
+}
 
 }  // namespace wf

@@ -41,7 +41,9 @@ void SceneObject::SetShown(bool shown) {
     }
 }
 
-void SceneObject::RefreshActive() { RefreshActive(parent_ == nullptr || parent_->ShownInHierarchy()); }
+void SceneObject::RefreshActive() {
+    RefreshActive(parent_ == nullptr || parent_->ShownInHierarchy());
+}
 
 void SceneObject::RefreshActive(bool parentShown) {
     const bool shown = parentShown && shownSelf_ && engine_ != nullptr && !destroyQueued_;
@@ -101,7 +103,9 @@ SceneObject& SceneObject::AddChild(std::shared_ptr<SceneObject> child) {
     return *child;
 }
 
-SceneObject& SceneObject::AddChild(std::string name) { return AddChild(Make(std::move(name))); }
+SceneObject& SceneObject::AddChild(std::string name) {
+    return AddChild(Make(std::move(name)));
+}
 
 SceneObject* SceneObject::FindChild(std::string_view name) const {
     for (const auto& child : children_) {
@@ -176,9 +180,13 @@ void SceneObject::ThrowMissingComponent(const std::string& type) const {
     throw PlatformError("There is no " + type + " attached to the object \"" + Path() + "\"");
 }
 
-void SceneObject::SetLocalEuler(const glm::vec3& degrees) { localRotation_ = EulerToQuat(degrees); }
+void SceneObject::SetLocalEuler(const glm::vec3& degrees) {
+    localRotation_ = EulerToQuat(degrees);
+}
 
-glm::vec3 SceneObject::LocalEuler() const { return QuatToEuler(localRotation_); }
+glm::vec3 SceneObject::LocalEuler() const {
+    return QuatToEuler(localRotation_);
+}
 
 glm::mat4 SceneObject::LocalMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
@@ -199,19 +207,24 @@ glm::quat SceneObject::WorldRotation() const {
     return parent_ != nullptr ? parent_->WorldRotation() * localRotation_ : localRotation_;
 }
 
-glm::vec3 SceneObject::WorldEuler() const { return QuatToEuler(WorldRotation()); }
+glm::vec3 SceneObject::WorldEuler() const {
+    return QuatToEuler(WorldRotation());
+}
 
 void SceneObject::SetWorldPosition(const glm::vec3& p) {
-    localPosition_ =
-        parent_ != nullptr ? glm::vec3(glm::inverse(parent_->WorldMatrix()) * glm::vec4(p, 1.0f)) : p;
+    localPosition_ = parent_ != nullptr
+                         ? glm::vec3(glm::inverse(parent_->WorldMatrix()) * glm::vec4(p, 1.0f))
+                         : p;
 }
 
 void SceneObject::SetWorldRotation(const glm::quat& r) {
-    localRotation_ = glm::normalize(
-        parent_ != nullptr ? glm::inverse(parent_->WorldRotation()) * r : r);
+    localRotation_ =
+        glm::normalize(parent_ != nullptr ? glm::inverse(parent_->WorldRotation()) * r : r);
 }
 
-void SceneObject::SetWorldEuler(const glm::vec3& degrees) { SetWorldRotation(EulerToQuat(degrees)); }
+void SceneObject::SetWorldEuler(const glm::vec3& degrees) {
+    SetWorldRotation(EulerToQuat(degrees));
+}
 
 void SceneObject::RotateLocal(const glm::vec3& degrees) {
     localRotation_ = glm::normalize(localRotation_ * EulerToQuat(degrees));

@@ -22,7 +22,7 @@ class Engine;
 // every ancestor are shown. Objects belong to their parent (or their scene, at the root)
 // and are destroyed at the end of the frame in which Destroy() was called.
 class SceneObject : public std::enable_shared_from_this<SceneObject> {
-public:
+  public:
     static std::shared_ptr<SceneObject> Make(std::string name);
     ~SceneObject();
     SceneObject(const SceneObject&) = delete;
@@ -132,17 +132,16 @@ public:
     // The engine of the live scene this object is in; nullptr for a template.
     Engine* GetEngine() const { return engine_; }
 
-private:
+  private:
     friend class Engine;
     friend class Component;
     // Only Make can build one: objects live in shared pointers, which handles rely on.
     struct MakeKey {};
 
-public:
+  public:
     SceneObject(MakeKey, std::string name) : name_(std::move(name)) {}
 
-private:
-
+  private:
     void Attach(std::shared_ptr<Component> component, bool updates);
     [[noreturn]] void ThrowMissingComponent(const std::string& type) const;
     // Walks the subtree and brings every component's active state in line with the

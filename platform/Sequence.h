@@ -16,7 +16,7 @@ namespace wf {
 //
 // A wait of 0 seconds or less resumes at the next frame.
 class Sequence {
-public:
+  public:
     struct promise_type {
         // What the sequence waits for after its last suspension.
         bool waitsFrame = true;
@@ -49,7 +49,7 @@ public:
 
     Handle Release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     void Destroy() {
         if (handle_) {
             handle_.destroy();

@@ -10,7 +10,9 @@ namespace {
 constexpr double kDueEpsilon = 1e-6;
 }  // namespace
 
-SequenceScheduler::~SequenceScheduler() { StopAll(); }
+SequenceScheduler::~SequenceScheduler() {
+    StopAll();
+}
 
 SequenceId SequenceScheduler::Start(Sequence sequence, double now, std::string owner) {
     Sequence::Handle handle = sequence.Release();

@@ -23,7 +23,7 @@ struct SequenceId {
 // Keeps the waiting sequences of every component. Timed waits sit in a queue ordered
 // by their due time, so a frame costs what is due, not what waits.
 class SequenceScheduler {
-public:
+  public:
     explicit SequenceScheduler(Log& log) : log_(log) {}
     ~SequenceScheduler();
     SequenceScheduler(const SequenceScheduler&) = delete;
@@ -48,7 +48,7 @@ public:
     size_t WaitingCount() const { return live_; }
     void StopAll();
 
-private:
+  private:
     struct Slot {
         Sequence::Handle handle;
         uint32_t generation = 1;

@@ -17,7 +17,7 @@ struct Touch {
 
 // This frame's touches, fed by the host before each frame.
 class TouchInput {
-public:
+  public:
     int TouchCount() const { return static_cast<int>(touches_.size()); }
     const Touch& GetTouch(int index) const { return touches_.at(static_cast<size_t>(index)); }
     const std::vector<Touch>& Touches() const { return touches_; }
@@ -27,7 +27,7 @@ public:
     // The screen the touches are measured on (pixels); the host sets it.
     glm::vec2 screenSize{720.0f, 1280.0f};
 
-private:
+  private:
     std::vector<Touch> touches_;
 };
 

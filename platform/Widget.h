@@ -9,7 +9,7 @@ namespace wf {
 // Base of the interface elements: a colour and a rendered opacity, a multiplier from 0
 // (invisible) to 1 (as designed) applied on top of the colour.
 class Widget : public Component {
-public:
+  public:
     glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
 
     float Opacity() const { return opacity_; }
@@ -28,7 +28,7 @@ public:
     // The opacity a running fade ends at (the current opacity when none runs).
     float FadeTarget() const { return fading_ ? fadeTo_ : opacity_; }
 
-private:
+  private:
     friend class OpacityFades;
 
     float opacity_ = 1.0f;

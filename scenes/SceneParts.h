@@ -8,14 +8,14 @@ namespace wf {
 // Every part finds the objects it builds on by name under the scene root.
 
 // Start scene ("Canvas" exists under the root when these run).
-void AddFirstRun(Engine& engine, SceneObject& root);      // StartSceneFirstRun.cpp
-void AddStoriesList(Engine& engine, SceneObject& root);   // StartSceneStories.cpp
+void AddFirstRun(Engine& engine, SceneObject& root);     // StartSceneFirstRun.cpp
+void AddStoriesList(Engine& engine, SceneObject& root);  // StartSceneStories.cpp
 
 // Story scene ("AR Session" tagged "XRController", "Main Camera" tagged "MainCamera",
 // "Directional Light" and "Canvas" exist under the root when these run).
-void AddStorySelection(Engine& engine, SceneObject& root);  // StorySceneSelection.cpp
-void AddPlayback(Engine& engine, SceneObject& root);        // StoryScenePlayback.cpp
+void AddStorySelection(Engine& engine, SceneObject& root);    // StorySceneSelection.cpp
+void AddPlayback(Engine& engine, SceneObject& root);          // StoryScenePlayback.cpp
 void AddAugmentedReality(Engine& engine, SceneObject& root);  // StorySceneAR.cpp
-void AddSunlight(Engine& engine, SceneObject& root);        // StorySceneSun.cpp
+void AddSunlight(Engine& engine, SceneObject& root);          // StorySceneSun.cpp
 
 }  // namespace wf

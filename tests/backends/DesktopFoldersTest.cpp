@@ -16,7 +16,7 @@ using ::testing::HasSubstr;
 
 // A home folder of its own, so that the user-dirs file each case writes is the one read.
 class DesktopFoldersTest : public ::testing::Test {
-protected:
+  protected:
     std::string Home() const { return home_.Path(); }
 
     void WriteUserDirs(const std::string& configFolder, const std::string& text) {

@@ -88,7 +88,7 @@ bool WaitFor(const GpsdLocation& location, Done done) {
 // A real gpsd, started by gpsfake on a free loopback port, replaying a receiver's log
 // from tests/backends/data over and over until the test ends it.
 class GpsdLocationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gpsfake_ = FindProgram("gpsfake", "");
         if (gpsfake_.empty() || FindProgram("gpsd", "/usr/sbin:/sbin").empty()) {
@@ -281,7 +281,7 @@ TEST(GpsdLocationUnreachable, NoDaemonOnThePortFails) {
 // A listener whose queue is full and that never accepts: a connect to it hangs, as to a
 // far host that drops packets.
 class Blackhole {
-public:
+  public:
     Blackhole() {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -305,7 +305,7 @@ public:
     }
     const std::string& Port() const { return port_; }
 
-private:
+  private:
     int listener_ = -1;
     int fillers_[3] = {-1, -1, -1};
     std::string port_;

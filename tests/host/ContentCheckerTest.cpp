@@ -21,15 +21,15 @@ std::vector<std::string> Lines(const ContentChecker& checker) {
 
 // A story that passes, with a thumbnail in the test's content folder.
 std::string Story(const std::string& id, const std::string& lat, const std::string& extra = "") {
-    return R"({"StoryId":")" + id + R"(","Latitude":")" + lat + R"(","Longitude":"-9.1","City":"Lisbon",)" +
-           extra +
+    return R"({"StoryId":")" + id + R"(","Latitude":")" + lat +
+           R"(","Longitude":"-9.1","City":"Lisbon",)" + extra +
            R"("StoryName":{"en":"a","pt":"a","es":"a","fr":"a","it":"a"},
               "CharacterName":{"en":"b","pt":"b","es":"b","fr":"b","it":"b"},
               "Description":{"en":"c","pt":"c","es":"c","fr":"c","it":"c"}})";
 }
 
 class ContentCheckerTest : public ::testing::Test {
-protected:
+  protected:
     ContentCheckerTest() : checker_(temp_.Path()) {
         std::filesystem::create_directories(temp_.File("Thumbnail"));
         for (const char* id : {"A1", "B2"}) {
@@ -50,12 +50,15 @@ TEST_F(ContentCheckerTest, CatalogueProblemsNameTheStory) {
         std::string catalogue;
         std::string problem;
     } cases[] = {
-        {"[" + Story("A1", "38,7") + "]", "A1: \"Latitude\" \"38,7\" contains a comma; write the decimal point as '.'"},
+        {"[" + Story("A1", "38,7") + "]",
+         "A1: \"Latitude\" \"38,7\" contains a comma; write the decimal point as '.'"},
         {"[" + Story("A1", "1e3") + "]", "A1: \"Latitude\" \"1e3\" is not a decimal number"},
         {"[" + Story("A1", "91") + "]", "A1: \"Latitude\" 91 is outside -90 to 90"},
-        {"[" + Story("A1", "1") + "," + Story("A1", "2") + "]", "A1: \"StoryId\" is used by an earlier story"},
+        {"[" + Story("A1", "1") + "," + Story("A1", "2") + "]",
+         "A1: \"StoryId\" is used by an earlier story"},
         {"[" + Story("../x", "1") + "]",
-         "../x: \"StoryId\" is not safe as a resource name (use letters, digits, '_', '-' and '.')"},
+         "../x: \"StoryId\" is not safe as a resource name (use letters, digits, '_', '-' and "
+         "'.')"},
         {"[" + Story("C3", "1") + "]", "C3: has no thumbnail Thumbnail/C3.png"},
         {R"([{"StoryId":"A1","City":"Everywhere","StoryName":{},"CharacterName":{"en":"b","pt":"b","es":"b","fr":"b","it":"b"},"Description":{"en":"c","pt":"c","es":"c","fr":"c","it":"c"}}])",
          "A1: \"StoryName\" has no \"en\" text"},
@@ -71,9 +74,12 @@ TEST_F(ContentCheckerTest, CatalogueProblemsNameTheStory) {
 }
 
 TEST_F(ContentCheckerTest, SentenceAndSubtitleFiles) {
-    checker_.CheckText("s.json", R"({"English":{"sentence":["a","b"],"time":[2]},"French":{"sentence":["a"],"time":[1]}})");
-    checker_.CheckText("t.json",
-                       R"({"subtitles":[{"time":1,"text":{"en":"a","pt":"a","es":"a","fr":"a","it":"a"}},
+    checker_.CheckText(
+        "s.json",
+        R"({"English":{"sentence":["a","b"],"time":[2]},"French":{"sentence":["a"],"time":[1]}})");
+    checker_.CheckText(
+        "t.json",
+        R"({"subtitles":[{"time":1,"text":{"en":"a","pt":"a","es":"a","fr":"a","it":"a"}},
                                         {"time":1,"text":{"en":"b","pt":"b","es":"b","fr":"b"}}]})");
     checker_.CheckText("x.json", R"({"hello":1})");
     checker_.CheckText("y.json", "{oops");
@@ -93,7 +99,8 @@ TEST(ShippedContent, PassesTheChecker) {
     int files = 0;
     for (const char* folder : {"Catalogue", "SubsLib", "Subtitles"}) {
         std::error_code ec;
-        for (fs::directory_iterator it(fs::path(root) / folder, ec), end; !ec && it != end; it.increment(ec)) {
+        for (fs::directory_iterator it(fs::path(root) / folder, ec), end; !ec && it != end;
+             it.increment(ec)) {
             if (it->path().extension() == ".json") {
                 checker.CheckFile(it->path().string());
                 ++files;

@@ -11,10 +11,11 @@ namespace {
 
 // Runs scripts against a simulated phone in a temporary folder and keeps the transcript.
 class ScriptRunnerTest : public ::testing::Test {
-protected:
+  protected:
     ScriptRunnerTest()
         : out_(std::tmpfile()),
-          host_({temp_.File("cache"), temp_.File("prefs.json"), temp_.File("pictures")}, DefaultContentRoot()) {}
+          host_({temp_.File("cache"), temp_.File("prefs.json"), temp_.File("pictures")},
+                DefaultContentRoot()) {}
     ~ScriptRunnerTest() override { std::fclose(out_); }
 
     std::string Run(const std::string& script, bool json = false) {
@@ -67,8 +68,10 @@ TEST_F(ScriptRunnerTest, ScriptFaultsNameTheirLine) {
         {"frames\n", "test.wfs:1: usage: frames N"},
         {"frames x\n", "test.wfs:1: the frame count must be a whole number, not \"x\""},
         {"location at north 3\n", "test.wfs:1: the latitude must be a number, not \"north\""},
-        {"clock yesterday\n", "test.wfs:1: \"yesterday\" is not a date and time like 2021-03-05T10:00:00+01:00"},
-        {"file ../../etc/passwd\n", "test.wfs:1: \"../../etc/passwd\" is not a file name inside the cache folder"},
+        {"clock yesterday\n",
+         "test.wfs:1: \"yesterday\" is not a date and time like 2021-03-05T10:00:00+01:00"},
+        {"file ../../etc/passwd\n",
+         "test.wfs:1: \"../../etc/passwd\" is not a file name inside the cache folder"},
         {"start\nshown Nowhere\n", "test.wfs:2: no object \"Nowhere\" in the scene \"Start\""},
     };
     for (const auto& c : cases) {
@@ -82,7 +85,8 @@ TEST_F(ScriptRunnerTest, CheckingHappensBeforeAnythingRuns) {
 }
 
 TEST_F(ScriptRunnerTest, TranscriptHasDumpsInOrderAsTextAndJson) {
-    const std::string text = Run("echo Device\nwrite-file note.txt hello\nfile note.txt\nfile missing.txt\npref Nothing\n");
+    const std::string text = Run(
+        "echo Device\nwrite-file note.txt hello\nfile note.txt\nfile missing.txt\npref Nothing\n");
     EXPECT_EQ(text,
               "== Device\n"
               ">> file note.txt = \"hello\"\n"
@@ -111,14 +115,17 @@ TEST_F(ScriptRunnerTest, StorySceneAsksForTheCameraOnlyWhileItIsMissing) {
         "open-card Canvas/Stories/List 1\nframes 2\nscene\ndevice\n";
     const std::string missing = Run("camera-permission missing\n" + opening);
     EXPECT_NE(missing.find(">> scene current = \"Story\""), std::string::npos) << missing;
-    EXPECT_NE(missing.find("{\"cameraPermission\":\"missing\",\"cameraRequests\":1,\"screenSleep\":\"never\"}"),
-              std::string::npos)
+    EXPECT_NE(
+        missing.find(
+            "{\"cameraPermission\":\"missing\",\"cameraRequests\":1,\"screenSleep\":\"never\"}"),
+        std::string::npos)
         << missing;
 }
 
 TEST_F(ScriptRunnerTest, GrantedCameraIsNotAskedFor) {
     const std::string granted =
-        Run("camera-permission granted\nlocation at 38.7075 -9.1364\nstart\npress Canvas/LanguagePanel/English\n"
+        Run("camera-permission granted\nlocation at 38.7075 -9.1364\nstart\npress "
+            "Canvas/LanguagePanel/English\n"
             "seconds 1\nopen-card Canvas/Stories/List 1\nframes 2\ndevice\n");
     EXPECT_EQ(granted.find("Requesting Android Camera Permissions"), std::string::npos);
     EXPECT_NE(granted.find("\"cameraRequests\":0"), std::string::npos) << granted;

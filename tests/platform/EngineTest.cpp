@@ -16,11 +16,11 @@ using test::SceneFixture;
 
 // Records its hooks into a shared journal.
 class Recorder : public Component {
-public:
+  public:
     explicit Recorder(std::vector<std::string>* journal, std::string name = "r")
         : journal_(journal), name_(std::move(name)) {}
 
-protected:
+  protected:
     void OnCreate() override { journal_->push_back(name_ + ".create"); }
     void OnEnable() override { journal_->push_back(name_ + ".enable"); }
     void OnStart() override { journal_->push_back(name_ + ".start"); }
@@ -28,7 +28,7 @@ protected:
     void OnDisable() override { journal_->push_back(name_ + ".disable"); }
     void OnDestroy() override { journal_->push_back(name_ + ".destroy"); }
 
-private:
+  private:
     std::vector<std::string>* journal_;
     std::string name_;
 };
@@ -41,7 +41,7 @@ TEST(OverridesUpdate, TellsComponentsThatUpdateFromOthers) {
 }
 
 class EngineTest : public SceneFixture {
-protected:
+  protected:
     // The engine's teardown still writes to the journal, so it goes first.
     ~EngineTest() override { engine_.reset(); }
     std::vector<std::string> journal;
@@ -52,7 +52,8 @@ TEST_F(EngineTest, HooksRunInLifecycleOrder) {
     obj.AddComponent<Recorder>(&journal);
     EXPECT_EQ(journal, (std::vector<std::string>{"r.create", "r.enable"}));
     StepFrames(2);
-    EXPECT_EQ(journal, (std::vector<std::string>{"r.create", "r.enable", "r.start", "r.update", "r.update"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"r.create", "r.enable", "r.start", "r.update",
+                                                 "r.update"}));
     journal.clear();
     obj.Hide();
     StepFrames(1);
@@ -63,7 +64,8 @@ TEST_F(EngineTest, HooksRunInLifecycleOrder) {
     obj.Destroy();
     EXPECT_TRUE(journal.empty()) << "destruction waits for the end of the frame";
     StepFrames(1);
-    EXPECT_EQ(journal, (std::vector<std::string>{"r.disable", "r.destroy"})) << "an object marked for destruction is no longer updated";
+    EXPECT_EQ(journal, (std::vector<std::string>{"r.disable", "r.destroy"}))
+        << "an object marked for destruction is no longer updated";
     EXPECT_EQ(root().ChildCount(), 0u);
 }
 
@@ -82,7 +84,7 @@ TEST_F(EngineTest, HiddenParentKeepsChildInactive) {
 
 // A component whose sequences write what they see.
 class Waiter : public Component {
-public:
+  public:
     std::vector<std::string> seen;
     Sequence Timed(double seconds) {
         seen.push_back("begin");
@@ -154,7 +156,7 @@ TEST_F(EngineTest, FailingSequenceIsLoggedAndEndsAlone) {
 }
 
 class ThrowsOnStart : public Component {
-protected:
+  protected:
     void OnStart() override { throw PlatformError("start failed"); }
 };
 

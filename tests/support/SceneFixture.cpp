@@ -1,16 +1,17 @@
 #include "tests/support/SceneFixture.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <cmath>
-#include <unistd.h>
 
 namespace wf::test {
 
 namespace {
 std::string MakeTempDir() {
     static std::atomic<int> counter{0};
-    const auto base = std::filesystem::temp_directory_path() /
-                      ("wayfable-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    const auto base =
+        std::filesystem::temp_directory_path() /
+        ("wayfable-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(base);
     std::filesystem::create_directories(base);
     return base.string();
@@ -37,7 +38,9 @@ SceneFixture::SceneFixture() : files_(temp_.Path() + "/cache"), location_(clock_
     engine_ = std::make_unique<Engine>(services);
 }
 
-SceneFixture::~SceneFixture() { engine_.reset(); }
+SceneFixture::~SceneFixture() {
+    engine_.reset();
+}
 
 void SceneFixture::StepFrames(int frames) {
     for (int i = 0; i < frames; ++i) {

@@ -20,7 +20,7 @@ namespace wf::test {
 
 // A fresh temporary folder per test, removed afterwards.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -28,7 +28,7 @@ public:
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -36,7 +36,7 @@ private:
 // preferences, a simulated clock and location, a link recorder, and simulated permissions
 // and screen, and a simulated compass. Frames are stepped at a fixed 30 frames per second.
 class SceneFixture : public ::testing::Test {
-protected:
+  protected:
     static constexpr double kFrame = 1.0 / 30.0;
 
     SceneFixture();
