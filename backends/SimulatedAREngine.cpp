@@ -1,8 +1,10 @@
 #include "backends/SimulatedAREngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
+#include <limits>
 #include <sstream>
 
 #include <glm/gtc/constants.hpp>
@@ -461,6 +463,7 @@ void SimulatedAREngine::Report(const std::string& error) {
 
 void SimulatedAREngine::Attach(Engine& engine) {
     engine.ProvideService<XREngine>(this);
+    engine.ProvideService<CameraFeed>(this);
     log_ = &engine.GetLog();
     for (const auto& e : pendingErrors_) {
         log_->Error(e);
@@ -606,6 +609,131 @@ std::vector<XRDetectedImageTarget> SimulatedAREngine::GetDetectedTargets() const
         out.push_back(d);
     }
     return out;
+}
+
+// --- Camera picture ---------------------------------------------------------------
+
+float SimulatedAREngine::RoomFloorY() const {
+    constexpr float kDefaultFloorY = -1.2f;
+    bool found = false;
+    float lowest = 0.0f;
+    for (const auto& [id, s] : surfaces_) {
+        if (s.record.type != XRSurface::Type::HORIZONTAL_PLANE) {
+            continue;
+        }
+        for (const auto& v : s.record.vertices) {
+            if (!found || v.y < lowest) {
+                lowest = v.y;
+                found = true;
+            }
+        }
+    }
+    return found ? lowest : kDefaultFloorY;
+}
+
+PicturePtr SimulatedAREngine::CurrentPicture() const {
+    if (disabled_ || !cameraSetUp_ || cameraPictureWidth <= 0 || cameraPictureHeight <= 0) {
+        return nullptr;
+    }
+    PictureKey key;
+    if (cameraRaw_) {
+        key.position = cameraRaw_->position;
+        key.rotation = cameraRaw_->rotation;
+    }
+    key.fieldOfView = deviceFieldOfView;
+    key.floorY = RoomFloorY();
+    key.width = cameraPictureWidth;
+    key.height = cameraPictureHeight;
+    if (!picture_ || !(key == pictureKey_)) {
+        picture_ = DrawRoom({key.position, key.rotation}, key.fieldOfView, key.width, key.height,
+                            key.floorY);
+        pictureKey_ = key;
+    }
+    return picture_;
+}
+
+PicturePtr SimulatedAREngine::DrawRoom(const XRPose& pose, float fieldOfView, int width, int height,
+                                       float floorY, float wallDistance) {
+    auto picture = std::make_shared<Picture>();
+    picture->name = "CameraPicture";
+    picture->format = PixelFormat::RGB24;
+    if (width <= 0 || height <= 0) {
+        return picture;
+    }
+    picture->width = width;
+    picture->height = height;
+    picture->bytes.resize(picture->RowBytes() * static_cast<size_t>(height));
+
+    constexpr float kCeilingHeight = 2.8f;  // above the floor
+    constexpr float kTile = 0.5f;           // floor tiles, metres
+    constexpr float kGrout = 0.02f;
+    constexpr float kFogDistance = 12.0f;  // the far floor fades toward the wall colour
+    const glm::vec3 tileLight(0.72f, 0.66f, 0.58f);
+    const glm::vec3 tileDark(0.60f, 0.54f, 0.47f);
+    const glm::vec3 grout(0.40f, 0.37f, 0.34f);
+    const glm::vec3 wallTop(0.88f, 0.86f, 0.80f);
+    const glm::vec3 wallBottom(0.78f, 0.75f, 0.68f);
+    const glm::vec3 skirting(0.35f, 0.28f, 0.22f);
+    const glm::vec3 ceiling(0.93f, 0.93f, 0.91f);
+
+    const float fov = std::clamp(std::isfinite(fieldOfView) ? fieldOfView : 60.0f, 1.0f, 179.0f);
+    const float tanHalf = std::tan(glm::radians(fov) * 0.5f);
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const glm::quat rotation = glm::normalize(pose.rotation);
+    const glm::vec3 eye = pose.position;
+    const float ceilingY = floorY + kCeilingHeight;
+
+    for (int y = 0; y < height; ++y) {
+        const float ny =
+            (2.0f * (static_cast<float>(y) + 0.5f) / static_cast<float>(height) - 1.0f) * tanHalf;
+        for (int x = 0; x < width; ++x) {
+            const float nx =
+                (2.0f * (static_cast<float>(x) + 0.5f) / static_cast<float>(width) - 1.0f) *
+                tanHalf * aspect;
+            const glm::vec3 dir = rotation * glm::normalize(glm::vec3(nx, ny, 1.0f));
+            // The nearest of floor, ceiling and wall along the ray.
+            float best = std::numeric_limits<float>::infinity();
+            glm::vec3 color = ceiling;
+            if (dir.y < -1e-6f && eye.y > floorY) {
+                const float t = (floorY - eye.y) / dir.y;
+                best = t;
+                const glm::vec3 hit = eye + dir * t;
+                const float u = hit.x / kTile;
+                const float v = hit.z / kTile;
+                const float fu = u - std::floor(u);
+                const float fv = v - std::floor(v);
+                const float g = kGrout / kTile;
+                if (fu < g || fv < g) {
+                    color = grout;
+                } else {
+                    const auto parity =
+                        static_cast<int64_t>(std::floor(u)) + static_cast<int64_t>(std::floor(v));
+                    color = (parity & 1) != 0 ? tileDark : tileLight;
+                }
+                color = glm::mix(color, wallBottom, std::min(t / kFogDistance, 1.0f));
+            } else if (dir.y > 1e-6f && eye.y < ceilingY) {
+                best = (ceilingY - eye.y) / dir.y;
+                color = ceiling;
+            }
+            if (dir.z > 1e-6f && eye.z < wallDistance) {
+                const float t = (wallDistance - eye.z) / dir.z;
+                if (t < best) {
+                    const float h = eye.y + dir.y * t - floorY;
+                    if (h < 0.12f) {
+                        color = skirting;
+                    } else {
+                        color = glm::mix(wallBottom, wallTop,
+                                         std::clamp(h / kCeilingHeight, 0.0f, 1.0f));
+                    }
+                }
+            }
+            uint8_t* p = picture->Pixel(x, y);
+            for (int c = 0; c < 3; ++c) {
+                p[c] = static_cast<uint8_t>(std::clamp(color[c], 0.0f, 1.0f) * 255.0f + 0.5f);
+            }
+        }
+    }
+    return picture;
 }
 
 std::vector<SimulatedAREngine::Frame> SimulatedAREngine::BuiltInRecording() {

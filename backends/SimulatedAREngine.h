@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ar/XREngine.h"
+#include "platform/CameraFeed.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Mesh.h"
@@ -23,7 +24,11 @@ class Engine;
 // replay goes on from the last good frame. Poses, surfaces, points and targets are
 // recorded in metres relative to the tracking origin and reported in scene units, placed
 // by the camera set-up (origin pose and scale).
-class SimulatedAREngine : public XREngine {
+//
+// It is also the camera feed: a drawn view of a room (a tiled floor, a wall ahead and a
+// ceiling) seen from the recorded camera pose, so that what the scene puts on the
+// ground lines up with the floor in the picture.
+class SimulatedAREngine : public XREngine, public CameraFeed {
   public:
     // One surface as recorded, in metres relative to the tracking origin.
     struct SurfaceRecord {
@@ -74,8 +79,8 @@ class SimulatedAREngine : public XREngine {
     static std::string ToJsonLine(const Frame& frame);
     static Frame ParseFrame(const Json& line);
 
-    // Makes this the engine's XREngine service, writes errors to its log and, from the
-    // first camera set-up on (when a scene's AR camera starts), advances replay with the
+    // Makes this the engine's XREngine and CameraFeed service, writes errors to its log and, from
+    // the first camera set-up on (when a scene's AR camera starts), advances replay with the
     // engine's game time after every frame. The host keeps it alive while scenes use it;
     // once it is gone the frame system does nothing.
     void Attach(Engine& engine);
@@ -92,6 +97,19 @@ class SimulatedAREngine : public XREngine {
     void SetDisabled(bool disabled) { disabled_ = disabled; }
     // The vertical field of view the camera set-up gives the scene camera.
     float deviceFieldOfView = 60.0f;
+
+    // The size of the camera picture (portrait, like the phone).
+    int cameraPictureWidth = 360;
+    int cameraPictureHeight = 640;
+
+    // The room seen by a camera at `pose` (metres, y up; the camera looks along its +z)
+    // with a vertical field of view of `fieldOfView` degrees: a floor at height `floorY`,
+    // a wall `wallDistance` ahead along +z and a ceiling above. RGB, rows bottom up.
+    static PicturePtr DrawRoom(const XRPose& pose, float fieldOfView, int width, int height,
+                               float floorY, float wallDistance = 4.0f);
+    // The floor height of the room in the camera picture: the lowest horizontal surface
+    // found so far, or 1.2 m below the tracking origin before any.
+    float RoomFloorY() const;
 
     const std::map<std::string, XRDetectionImage>& DetectionImages() const { return images_; }
     int DetectionImageCalls() const { return imageCalls_; }
@@ -110,6 +128,11 @@ class SimulatedAREngine : public XREngine {
     XRLightEstimate GetLightEstimate() const override { return light_; }
     void SetDetectionImages(std::map<std::string, XRDetectionImage> images) override;
     std::vector<XRDetectedImageTarget> GetDetectedTargets() const override;
+
+    // --- CameraFeed ------------------------------------------------------------------
+    // Null while disabled or before the camera set-up; otherwise the room from the
+    // current pose, drawn again only when the pose, floor or size changed.
+    PicturePtr CurrentPicture() const override;
 
   private:
     struct KnownSurface {
@@ -146,6 +169,19 @@ class SimulatedAREngine : public XREngine {
     float scale_ = 1.0f;
     std::map<std::string, XRDetectionImage> images_;
     int imageCalls_ = 0;
+
+    // The last camera picture and what it was drawn from.
+    struct PictureKey {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        float fieldOfView = 0.0f;
+        float floorY = 0.0f;
+        int width = 0;
+        int height = 0;
+        bool operator==(const PictureKey&) const = default;
+    };
+    mutable PicturePtr picture_;
+    mutable PictureKey pictureKey_;
 };
 
 }  // namespace wf

@@ -7,6 +7,7 @@
 #include "platform/Button.h"
 #include "platform/ImageWidget.h"
 #include "platform/TextLabel.h"
+#include "scenes/CharacterFigures.h"
 #include "scenes/SceneIndex.h"
 #include "scenes/SceneParts.h"
 
@@ -44,11 +45,14 @@ void AddStorySelection(Engine& engine, SceneObject& root) {
     description.talkButtons->Hide();
     spawner.description = description;
 
+    // The characters stand where the story object stands.
     SceneObject& characters = root.AddChild("Characters");
+    characters.AddComponent<CharacterFigures>();
     auto& select = root.AddChild("StorySelection").AddComponent<SelectStoryScene>();
     for (const char* name : kCharacters) {
         SceneObject& character = characters.AddChild(name);
         character.Hide();
+        CharacterFigures::Build(character, CharacterFigures::ColorOf(name));
         select.characters.emplace_back(character);
     }
 

@@ -260,5 +260,69 @@ TEST(SimulatedAREngineTest, FramesRoundTripThroughTheirJsonLines) {
     }
 }
 
+// The highest row of the middle column that still shows the floor (darker than the
+// wall), with the wall so far away that the floor reaches the horizon.
+int FloorEdgeRow(float pitch) {
+    const XRPose pose{{0.0f, 0.0f, 0.0f}, EulerToQuat({pitch, 0.0f, 0.0f})};
+    const PicturePtr picture = SimulatedAREngine::DrawRoom(pose, 60.0f, 90, 160, -1.2f, 1e6f);
+    int edge = -1;
+    for (int y = 0; y < picture->height; ++y) {
+        if (picture->Pixel(45, y)[1] < 185) {
+            edge = y;
+        }
+    }
+    return edge;
+}
+
+TEST(SimulatedAREngineTest, CameraPictureHorizonFollowsThePitch) {
+    const int level = FloorEdgeRow(0.0f);
+    // A level camera sees the horizon in the middle, floor below and nothing of it above.
+    EXPECT_LT(level, 80);
+    EXPECT_GT(level, 60);
+    // Looking 20 degrees down raises the horizon by tan 20 / tan 30 of half the picture.
+    const int down = FloorEdgeRow(20.0f);
+    EXPECT_NEAR(down - level, 0.63 * 80, 8);
+    EXPECT_LT(FloorEdgeRow(-10.0f), level - 20);
+    // Looking straight up there is no floor at all; straight down, only floor.
+    EXPECT_EQ(FloorEdgeRow(-80.0f), -1);
+    EXPECT_EQ(FloorEdgeRow(80.0f), 159);
+}
+
+TEST(SimulatedAREngineTest, CameraPictureHasTheSizeAskedAndIsDrawnOnlyWhenThePoseMoves) {
+    SimulatedAREngine ar;
+    ar.LoadRecording(Line(0, R"("camera":{"position":[0,0,0],"rotation":[0,0,0,1]})") +
+                         Line(1, R"("camera":{"position":[0,0,0],"rotation":[0,0,0,1]})") +
+                         Line(2, R"("camera":{"position":[0,0.5,0],"rotation":[0,0,0,1]})"),
+                     "poses");
+    EXPECT_EQ(ar.CurrentPicture(), nullptr);  // no camera picture before the session starts
+    ar.SetupCamera(nullptr, {0, 0, 0}, {1, 0, 0, 0}, 1.0f);
+    ar.cameraPictureWidth = 120;
+    ar.cameraPictureHeight = 200;
+    ar.AdvanceTo(0.0);
+    const PicturePtr first = ar.CurrentPicture();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->width, 120);
+    EXPECT_EQ(first->height, 200);
+    EXPECT_EQ(first->format, PixelFormat::RGB24);
+    EXPECT_EQ(first->bytes.size(), 120u * 200u * 3u);
+    ar.AdvanceTo(1.0);  // the same pose again: the same picture
+    EXPECT_EQ(ar.CurrentPicture(), first);
+    ar.AdvanceTo(2.0);
+    const PicturePtr moved = ar.CurrentPicture();
+    EXPECT_NE(moved, first);
+    EXPECT_NE(moved->bytes, first->bytes);
+    ar.cameraPictureWidth = 60;
+    EXPECT_EQ(ar.CurrentPicture()->width, 60);
+    ar.SetDisabled(true);
+    EXPECT_EQ(ar.CurrentPicture(), nullptr);
+}
+
+TEST(SimulatedAREngineTest, AttachingProvidesTheCameraFeed) {
+    SimulatedAREngine ar;
+    Engine engine;
+    ar.Attach(engine);
+    EXPECT_EQ(engine.FindService<CameraFeed>(), &ar);
+}
+
 }  // namespace
 }  // namespace wf::test

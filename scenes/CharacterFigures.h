@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <glm/glm.hpp>
+
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/SceneObject.h"
+
+namespace wf {
+
+// The story characters as simple figures made of spheres and cubes, and the component
+// that keeps them standing where the story object stands.
+//
+// Put on the object holding the characters: every frame it gives that object the world
+// position and turn (about the vertical) of `anchor`, so placing, dragging, bringing or
+// turning the story object moves the characters with it. Without an anchor it looks for
+// the object named `anchorName` when it starts.
+class CharacterFigures : public Component {
+  public:
+    Ref<SceneObject> anchor;
+    std::string anchorName = "Story Object";
+
+    // Gives `character` a figure about 0.9 m tall facing -z (toward a camera behind
+    // the anchor): "Body", "Head" (with "Eye L" and "Eye R") and "Mouth" — the mouth is an empty
+    // object whose vertical scale opens the visible "Lips" inside it, as lip-sync drives
+    // it. Every part is on the "Ignore Rays" layer with its collider off, so the figure
+    // never blocks taps meant for the ground or the story object.
+    static void Build(SceneObject& character, glm::vec3 color);
+    // The colour of the character telling stories with this id prefix (a grey for an
+    // unknown one).
+    static glm::vec3 ColorOf(std::string_view character);
+
+  protected:
+    void OnStart() override;
+    void OnUpdate() override;
+};
+
+}  // namespace wf
