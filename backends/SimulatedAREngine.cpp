@@ -632,14 +632,18 @@ float SimulatedAREngine::RoomFloorY() const {
 }
 
 PicturePtr SimulatedAREngine::CurrentPicture() const {
+    return PictureFrom(GetCameraPose());
+}
+
+PicturePtr SimulatedAREngine::PictureFrom(const XRPose& scenePose) const {
     if (disabled_ || !cameraSetUp_ || cameraPictureWidth <= 0 || cameraPictureHeight <= 0) {
         return nullptr;
     }
+    // Back from scene units to the recording's metres, where the room is.
+    const glm::quat toRecording = glm::inverse(originRot_);
     PictureKey key;
-    if (cameraRaw_) {
-        key.position = cameraRaw_->position;
-        key.rotation = cameraRaw_->rotation;
-    }
+    key.position = toRecording * (scenePose.position - originPos_) / scale_;
+    key.rotation = glm::normalize(toRecording * scenePose.rotation);
     key.fieldOfView = deviceFieldOfView;
     key.floorY = RoomFloorY();
     key.width = cameraPictureWidth;

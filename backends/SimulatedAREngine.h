@@ -133,6 +133,9 @@ class SimulatedAREngine : public XREngine, public CameraFeed {
     // Null while disabled or before the camera set-up; otherwise the room from the
     // current pose, drawn again only when the pose, floor or size changed.
     PicturePtr CurrentPicture() const override;
+    // The same from another camera pose in scene units (for a host that moves the
+    // camera itself, on top of the recording).
+    PicturePtr PictureFrom(const XRPose& scenePose) const;
 
   private:
     struct KnownSurface {

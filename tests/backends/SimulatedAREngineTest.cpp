@@ -311,6 +311,26 @@ TEST(SimulatedAREngineTest, CameraPictureHasTheSizeAskedAndIsDrawnOnlyWhenThePos
     const PicturePtr moved = ar.CurrentPicture();
     EXPECT_NE(moved, first);
     EXPECT_NE(moved->bytes, first->bytes);
+    // A pose given in scene units is taken back to the recording's: the set-up's
+    // origin and scale do not change what the camera sees.
+    SimulatedAREngine placed;
+    placed.LoadRecording(Line(0, R"("camera":{"position":[0,0.5,0],"rotation":[0,0,0,1]})"),
+                         "pose");
+    placed.cameraPictureWidth = 120;
+    placed.cameraPictureHeight = 200;
+    placed.SetupCamera(nullptr, {3, 1, -2}, EulerToQuat({0, 90, 0}), 10.0f);
+    placed.AdvanceTo(0.0);
+    // (Rounding may move a tile edge by a pixel here and there.)
+    const auto& a = placed.CurrentPicture()->bytes;
+    ASSERT_EQ(a.size(), moved->bytes.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        differing += a[i] != moved->bytes[i] ? 1 : 0;
+    }
+    EXPECT_LT(differing, a.size() / 100);
+    const XRPose turned{placed.GetCameraPose().position,
+                        placed.GetCameraPose().rotation * EulerToQuat({30, 0, 0})};
+    EXPECT_NE(placed.PictureFrom(turned)->bytes, moved->bytes);
     ar.cameraPictureWidth = 60;
     EXPECT_EQ(ar.CurrentPicture()->width, 60);
     ar.SetDisabled(true);
