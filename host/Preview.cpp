@@ -16,6 +16,7 @@
 #include "backends/SimulatedAREngine.h"
 #include "host/DeviceHost.h"
 #include "platform/Button.h"
+#include "platform/CameraFeed.h"
 #include "platform/Dropdown.h"
 #include "platform/Rotation.h"
 #include "platform/UiRect.h"
@@ -196,9 +197,13 @@ class Finger {
 
 // The simulated phone as the user holds it: the AR recording's camera pose, moved and
 // turned by the keys and the right mouse button on top of what was recorded.
-class HeldPhone : public XREngine {
+// The recording plus the keys' and mouse's moves; its camera picture is drawn from the
+// moved pose, so the view follows the phone.
+class HeldPhone : public XREngine, public CameraFeed {
   public:
-    explicit HeldPhone(XREngine& recording) : recording_(recording) {}
+    explicit HeldPhone(SimulatedAREngine& recording) : recording_(recording) {}
+
+    PicturePtr CurrentPicture() const override { return recording_.PictureFrom(GetCameraPose()); }
 
     // Moves along the phone's own horizontal heading (x right, z forward) and up (y).
     void Move(glm::vec3 local) {
@@ -244,7 +249,7 @@ class HeldPhone : public XREngine {
   private:
     float Yaw() const { return QuatToEuler(GetCameraPose().rotation).y; }
 
-    XREngine& recording_;
+    SimulatedAREngine& recording_;
     glm::vec3 offset_{0.0f};
     float yaw_ = 0.0f;
     float pitch_ = 0.0f;
@@ -378,6 +383,7 @@ int RunPreview(const PreviewOptions& options) {
         Engine& engine = host.GetEngine();
         HeldPhone phone(host.AR());
         engine.ProvideService<XREngine>(&phone);
+        engine.ProvideService<CameraFeed>(&phone);
         engine.Touches().screenSize = glm::vec2(options.screen);
         // The app's own screenshot control saves into the phone's gallery folder too.
         DesktopGallery gallery(host.Folders().pictures);
@@ -511,6 +517,7 @@ int RunPreview(const PreviewOptions& options) {
             engine.GetServices().gallery = nullptr;
         }
         engine.ProvideService<XREngine>(&host.AR());
+        engine.ProvideService<CameraFeed>(&host.AR());
     }
     return status;
 }
