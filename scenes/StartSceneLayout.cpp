@@ -1,31 +1,20 @@
 #include "catalogue/StoriesList.h"
 #include "platform/SceneObject.h"
 #include "platform/UiRect.h"
+#include "scenes/LayoutTools.h"
 #include "scenes/SceneLayouts.h"
 
 namespace wf {
 
 namespace {
 
-using Align = UiRect::TextAlign;
+using layout::Align;
+using layout::At;
+using layout::Text;
 
 constexpr glm::vec4 kCardColor{0.11f, 0.13f, 0.18f, 0.94f};
 constexpr glm::vec4 kPanelColor{0.06f, 0.07f, 0.10f, 0.97f};
 constexpr float kCardHeight = 300.0f;
-
-// Runs `fn` on the object at `path` under `parent`, when the parts built it.
-template <typename Fn>
-void At(SceneObject& parent, const char* path, Fn&& fn) {
-    if (SceneObject* o = parent.FindPath(path)) {
-        fn(*o);
-    }
-}
-
-UiRect& Text(UiRect& rect, float size, Align align) {
-    rect.fontSize = size;
-    rect.textAlign = align;
-    return rect;
-}
 
 // The stories list's card: thumbnail on the left, texts beside it, controls under them,
 // the description along the bottom and the out-of-reach veil over everything.

@@ -1,26 +1,16 @@
 #include "platform/SceneObject.h"
 #include "platform/TextLabel.h"
 #include "platform/UiRect.h"
+#include "scenes/LayoutTools.h"
 #include "scenes/SceneLayouts.h"
 
 namespace wf {
 
 namespace {
 
-using Align = UiRect::TextAlign;
-
-template <typename Fn>
-void At(SceneObject& parent, const char* path, Fn&& fn) {
-    if (SceneObject* o = parent.FindPath(path)) {
-        fn(*o);
-    }
-}
-
-UiRect& Text(UiRect& rect, float size, Align align) {
-    rect.fontSize = size;
-    rect.textAlign = align;
-    return rect;
-}
+using layout::Align;
+using layout::At;
+using layout::Text;
 
 }  // namespace
 
