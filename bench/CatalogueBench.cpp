@@ -15,6 +15,7 @@
 #include "backends/FilePreferences.h"
 #include "backends/LinkOpeners.h"
 #include "backends/SimulatedClock.h"
+#include "backends/SimulatedDevice.h"
 #include "backends/SimulatedLocation.h"
 #include "catalogue/JSONImporter.h"
 #include "catalogue/StoriesList.h"
@@ -146,8 +147,7 @@ class StartScene {
     StartScene(int stories, int labels, bool shippedThumbnails = false)
         : dir_(std::filesystem::temp_directory_path() /
                ("wayfable-bench-" + std::to_string(::getpid()))),
-          files_((dir_ / "cache").string()),
-          location_(clock_) {
+          files_((dir_ / "cache").string()) {
         std::filesystem::create_directories(dir_ / "cache");
         files_.WriteText(files_.CachePath() + "/cachedinfo.json",
                          R"({"WatchedTutorial":1,"Language":"pt","SelectedLanguage":1})");
@@ -156,15 +156,9 @@ class StartScene {
                                        : std::make_unique<BenchResources>();
         resources_->catalogue =
             shippedThumbnails ? GeneratedCatalogue(stories, true) : CatalogueText(stories);
-        location_.position = {38.72f, -9.15f};
-        Services services;
-        services.files = &files_;
-        services.preferences = &prefs_;
-        services.clock = &clock_;
-        services.location = &location_;
-        services.links = &links_;
-        services.resources = resources_.get();
-        engine_ = std::make_unique<Engine>(services);
+        device_.location.position = {38.72f, -9.15f};
+        engine_ =
+            std::make_unique<Engine>(device_.MakeServices(&files_, &prefs_, resources_.get()));
         engine_->GetLog().SetKeepEntries(false);
         engine_->RegisterScene(0, "Start", [labels](Engine& e, SceneObject& root) {
             SceneObject& canvas = root.AddChild("Canvas");
@@ -202,9 +196,7 @@ class StartScene {
     std::filesystem::path dir_;
     DiskFileSystem files_;
     MemoryPreferences prefs_;
-    SimulatedClock clock_;
-    SimulatedLocation location_;
-    RecordingLinkOpener links_;
+    SimulatedDevice device_;
     std::unique_ptr<BenchResources> resources_;
     std::unique_ptr<Engine> engine_;
     StoriesList* list_ = nullptr;

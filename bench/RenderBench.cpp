@@ -13,6 +13,7 @@
 #include "backends/SimulatedAREngine.h"
 #include "backends/SimulatedClock.h"
 #include "backends/SimulatedCompass.h"
+#include "backends/SimulatedDevice.h"
 #include "backends/SimulatedLocation.h"
 #include "backends/SimulatedPermissions.h"
 #include "backends/SimulatedScreen.h"
@@ -31,24 +32,13 @@ class Phone {
         : dir_(std::filesystem::temp_directory_path() /
                ("wayfable-render-bench-" + std::to_string(::getpid()))),
           files_((dir_ / "cache").string()),
-          content_(std::string(WF_SOURCE_DIR) + "/content"),
-          location_(clock_) {
+          content_(std::string(WF_SOURCE_DIR) + "/content") {
         std::filesystem::create_directories(dir_ / "cache");
         files_.WriteText(files_.CachePath() + "/cachedinfo.json",
                          R"({"WatchedTutorial":1,"Language":"en","SelectedLanguage":0})");
         prefs_.SetString("Language", "en");
-        location_.position = {38.7075f, -9.1364f};
-        Services services;
-        services.files = &files_;
-        services.preferences = &prefs_;
-        services.clock = &clock_;
-        services.location = &location_;
-        services.links = &links_;
-        services.resources = &content_;
-        services.permissions = &permissions_;
-        services.screen = &screen_;
-        services.compass = &compass_;
-        engine_ = std::make_unique<Engine>(services);
+        device_.location.position = {38.7075f, -9.1364f};
+        engine_ = std::make_unique<Engine>(device_.MakeServices(&files_, &prefs_, &content_));
         engine_->GetLog().SetKeepEntries(false);
         engine_->Touches().screenSize = {720, 1280};
         ar_.LoadBuiltIn();
@@ -84,12 +74,7 @@ class Phone {
     DiskFileSystem files_;
     MemoryPreferences prefs_;
     ContentResources content_;
-    SimulatedClock clock_;
-    SimulatedLocation location_;
-    RecordingLinkOpener links_;
-    SimulatedPermissions permissions_;
-    SimulatedScreen screen_;
-    SimulatedCompass compass_;
+    SimulatedDevice device_;
     SimulatedAREngine ar_;
     std::unique_ptr<Engine> engine_;
 };

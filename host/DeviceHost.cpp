@@ -32,21 +32,12 @@ DeviceHost::~DeviceHost() {
 }
 
 void DeviceHost::StartEngine() {
-    Services services;
-    services.files = files_.get();
-    services.preferences = prefs_.get();
-    services.resources = &resources_;
-    services.clock = &clock_;
-    services.location = &location_;
+    Services services = device_.MakeServices(files_.get(), prefs_.get(), &resources_);
     if (gpsd_) {
         services.location = gpsd_.get();
     } else if (track_) {
         services.location = track_.get();
     }
-    services.links = &links_;
-    services.permissions = &permissions_;
-    services.screen = &screen_;
-    services.compass = &compass_;
     services.audio = &audio_;
     services.gallery = &gallery_;
     engine_ = std::make_unique<Engine>(services);
@@ -77,7 +68,7 @@ std::vector<std::string> DeviceHost::UseARRecording(const std::string& path) {
 void DeviceHost::UseSimulatedLocation() {
     gpsd_.reset();
     track_.reset();
-    engine_->GetServices().location = &location_;
+    engine_->GetServices().location = &device_.location;
 }
 
 void DeviceHost::UseGpsd(const std::string& endpoint) {
@@ -90,7 +81,7 @@ void DeviceHost::UseGpsd(const std::string& endpoint) {
 }
 
 void DeviceHost::UseTrack(const std::string& path) {
-    auto track = std::make_unique<TrackLocation>(clock_, path);
+    auto track = std::make_unique<TrackLocation>(device_.clock, path);
     for (const auto& problem : track->Problems()) {
         engine_->GetLog().Warning(problem);
     }
@@ -109,7 +100,7 @@ void DeviceHost::ReportLocationProblems() {
 
 void DeviceHost::Restart() {
     engine_.reset();
-    location_.Reset();
+    device_.location.Reset();
     if (gpsd_) {
         gpsd_->Reset();
     }

@@ -14,6 +14,7 @@
 #include "backends/SimulatedAREngine.h"
 #include "backends/SimulatedClock.h"
 #include "backends/SimulatedCompass.h"
+#include "backends/SimulatedDevice.h"
 #include "backends/SimulatedLocation.h"
 #include "backends/SimulatedPermissions.h"
 #include "backends/SimulatedScreen.h"
@@ -45,8 +46,8 @@ class DeviceHost {
 
     DiskFileSystem& Files() { return *files_; }
     FilePreferences& Prefs() { return *prefs_; }
-    SimulatedClock& Clock() { return clock_; }
-    SimulatedLocation& Location() { return location_; }
+    SimulatedClock& Clock() { return device_.clock; }
+    SimulatedLocation& Location() { return device_.location; }
     // Where the phone's position comes from: the simulated service (the default), a
     // running gpsd, or a recorded walk (GPX or NMEA) replayed on the phone's clock.
     // The choice holds across restarts. A track that cannot be read throws PlatformError.
@@ -56,10 +57,10 @@ class DeviceHost {
     // Logs what the real location backends report (gpsd connection problems); the
     // host calls it once per frame.
     void ReportLocationProblems();
-    RecordingLinkOpener& Links() { return links_; }
-    SimulatedPermissions& Permissions() { return permissions_; }
-    SimulatedScreen& Screen() { return screen_; }
-    SimulatedCompass& Compass() { return compass_; }
+    RecordingLinkOpener& Links() { return device_.links; }
+    SimulatedPermissions& Permissions() { return device_.permissions; }
+    SimulatedScreen& Screen() { return device_.screen; }
+    SimulatedCompass& Compass() { return device_.compass; }
     SilentAudioOutput& Audio() { return audio_; }
     DesktopGallery& Gallery() { return gallery_; }
     // The AR engine of the story scene: the built-in recording unless a script loads
@@ -83,14 +84,9 @@ class DeviceHost {
     std::unique_ptr<DiskFileSystem> files_;
     std::unique_ptr<FilePreferences> prefs_;
     ContentResources resources_;
-    SimulatedClock clock_;
-    SimulatedLocation location_{clock_};
+    SimulatedDevice device_;
     std::unique_ptr<GpsdLocation> gpsd_;
     std::unique_ptr<TrackLocation> track_;
-    RecordingLinkOpener links_;
-    SimulatedPermissions permissions_;
-    SimulatedScreen screen_;
-    SimulatedCompass compass_;
     SilentAudioOutput audio_;
     DesktopGallery gallery_;
     std::unique_ptr<SimulatedAREngine> ar_;

@@ -25,17 +25,8 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-SceneFixture::SceneFixture() : files_(temp_.Path() + "/cache"), location_(clock_) {
-    Services services;
-    services.files = &files_;
-    services.preferences = &prefs_;
-    services.clock = &clock_;
-    services.location = &location_;
-    services.links = &links_;
-    services.permissions = &permissions_;
-    services.screen = &screen_;
-    services.compass = &compass_;
-    engine_ = std::make_unique<Engine>(services);
+SceneFixture::SceneFixture() : files_(temp_.Path() + "/cache") {
+    engine_ = std::make_unique<Engine>(device_.MakeServices(&files_, &prefs_));
 }
 
 SceneFixture::~SceneFixture() {

@@ -11,6 +11,7 @@
 #include "backends/LinkOpeners.h"
 #include "backends/SimulatedClock.h"
 #include "backends/SimulatedCompass.h"
+#include "backends/SimulatedDevice.h"
 #include "backends/SimulatedLocation.h"
 #include "backends/SimulatedPermissions.h"
 #include "backends/SimulatedScreen.h"
@@ -54,12 +55,13 @@ class SceneFixture : public ::testing::Test {
     TempDir temp_;
     DiskFileSystem files_;
     MemoryPreferences prefs_;
-    SimulatedClock clock_;
-    SimulatedLocation location_;
-    RecordingLinkOpener links_;
-    SimulatedPermissions permissions_;
-    SimulatedScreen screen_;
-    SimulatedCompass compass_;
+    SimulatedDevice device_;
+    SimulatedClock& clock_ = device_.clock;
+    SimulatedLocation& location_ = device_.location;
+    RecordingLinkOpener& links_ = device_.links;
+    SimulatedPermissions& permissions_ = device_.permissions;
+    SimulatedScreen& screen_ = device_.screen;
+    SimulatedCompass& compass_ = device_.compass;
     std::unique_ptr<Engine> engine_;
 };
 
