@@ -127,7 +127,9 @@ int RunDemo(const RunOptions& options) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path out(options.out);
-    fs::remove_all(out, ec);
+    // A new phone each time; the stage pictures are written over. Nothing else in the
+    // folder is touched: it may be one the user keeps other files in.
+    fs::remove_all(out / "phone", ec);
     fs::create_directories(out, ec);
     RunOptions run = options;
     run.device = (out / "phone").string();
@@ -136,13 +138,14 @@ int RunDemo(const RunOptions& options) {
     DeviceDir device(run.device);
     DeviceHost host(device.Folders(), DefaultContentRoot());
     host.SetLogSink([&](const LogEntry& e) { transcript.LogLine(e); });
-    std::string script = DemoScript(out.string());
+    std::string script = DemoScript();
     if (host.Render().Renderer() == nullptr) {
         transcript.Note("stage pictures skipped: this machine cannot draw (" +
                         host.Render().Problem() + ")");
         script = WithoutCommand(script, "screenshot");
     }
     ScriptContext context(host, transcript);
+    context.SetPictureFolder(out.string());
     try {
         RunScript(script, "demo", context, MakeCommandTable());
     } catch (const ScriptError& e) {
@@ -150,13 +153,14 @@ int RunDemo(const RunOptions& options) {
         return 2;
     }
 
+    // The stage pictures are the ones the script's screenshot lines name.
     std::vector<std::string> pictures;
-    for (fs::directory_iterator it(out, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().extension() == ".png") {
-            pictures.push_back(it->path().string());
+    for (const auto& line : ParseScript(script)) {
+        if (line.words.size() == 2 && line.words[0] == "screenshot" &&
+            fs::exists(out / line.words[1], ec)) {
+            pictures.push_back((out / line.words[1]).string());
         }
     }
-    std::sort(pictures.begin(), pictures.end());
     const auto& saved = host.Gallery().SavedFiles();
     if (options.json) {
         Json summary = Json::object();

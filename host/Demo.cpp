@@ -14,7 +14,7 @@ shown Canvas/LanguagePanel
 text Canvas/LanguagePanel/Prompt
 file cachedinfo.json
 pref Language
-screenshot {OUT}/01-first-run.png
+screenshot 01-first-run.png
 
 echo 2. The traveller chooses French
 press Canvas/LanguagePanel/French
@@ -58,12 +58,12 @@ cards Canvas/Stories/List
 cards Canvas/Stories/Everywhere
 directions Canvas/Stories/List 2
 links
-screenshot {OUT}/02-stories.png
+screenshot 02-stories.png
 
 echo 7. The nearest story opens through the loading screen
 open-card Canvas/Stories/List 1
 loading
-screenshot {OUT}/03-loading.png
+screenshot 03-loading.png
 frames 1
 scene
 story
@@ -72,14 +72,14 @@ echo 8. The camera finds the ground
 seconds 2
 ground
 transform Ground
-screenshot {OUT}/04-ground.png
+screenshot 04-ground.png
 
 echo 9. A tap places the story object and a drag moves it along the ground
 tap 360 400
 transform "Story Object"
 drag 360 400 460 300
 transform "Story Object"
-screenshot {OUT}/05-placed.png
+screenshot 05-placed.png
 
 echo 10. Vasco tells his story, with talking animation and subtitles
 press Canvas/Characters/Slot0/Talk
@@ -89,11 +89,11 @@ subtitles
 seconds 4
 subtitles
 animator Characters/LIS
-screenshot {OUT}/06-talking.png
+screenshot 06-talking.png
 
 echo 11. The sun lights the scene from where it stands over Lisbon
 lighting
-screenshot {OUT}/07-sunlit.png
+screenshot 07-sunlit.png
 
 echo 12. A picture of the scene goes into the gallery
 press Canvas/Screenshot
@@ -103,14 +103,8 @@ gallery
 
 }  // namespace
 
-std::string DemoScript(const std::string& pictureFolder) {
-    std::string script = kScript;
-    const std::string marker = "{OUT}";
-    for (size_t pos = script.find(marker); pos != std::string::npos;
-         pos = script.find(marker, pos)) {
-        script.replace(pos, marker.size(), pictureFolder);
-        pos += pictureFolder.size();
-    }
+const std::string& DemoScript() {
+    static const std::string script = kScript;
     return script;
 }
 

@@ -38,7 +38,13 @@ void RegisterRenderCommands(CommandTable& t) {
     t.Add({"screenshot", "screenshot FILE.png",
            "draws the screen as it stands (no frame is run) and saves it as a PNG", 1, 1,
            [](ScriptContext& ctx, const CommandArgs& a) {
-               const std::string path = PngPath(a[0]);
+               // Relative to the run's picture folder (the demo's output folder; by
+               // default the folder the command runs in).
+               const std::string name = PngPath(a[0]);
+               const std::string path =
+                   ctx.PictureFolder().empty()
+                       ? name
+                       : (std::filesystem::path(ctx.PictureFolder()) / name).string();
                RenderOnDemand& render = ctx.Host().Render();
                const PicturePtr frame = render.CaptureFrame();
                if (!frame) {

@@ -28,6 +28,10 @@ class ScriptContext {
     Engine& GetEngine() { return host_.GetEngine(); }
     Transcript& Out() { return transcript_; }
 
+    // Where `screenshot` writes its pictures; empty: the folder the command runs in.
+    const std::string& PictureFolder() const { return pictureFolder_; }
+    void SetPictureFolder(std::string folder) { pictureFolder_ = std::move(folder); }
+
     double FrameSeconds() const { return 1.0 / fps_; }
     void SetFps(double fps) { fps_ = fps; }
     void StepFrames(int frames);
@@ -48,6 +52,7 @@ class ScriptContext {
     DeviceHost& host_;
     Transcript& transcript_;
     double fps_ = 30.0;
+    std::string pictureFolder_;
 };
 
 using CommandArgs = std::vector<std::string>;
