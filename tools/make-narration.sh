@@ -21,7 +21,7 @@ python3 - "$root" "$work" <<'PY'
 import json, os, subprocess, sys, wave
 
 root, work = sys.argv[1], sys.argv[2]
-characters = ["LIS", "ROM", "PAR"]
+characters = ["LIS", "POR", "ROM", "PAR", "MAD", "EVR"]
 # sentence-file language, file code, espeak-ng voice
 languages = [("English", "en", "en-gb"), ("Portuguese", "pt", "pt"),
              ("Spanish", "es", "es"), ("French", "fr", "fr")]
