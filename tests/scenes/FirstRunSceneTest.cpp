@@ -26,26 +26,8 @@ class FirstRunSceneTest : public test::SceneFixture {
         engine().LoadScene(0);
         StepFrames(1);
     }
-    SceneObject& Object(const std::string& path) {
-        SceneObject* o = engine().FindObject(path);
-        if (o == nullptr) {
-            ADD_FAILURE() << "no object " << path;
-            throw std::runtime_error(path);
-        }
-        return *o;
-    }
     bool Shown(const std::string& path) { return Object(path).ShownInHierarchy(); }
-    const std::string& Text(const std::string& path) {
-        return Object(path).RequireComponent<TextLabel>().text;
-    }
     // A press in the next frame's input phase; false when the control ignored it.
-    bool Press(const std::string& path) {
-        bool taken = false;
-        Button& button = Object(path).RequireComponent<Button>();
-        engine().QueueInput([&] { taken = button.Press(); });
-        StepFrames(1);
-        return taken;
-    }
     bool Pick(int index) {
         bool taken = false;
         Dropdown& dropdown = Object("Canvas/LanguageDropdown").RequireComponent<Dropdown>();

@@ -40,24 +40,6 @@ class StartSceneTest : public test::SceneFixture {
         engine().LoadScene(0);
         StepFrames(1);
     }
-    SceneObject& Object(const std::string& path) {
-        SceneObject* o = engine().FindObject(path);
-        if (o == nullptr) {
-            ADD_FAILURE() << "no object " << path;
-            throw std::runtime_error(path);
-        }
-        return *o;
-    }
-    const std::string& Text(const std::string& path) {
-        return Object(path).RequireComponent<TextLabel>().text;
-    }
-    bool Press(const std::string& path) {
-        bool taken = false;
-        Button& button = Object(path).RequireComponent<Button>();
-        engine().QueueInput([&] { taken = button.Press(); });
-        StepFrames(1);
-        return taken;
-    }
     std::vector<std::string> Cards(const std::string& list) {
         std::vector<std::string> ids;
         for (const auto& card : Object(list).Children()) {

@@ -47,22 +47,6 @@ class StoryScenePlaybackTest : public SceneFixture {
     }
     ~StoryScenePlaybackTest() override { engine_.reset(); }
 
-    SceneObject& Object(const std::string& path) {
-        SceneObject* o = engine().FindObject(path);
-        if (o == nullptr) {
-            throw std::runtime_error("no object " + path);
-        }
-        return *o;
-    }
-    void Press(const std::string& path) {
-        Button& button = Object(path).RequireComponent<Button>();
-        engine().QueueInput([&button] { button.Press(); });
-        StepFrames(1);
-    }
-    const std::string& Text(const std::string& path) {
-        return Object(path).RequireComponent<TextLabel>().text;
-    }
-
     ContentResources resources;
     SilentAudioOutput audio;
     DesktopGallery gallery;

@@ -1,5 +1,10 @@
 #include "tests/support/SceneFixture.h"
 
+#include <stdexcept>
+
+#include "platform/Button.h"
+#include "platform/TextLabel.h"
+
 #include <unistd.h>
 #include <atomic>
 #include <cmath>
@@ -37,6 +42,27 @@ void SceneFixture::StepFrames(int frames) {
     for (int i = 0; i < frames; ++i) {
         engine_->Step(kFrame);
     }
+}
+
+SceneObject& SceneFixture::Object(const std::string& path) {
+    SceneObject* o = engine_->FindObject(path);
+    if (o == nullptr) {
+        ADD_FAILURE() << "no object " << path;
+        throw std::runtime_error("no object " + path);
+    }
+    return *o;
+}
+
+const std::string& SceneFixture::Text(const std::string& path) {
+    return Object(path).RequireComponent<TextLabel>().text;
+}
+
+bool SceneFixture::Press(const std::string& path) {
+    bool taken = false;
+    Button& button = Object(path).RequireComponent<Button>();
+    engine_->QueueInput([&] { taken = button.Press(); });
+    StepFrames(1);
+    return taken;
 }
 
 void SceneFixture::StepSeconds(double seconds) {

@@ -52,6 +52,14 @@ class SceneFixture : public ::testing::Test {
     void StepFrames(int frames);
     void StepSeconds(double seconds);
 
+    // An object by its path from the scene root; a test failure when it is not there.
+    SceneObject& Object(const std::string& path);
+    // The text of the label on the object at `path`.
+    const std::string& Text(const std::string& path);
+    // Presses the control at `path` as the user would (in the next frame's input phase)
+    // and runs that frame; returns whether the control took the press.
+    bool Press(const std::string& path);
+
     TempDir temp_;
     DiskFileSystem files_;
     MemoryPreferences prefs_;
