@@ -7,44 +7,21 @@
 #include "backends/GlHeadlessContext.h"
 #include "backends/RenderImage.h"
 #include "host/ScriptRunner.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/host/ScriptFixture.h"
 
 namespace wf::host {
 namespace {
 
 // `screenshot` writes relative to the folder the command runs in: the test runs in a
 // temporary one and goes back afterwards.
-class RenderCommandsTest : public ::testing::Test {
+class RenderCommandsTest : public test::ScriptFixture {
   protected:
-    RenderCommandsTest()
-        : out_(std::tmpfile()),
-          host_({temp_.File("cache"), temp_.File("prefs.json"), temp_.File("pictures")},
-                DefaultContentRoot()),
-          previous_(std::filesystem::current_path()) {
+    RenderCommandsTest() : previous_(std::filesystem::current_path()) {
         std::filesystem::create_directories(temp_.File("work"));
         std::filesystem::current_path(temp_.File("work"));
     }
-    ~RenderCommandsTest() override {
-        std::filesystem::current_path(previous_);
-        std::fclose(out_);
-    }
-    void Run(const std::string& script) {
-        Transcript transcript(out_, false);
-        ScriptContext context(host_, transcript);
-        RunScript(script, "test.wfs", context, MakeCommandTable());
-    }
-    std::string ErrorOf(const std::string& script) {
-        try {
-            Run(script);
-        } catch (const ScriptError& e) {
-            return e.what();
-        }
-        return "(no error)";
-    }
+    ~RenderCommandsTest() override { std::filesystem::current_path(previous_); }
 
-    test::TempDir temp_;
-    std::FILE* out_;
-    DeviceHost host_;
     std::filesystem::path previous_;
 };
 

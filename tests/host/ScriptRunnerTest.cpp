@@ -4,51 +4,12 @@
 #include <string>
 
 #include "host/ScriptRunner.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/host/ScriptFixture.h"
 
 namespace wf::host {
 namespace {
 
-// Runs scripts against a simulated phone in a temporary folder and keeps the transcript.
-class ScriptRunnerTest : public ::testing::Test {
-  protected:
-    ScriptRunnerTest()
-        : out_(std::tmpfile()),
-          host_({temp_.File("cache"), temp_.File("prefs.json"), temp_.File("pictures")},
-                DefaultContentRoot()) {}
-    ~ScriptRunnerTest() override { std::fclose(out_); }
-
-    std::string Run(const std::string& script, bool json = false) {
-        Transcript transcript(out_, json);
-        host_.SetLogSink([&](const LogEntry& e) { transcript.LogLine(e); });
-        ScriptContext context(host_, transcript);
-        RunScript(script, "test.wfs", context, MakeCommandTable());
-        return Output();
-    }
-    std::string Output() {
-        std::fflush(out_);
-        std::rewind(out_);
-        std::string text;
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, out_)) > 0) {
-            text.append(buffer, n);
-        }
-        return text;
-    }
-    std::string ErrorOf(const std::string& script) {
-        try {
-            Run(script);
-        } catch (const ScriptError& e) {
-            return e.what();
-        }
-        return "(no error)";
-    }
-
-    test::TempDir temp_;
-    std::FILE* out_;
-    DeviceHost host_;
-};
+using ScriptRunnerTest = test::ScriptFixture;
 
 TEST(ParseScript, SplitsWordsKeepsQuotesAndSkipsComments) {
     const auto lines = ParseScript("# heading\n\necho \"two words\" three # note\n  frames 2\n");
