@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "backends/DesktopFolders.h"
-#include "backends/DesktopGallery.h"
 #include "backends/GlRenderer.h"
 #include "backends/RenderImage.h"
 #include "backends/SdlAudioOutput.h"
@@ -385,11 +384,6 @@ int RunPreview(const PreviewOptions& options) {
         engine.ProvideService<XREngine>(&phone);
         engine.ProvideService<CameraFeed>(&phone);
         engine.Touches().screenSize = glm::vec2(options.screen);
-        // The app's own screenshot control saves into the phone's gallery folder too.
-        DesktopGallery gallery(host.Folders().pictures);
-        if (engine.GetServices().gallery == nullptr) {
-            engine.GetServices().gallery = &gallery;
-        }
         SdlAudioOutput audio;
         if (audio.IsOpen()) {
             engine.GetServices().audio = &audio;
@@ -513,9 +507,6 @@ int RunPreview(const PreviewOptions& options) {
         }
         renderer->Detach();
         engine.GetServices().audio = nullptr;
-        if (engine.GetServices().gallery == &gallery) {
-            engine.GetServices().gallery = nullptr;
-        }
         engine.ProvideService<XREngine>(&host.AR());
         engine.ProvideService<CameraFeed>(&host.AR());
     }
