@@ -90,19 +90,43 @@ bool ParseOptions(int argc, char** argv, int first, RunOptions& options) {
     return true;
 }
 
-int RunScriptText(const std::string& text, const std::string& name, const RunOptions& options) {
-    DeviceDir device(options.device);
-    Transcript transcript(stdout, options.json);
-    DeviceHost host(device.Folders(), DefaultContentRoot());
-    host.SetLogSink([&](const LogEntry& e) { transcript.LogLine(e); });
-    ScriptContext context(host, transcript);
-    try {
-        RunScript(text, name, context, MakeCommandTable());
-    } catch (const ScriptError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 2;
+// A run: a simulated phone in its folders, its transcript on standard output, and the
+// script it is given.
+class ScriptSession {
+  public:
+    ScriptSession(const std::string& deviceFolder, bool json)
+        : device_(deviceFolder),
+          transcript_(stdout, json),
+          host_(device_.Folders(), DefaultContentRoot()) {
+        host_.SetLogSink([this](const LogEntry& e) { transcript_.LogLine(e); });
     }
-    return 0;
+
+    DeviceHost& Host() { return host_; }
+    Transcript& Out() { return transcript_; }
+
+    // Runs the script; a script fault is printed and gives status 2.
+    int Run(const std::string& text, const std::string& name,
+            const std::string& pictureFolder = "") {
+        ScriptContext context(host_, transcript_);
+        context.SetPictureFolder(pictureFolder);
+        try {
+            RunScript(text, name, context, MakeCommandTable());
+        } catch (const ScriptError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 2;
+        }
+        return 0;
+    }
+
+  private:
+    DeviceDir device_;
+    Transcript transcript_;
+    DeviceHost host_;
+};
+
+int RunScriptText(const std::string& text, const std::string& name, const RunOptions& options) {
+    ScriptSession session(options.device, options.json);
+    return session.Run(text, name);
 }
 
 // Drops the lines of a script that start with `command`.
@@ -131,26 +155,17 @@ int RunDemo(const RunOptions& options) {
     // folder is touched: it may be one the user keeps other files in.
     fs::remove_all(out / "phone", ec);
     fs::create_directories(out, ec);
-    RunOptions run = options;
-    run.device = (out / "phone").string();
-
-    Transcript transcript(stdout, options.json);
-    DeviceDir device(run.device);
-    DeviceHost host(device.Folders(), DefaultContentRoot());
-    host.SetLogSink([&](const LogEntry& e) { transcript.LogLine(e); });
+    const std::string phone = (out / "phone").string();
+    ScriptSession session(phone, options.json);
+    DeviceHost& host = session.Host();
     std::string script = DemoScript();
     if (host.Render().Renderer() == nullptr) {
-        transcript.Note("stage pictures skipped: this machine cannot draw (" +
-                        host.Render().Problem() + ")");
+        session.Out().Note("stage pictures skipped: this machine cannot draw (" +
+                           host.Render().Problem() + ")");
         script = WithoutCommand(script, "screenshot");
     }
-    ScriptContext context(host, transcript);
-    context.SetPictureFolder(out.string());
-    try {
-        RunScript(script, "demo", context, MakeCommandTable());
-    } catch (const ScriptError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 2;
+    if (const int status = session.Run(script, "demo", out.string()); status != 0) {
+        return status;
     }
 
     // The stage pictures are the ones the script's screenshot lines name.
@@ -167,7 +182,7 @@ int RunDemo(const RunOptions& options) {
         summary["type"] = "summary";
         summary["stagePictures"] = pictures;
         summary["gallery"] = saved;
-        summary["phone"] = run.device;
+        summary["phone"] = phone;
         std::printf("%s\n", summary.dump().c_str());
     } else {
         std::printf("\n== Summary\n");
@@ -180,7 +195,7 @@ int RunDemo(const RunOptions& options) {
             std::printf("  %s\n", p.c_str());
         }
         std::printf("The phone's files (settings, preferences, pictures) stay in %s\n",
-                    run.device.c_str());
+                    phone.c_str());
     }
     return 0;
 }
