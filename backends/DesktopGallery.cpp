@@ -63,8 +63,16 @@ void AppendBytes(void* context, void* data, int size) {
                                                static_cast<size_t>(size));
 }
 
+// clang 14 cannot place the function-type check's prologue on a free coroutine in a
+// coverage-instrumented build ("Cannot represent a difference across sections").
+#if defined(__clang__)
+#define WF_NO_FUNCTION_TYPE_CHECK __attribute__((no_sanitize("function")))
+#else
+#define WF_NO_FUNCTION_TYPE_CHECK
+#endif
+
 // The timed part of a save: one frame after the capture, the file is written.
-Sequence WriteLater(std::function<void()> write) {
+WF_NO_FUNCTION_TYPE_CHECK Sequence WriteLater(std::function<void()> write) {
     co_await NextFrame();
     write();
 }
