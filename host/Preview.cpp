@@ -3,20 +3,18 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "backends/DesktopFolders.h"
 #include "backends/GlRenderer.h"
+#include "backends/PointerInput.h"
 #include "backends/RenderImage.h"
 #include "backends/SdlAudioOutput.h"
 #include "backends/SimulatedAREngine.h"
 #include "host/DeviceHost.h"
-#include "platform/Button.h"
 #include "platform/CameraFeed.h"
-#include "platform/Dropdown.h"
 #include "platform/Rotation.h"
 #include "platform/UiRect.h"
 #include "scenes/SceneIndex.h"
@@ -28,8 +26,6 @@ namespace {
 // The window shows the phone's screen scaled down to fit a desktop.
 constexpr int kWindowWidth = 405;
 constexpr int kWindowHeight = 720;
-// A press that moves less than this (screen pixels) is a tap, not a drag.
-constexpr float kTapSlop = 12.0f;
 
 class SdlSession {
   public:
@@ -65,133 +61,6 @@ class SdlSession {
     bool ok_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
-};
-
-// The mouse as a finger: a press on a control presses it when released over it, a press
-// on a dropdown opens its entries, a drag in a scrolling list scrolls it, and any other
-// press, drag and release goes to the engine's touches (placing and moving objects).
-class Finger {
-  public:
-    Finger(Engine& engine, GlRenderer& renderer) : engine_(engine), renderer_(renderer) {}
-
-    void Down(glm::vec2 p) {
-        UiLayout& layout = renderer_.Layout();
-        const UiLayout::Hit hit = layout.HitTest(p);
-        start_ = last_ = p;
-        moved_ = false;
-        control_ = nullptr;
-        scroller_ = nullptr;
-        touching_ = false;
-        if (hit.kind == UiLayout::HitKind::DropdownEntry) {
-            const int entry = hit.entry;
-            Ref<Dropdown> dropdown(hit.object->GetComponent<Dropdown>());
-            engine_.QueueInput([dropdown, entry] {
-                if (dropdown)
-                    dropdown->Pick(entry);
-            });
-            layout.CloseDropdown();
-            return;
-        }
-        const bool wasOpen = layout.OpenedDropdown() != nullptr;
-        layout.CloseDropdown();
-        if (hit.kind == UiLayout::HitKind::Dropdown) {
-            layout.OpenDropdown(*hit.object->GetComponent<Dropdown>());
-            return;
-        }
-        if (wasOpen) {
-            return;  // a press beside an open list only closes it
-        }
-        if (UiRect* scroller = layout.ScrollerAt(p)) {
-            scroller_ = Ref<UiRect>(*scroller);
-        }
-        if (hit.kind == UiLayout::HitKind::Button) {
-            control_ = Ref<SceneObject>(*hit.object);
-            return;
-        }
-        if (hit.kind == UiLayout::HitKind::Blocked || scroller_) {
-            return;
-        }
-        touching_ = true;
-        SendTouch(p, {0, 0}, TouchPhase::Began);
-    }
-
-    void Move(glm::vec2 p) {
-        if (glm::length(p - start_) > kTapSlop) {
-            moved_ = true;
-        }
-        if (scroller_ && moved_) {
-            control_ = nullptr;
-            renderer_.Layout().ScrollBy(*scroller_, p.y - last_.y);
-        } else if (touching_) {
-            SendTouch(p, p - last_, TouchPhase::Moved);
-        }
-        last_ = p;
-    }
-
-    void Up(glm::vec2 p) {
-        if (control_ && !moved_) {
-            const UiLayout::Hit hit = renderer_.Layout().HitTest(p);
-            if (hit.kind == UiLayout::HitKind::Button && hit.object == control_.Get()) {
-                Ref<Button> button(control_->GetComponent<Button>());
-                engine_.QueueInput([button] {
-                    if (button)
-                        button->Press();
-                });
-            }
-        }
-        if (touching_) {
-            SendTouch(p, p - last_, TouchPhase::Ended);
-        }
-        control_ = nullptr;
-        scroller_ = nullptr;
-        touching_ = false;
-    }
-
-    // Called before each frame: each frame takes the next touch state, so that a quick
-    // click (press and release between two frames) still shows as a touch that began; a
-    // finger held still reports itself stationary, and an ended touch is gone after.
-    void BeforeFrame() {
-        if (!pending_.empty()) {
-            engine_.Touches().SetTouches({pending_.front()});
-            pending_.pop_front();
-            return;
-        }
-        if (touching_) {
-            Touch t;
-            t.position = last_;
-            t.phase = TouchPhase::Stationary;
-            engine_.Touches().SetTouches({t});
-        } else {
-            engine_.Touches().Clear();
-        }
-    }
-
-  private:
-    void SendTouch(glm::vec2 p, glm::vec2 delta, TouchPhase phase) {
-        // Moves between two frames add up into one.
-        if (phase == TouchPhase::Moved && !pending_.empty() &&
-            pending_.back().phase == TouchPhase::Moved) {
-            pending_.back().position = p;
-            pending_.back().deltaPosition += delta;
-            return;
-        }
-        Touch t;
-        t.position = p;
-        t.deltaPosition = delta;
-        t.phase = phase;
-        pending_.push_back(t);
-    }
-
-    Engine& engine_;
-    GlRenderer& renderer_;
-    glm::vec2 start_{0.0f};
-    glm::vec2 last_{0.0f};
-    bool moved_ = false;
-    bool touching_ = false;
-    // Handles, not pointers: the scene may change while the button is down.
-    Ref<SceneObject> control_;
-    Ref<UiRect> scroller_;
-    std::deque<Touch> pending_;
 };
 
 // The simulated phone as the user holds it: the AR recording's camera pose, moved and
@@ -399,7 +268,8 @@ int RunPreview(const PreviewOptions& options) {
             return 1;
         }
         renderer->Attach(engine, true);
-        Finger finger(engine, *renderer);
+        // The mouse is one finger, always pointer 0.
+        PointerInput finger(engine, renderer->Layout());
         engine.LoadScene(kStartSceneIndex);
         std::fputs(
             "wayfable preview: the left mouse button is a finger (tap, drag, scroll); the wheel "
@@ -440,11 +310,11 @@ int RunPreview(const PreviewOptions& options) {
                         break;
                     case SDL_MOUSEBUTTONDOWN:
                         if (event.button.button == SDL_BUTTON_LEFT)
-                            finger.Down(toScreen(event.button.x, event.button.y));
+                            finger.Down(0, toScreen(event.button.x, event.button.y));
                         break;
                     case SDL_MOUSEMOTION:
                         if ((event.motion.state & SDL_BUTTON_LMASK) != 0) {
-                            finger.Move(toScreen(event.motion.x, event.motion.y));
+                            finger.Move(0, toScreen(event.motion.x, event.motion.y));
                         } else if ((event.motion.state & SDL_BUTTON_RMASK) != 0) {
                             // A drag with the right button turns the phone.
                             phone.Turn(static_cast<float>(event.motion.xrel) * 0.3f,
@@ -453,7 +323,7 @@ int RunPreview(const PreviewOptions& options) {
                         break;
                     case SDL_MOUSEBUTTONUP:
                         if (event.button.button == SDL_BUTTON_LEFT)
-                            finger.Up(toScreen(event.button.x, event.button.y));
+                            finger.Up(0, toScreen(event.button.x, event.button.y));
                         break;
                     case SDL_MOUSEWHEEL: {
                         int mx = 0;
