@@ -14,6 +14,11 @@
 namespace wf {
 
 namespace {
+std::function<void(const std::string&)>& Observer() {
+    static std::function<void(const std::string&)> observer;
+    return observer;
+}
+
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
     throw PlatformError(what + " \"" + path + "\": " + std::strerror(errno));
 }
@@ -58,6 +63,13 @@ void WriteFileAtomically(const std::string& path, const std::string& text) {
         errno = saved;
         Fail("Could not replace file", path);
     }
+    if (const auto& observer = Observer()) {
+        observer(path);
+    }
+}
+
+void SetWriteObserver(std::function<void(const std::string& path)> observer) {
+    Observer() = std::move(observer);
 }
 
 std::string ReadWholeFile(const std::string& path) {

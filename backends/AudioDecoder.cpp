@@ -1,61 +1,202 @@
 #include "backends/AudioDecoder.h"
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
-#include <sndfile.h>
-
 #include "platform/PlatformError.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-value"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wshadow"
+#if defined(__clang__)
+#pragma GCC diagnostic ignored "-Wunknown-warning-option"
+#endif
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define STB_VORBIS_NO_STDIO
+#define STB_VORBIS_NO_PUSHDATA_API
+#include <stb/stb_vorbis.h>
+#pragma GCC diagnostic pop
 
 namespace wf {
 
 namespace {
-struct SndFileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
-};
-}  // namespace
 
-AudioClipPtr DecodeAudioFile(const std::string& path) {
+// Far above any narration clip (a 16 kHz mono Ogg of our content is about 20 KB a minute);
+// a bigger file is refused before it is read.
+constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+// Ten minutes of 48 kHz stereo: the decoder stops a stream that claims more.
+constexpr size_t kMaxSamples = size_t{48000} * 2 * 600;
+constexpr int kMaxChannels = 8;
+constexpr int kMaxSampleRate = 384000;
+
+[[noreturn]] void Fail(const std::string& path, const std::string& why) {
+    throw PlatformError("The audio file \"" + path + "\" " + why);
+}
+
+std::string ReadFile(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        throw PlatformError("The audio file \"" + path + "\" does not exist");
+        Fail(path, "does not exist");
     }
-    SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
-    if (!file) {
-        throw PlatformError("The audio file \"" + path +
-                            "\" cannot be decoded: " + sf_strerror(nullptr));
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        Fail(path, "cannot be read");
     }
-    const int major = info.format & SF_FORMAT_TYPEMASK;
-    const int minor = info.format & SF_FORMAT_SUBMASK;
-    const bool wav = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX;
-    const bool vorbis = major == SF_FORMAT_OGG && minor == SF_FORMAT_VORBIS;
-    if (!wav && !vorbis) {
-        throw PlatformError("The audio file \"" + path + "\" is neither WAV nor Ogg Vorbis");
+    if (size > kMaxFileBytes) {
+        Fail(path, "is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB");
     }
-    if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0) {
-        throw PlatformError("The audio file \"" + path + "\" has no usable sound format");
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        Fail(path, "cannot be read");
     }
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::filesystem::path(path).stem().string();
-    clip->sampleRate = info.samplerate;
-    clip->channels = info.channels;
-    // Read in blocks: Ogg files may report a frame count that differs from what decodes.
-    std::vector<float> block(4096 * static_cast<size_t>(info.channels));
-    const sf_count_t blockFrames = 4096;
-    for (;;) {
-        const sf_count_t got = sf_readf_float(file.get(), block.data(), blockFrames);
-        if (got <= 0) {
-            break;
+    return bytes;
+}
+
+uint32_t Le32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t Le16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+// RIFF WAVE with integer PCM (8, 16, 24 or 32 bits) or 32-bit float samples. Every chunk
+// length is checked against what is left of the file.
+std::shared_ptr<AudioClip> DecodeWav(const std::string& bytes, const std::string& path) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t size = bytes.size();
+    int format = 0;
+    int channels = 0;
+    int rate = 0;
+    int bits = 0;
+    const unsigned char* samples = nullptr;
+    size_t sampleBytes = 0;
+    for (size_t at = 12; at + 8 <= size;) {
+        const uint32_t length = Le32(data + at + 4);
+        const size_t body = at + 8;
+        if (length > size - body) {
+            Fail(path, "is a WAV file cut short");
         }
-        clip->samples.insert(clip->samples.end(), block.begin(),
-                             block.begin() + static_cast<std::ptrdiff_t>(got * info.channels));
+        if (std::memcmp(data + at, "fmt ", 4) == 0 && length >= 16) {
+            format = Le16(data + body);
+            channels = Le16(data + body + 2);
+            rate = static_cast<int>(std::min<uint32_t>(Le32(data + body + 4), INT32_MAX));
+            bits = Le16(data + body + 14);
+            if (format == 0xFFFE && length >= 26) {  // WAVE_FORMAT_EXTENSIBLE: the sub-format
+                format = Le16(data + body + 24);
+            }
+        } else if (std::memcmp(data + at, "data", 4) == 0) {
+            samples = data + body;
+            sampleBytes = length;
+        }
+        at = body + length + (length & 1u);
     }
-    if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-        throw PlatformError("The audio file \"" + path +
-                            "\" cannot be decoded: " + sf_strerror(file.get()));
+    const bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    const bool floats = format == 3 && bits == 32;
+    if (!pcm && !floats) {
+        Fail(path, "is a WAV file with a sample format other than PCM or 32-bit float");
+    }
+    if (channels <= 0 || channels > kMaxChannels || rate <= 0 || rate > kMaxSampleRate ||
+        samples == nullptr) {
+        Fail(path, "has no usable sound format");
+    }
+    const size_t width = static_cast<size_t>(bits / 8);
+    const size_t count = sampleBytes / width / static_cast<size_t>(channels) *
+                         static_cast<size_t>(channels);
+    auto clip = std::make_shared<AudioClip>();
+    clip->sampleRate = rate;
+    clip->channels = channels;
+    clip->samples.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* p = samples + i * width;
+        float v = 0.0f;
+        if (floats) {
+            const uint32_t u = Le32(p);
+            std::memcpy(&v, &u, sizeof v);
+        } else if (bits == 8) {
+            v = (static_cast<float>(p[0]) - 128.0f) / 128.0f;
+        } else if (bits == 16) {
+            v = static_cast<float>(static_cast<int16_t>(Le16(p))) / 32768.0f;
+        } else if (bits == 24) {
+            const int32_t s = static_cast<int32_t>(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 |
+                                                   uint32_t(p[2]) << 24) >>
+                              8;
+            v = static_cast<float>(s) / 8388608.0f;
+        } else {
+            v = static_cast<float>(static_cast<int32_t>(Le32(p))) / 2147483648.0f;
+        }
+        clip->samples[i] = v;
     }
     return clip;
+}
+
+std::shared_ptr<AudioClip> DecodeVorbis(const std::string& bytes, const std::string& path) {
+    int error = 0;
+    std::unique_ptr<stb_vorbis, void (*)(stb_vorbis*)> vorbis(
+        stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                               static_cast<int>(bytes.size()), &error, nullptr),
+        stb_vorbis_close);
+    if (!vorbis) {
+        Fail(path, "cannot be decoded: not a readable Ogg Vorbis stream (error " +
+                       std::to_string(error) + ")");
+    }
+    const stb_vorbis_info info = stb_vorbis_get_info(vorbis.get());
+    if (info.channels <= 0 || info.channels > kMaxChannels || info.sample_rate == 0 ||
+        info.sample_rate > static_cast<unsigned>(kMaxSampleRate)) {
+        Fail(path, "has no usable sound format");
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->sampleRate = static_cast<int>(info.sample_rate);
+    clip->channels = info.channels;
+    // Read in blocks: the frame count a stream declares may differ from what decodes.
+    std::vector<float> block(4096 * static_cast<size_t>(info.channels));
+    for (;;) {
+        const int frames = stb_vorbis_get_samples_float_interleaved(
+            vorbis.get(), info.channels, block.data(), static_cast<int>(block.size()));
+        if (frames <= 0) {
+            break;
+        }
+        const size_t got = static_cast<size_t>(frames) * static_cast<size_t>(info.channels);
+        if (clip->samples.size() + got > kMaxSamples) {
+            Fail(path, "is longer than ten minutes");
+        }
+        clip->samples.insert(clip->samples.end(), block.begin(),
+                             block.begin() + static_cast<std::ptrdiff_t>(got));
+    }
+    if (clip->samples.empty()) {
+        Fail(path, "cannot be decoded: the Ogg Vorbis stream holds no sound");
+    }
+    return clip;
+}
+
+}  // namespace
+
+AudioClipPtr DecodeAudioBytes(const std::string& bytes, const std::string& path) {
+    std::shared_ptr<AudioClip> clip;
+    if (bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 &&
+        bytes.compare(8, 4, "WAVE") == 0) {
+        clip = DecodeWav(bytes, path);
+    } else if (bytes.size() >= 4 && bytes.compare(0, 4, "OggS") == 0) {
+        clip = DecodeVorbis(bytes, path);
+    } else {
+        Fail(path, "is neither WAV nor Ogg Vorbis");
+    }
+    clip->name = std::filesystem::path(path).stem().string();
+    return clip;
+}
+
+AudioClipPtr DecodeAudioFile(const std::string& path) {
+    return DecodeAudioBytes(ReadFile(path), path);
 }
 
 }  // namespace wf

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "backends/GlRenderer.h"
+
 namespace wf {
 
 namespace {
@@ -93,6 +95,14 @@ GlHeadlessContext::~GlHeadlessContext() {
 
 bool GlHeadlessContext::MakeCurrent() {
     return eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_) == EGL_TRUE;
+}
+
+std::unique_ptr<GlRenderer> MakeHeadlessRenderer(std::string* problem) {
+    auto context = GlHeadlessContext::Create(problem);
+    if (!context) {
+        return nullptr;
+    }
+    return std::make_unique<GlRenderer>(std::move(context));
 }
 
 }  // namespace wf

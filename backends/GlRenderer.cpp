@@ -96,8 +96,10 @@ void main() {
 }
 )";
 
+// Rounded corners work in window pixels and glyphs in atlas texels: at half precision
+// (phone GPUs run mediump as 16-bit floats) both are off by a pixel or more, so highp.
 const char* kUiFragment = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec2 vUv;
 in vec4 vColor;
 uniform int uMode;  // 0 colour, 1 picture, 2 glyphs
@@ -224,17 +226,11 @@ struct GlRenderer::DrawItem {
     float distance = 0.0f;
 };
 
-std::unique_ptr<GlRenderer> GlRenderer::CreateHeadless(std::string* problem) {
-    auto context = GlHeadlessContext::Create(problem);
-    if (!context) {
-        return nullptr;
+GlRenderer::GlRenderer(std::unique_ptr<GlContext> context)
+    : context_(std::move(context)), fonts_(std::make_unique<FontLibrary>()) {
+    if (context_) {
+        context_->MakeCurrent();
     }
-    auto renderer = std::make_unique<GlRenderer>();
-    renderer->context_ = std::move(context);
-    return renderer;
-}
-
-GlRenderer::GlRenderer() : fonts_(std::make_unique<FontLibrary>()) {
     Init();
 }
 

@@ -8,7 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "backends/FontLibrary.h"
-#include "backends/GlHeadlessContext.h"
+#include "backends/GlContext.h"
 #include "platform/Engine.h"
 #include "platform/FrameCapture.h"
 #include "platform/UiLayout.h"
@@ -32,11 +32,9 @@ struct Picture;
 // current.
 class GlRenderer : public FrameSink, public FrameCapture {
   public:
-    // A renderer with a headless EGL context of its own; null (with the reason in
-    // `problem`) when the machine cannot make one.
-    static std::unique_ptr<GlRenderer> CreateHeadless(std::string* problem = nullptr);
-    // A renderer for the GL ES 3.0 context current on this thread (a window's).
-    GlRenderer();
+    // A renderer for `context`, or without one for the GL ES 3.0 context current on this
+    // thread (a window's, a canvas's). A headless one: MakeHeadlessRenderer.
+    explicit GlRenderer(std::unique_ptr<GlContext> context = nullptr);
     ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
@@ -93,7 +91,7 @@ class GlRenderer : public FrameSink, public FrameCapture {
     void Scissor(const UiBox& clip);
     void Collect();
 
-    std::unique_ptr<GlHeadlessContext> context_;
+    std::unique_ptr<GlContext> context_;
     std::unique_ptr<FontLibrary> fonts_;
     Engine* engine_ = nullptr;
     FrameCapture* previousCapture_ = nullptr;

@@ -14,16 +14,4 @@ class RecordingLinkOpener : public LinkOpener {
     std::vector<std::string> opened;
 };
 
-// Opens links with the desktop's handler: runs xdg-open with the link as its one
-// argument, never through a shell, so no text in the link is taken as a command.
-class XdgLinkOpener : public LinkOpener {
-  public:
-    ~XdgLinkOpener() override;
-    void Open(const std::string& url) override;
-
-  private:
-    void Reap();
-    std::vector<int> children_;
-};
-
 }  // namespace wf

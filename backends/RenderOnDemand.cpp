@@ -1,5 +1,6 @@
 #include "backends/RenderOnDemand.h"
 
+#include "backends/GlHeadlessContext.h"
 #include "backends/GlRenderer.h"
 
 namespace wf {
@@ -16,7 +17,7 @@ GlRenderer* RenderOnDemand::Renderer() {
     if (!tried_) {
         tried_ = true;
         try {
-            renderer_ = GlRenderer::CreateHeadless(&problem_);
+            renderer_ = MakeHeadlessRenderer(&problem_);
         } catch (const std::exception& e) {
             problem_ = e.what();
         }

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "platform/PlatformError.h"
+#include "platform/NumberText.h"
 
 namespace wf {
 
@@ -55,7 +56,7 @@ bool ParseNumber(std::string_view text, double& out) {
     if (text.empty()) {
         return false;
     }
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    const auto [ptr, ec] = ParseFloat(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(out);
 }
 

@@ -8,6 +8,7 @@
 #include "backends/ContentResources.h"
 #include "backends/DiskFileSystem.h"
 #include "backends/FilePreferences.h"
+#include "backends/GlHeadlessContext.h"
 #include "backends/GlRenderer.h"
 #include "backends/LinkOpeners.h"
 #include "backends/SimulatedAREngine.h"
@@ -80,7 +81,7 @@ class Phone {
 };
 
 GlRenderer* SharedRenderer() {
-    static std::unique_ptr<GlRenderer> renderer = GlRenderer::CreateHeadless();
+    static std::unique_ptr<GlRenderer> renderer = MakeHeadlessRenderer();
     return renderer.get();
 }
 

@@ -10,6 +10,7 @@
 #include "catalogue/StoryUISpawner.h"
 #include "platform/Engine.h"
 #include "platform/Resources.h"
+#include "platform/NumberText.h"
 
 namespace wf {
 
@@ -66,7 +67,7 @@ bool StoriesList::ParseCoordinate(const std::string& text, float& value) {
     if (!digits) {
         return false;
     }
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto result = ParseFloat(text.data(), text.data() + text.size(), value);
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 

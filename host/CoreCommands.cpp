@@ -9,6 +9,7 @@
 #include "platform/ScreenService.h"
 #include "platform/TextLabel.h"
 #include "scenes/SceneIndex.h"
+#include "platform/NumberText.h"
 
 namespace wf::host {
 
@@ -56,14 +57,14 @@ Json FloatValue(float value) {
     char buffer[32];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     double shortest = 0.0;
-    std::from_chars(buffer, end, shortest);
+    ParseFloat(buffer, end, shortest);
     return shortest;
 }
 
 double ParseNumber(const std::string& text, const std::string& what) {
     double value = 0.0;
     const auto* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    const auto [ptr, ec] = ParseFloat(text.data(), end, value);
     if (ec != std::errc() || ptr != end || !std::isfinite(value)) {
         throw ScriptError(what + " must be a number, not \"" + text + "\"");
     }

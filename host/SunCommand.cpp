@@ -12,6 +12,7 @@
 #include "platform/Json.h"
 #include "sun/SunPosition.h"
 #include "sun/SunlightController.h"
+#include "platform/NumberText.h"
 
 namespace wf::host {
 
@@ -25,7 +26,7 @@ constexpr const char* kUsage =
 std::optional<double> ReadNumber(std::string_view text) {
     double value = 0.0;
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    const auto [ptr, ec] = ParseFloat(text.data(), end, value);
     if (ec != std::errc() || ptr != end || !std::isfinite(value)) {
         return std::nullopt;
     }

@@ -179,6 +179,11 @@ std::shared_ptr<SceneLoad> Engine::LoadSceneInBackground(int buildIndex) {
         load->FinishReading({}, {});
         return load;
     }
+    if (!backgroundThreads_) {
+        mainThreadRead_ = load;
+        mainThreadPreload_ = preload;
+        return load;
+    }
     // The worker owns copies of what it uses, so an abandoned load may outlive its scene entry.
     workers_.emplace_back([load, preload, resources = services_.resources] {
         std::any payload;
@@ -284,6 +289,18 @@ void Engine::Step(double realSeconds) {
 }
 
 void Engine::ApplySceneChange() {
+    if (mainThreadRead_) {
+        auto load = std::exchange(mainThreadRead_, nullptr);
+        const ScenePreload preload = std::exchange(mainThreadPreload_, nullptr);
+        if (!load->Abandoned()) {
+            std::any payload;
+            std::string error;
+            RunPreload(
+                preload, services_.resources, [&](float share) { load->ReportReading(share); },
+                payload, error);
+            load->FinishReading(std::move(payload), std::move(error));
+        }
+    }
     if (background_ && background_->ReadingDone() && background_->AllowActivation()) {
         auto load = std::exchange(background_, nullptr);
         std::any payload;

@@ -28,6 +28,13 @@ namespace wf {
 
 class Engine;
 
+// Whether this build can start threads: a WebAssembly build without thread support cannot.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool kThreadsAvailable = false;
+#else
+inline constexpr bool kThreadsAvailable = true;
+#endif
+
 // Builds a scene's objects under its root. The engine runs the components' hooks only
 // after the builder returns, so the builder fills every setting first.
 using SceneBuilder = std::function<void(Engine&, SceneObject& root)>;
@@ -165,6 +172,11 @@ class Engine {
     // handle allows it. Asking again for the scene already loading returns the same
     // handle; asking for another scene abandons the pending load. An unknown index throws.
     std::shared_ptr<SceneLoad> LoadSceneInBackground(int buildIndex);
+    // Whether background loads read on a worker thread (the default where the platform has
+    // threads). Without, the reading runs on the main thread at the start of the next
+    // frame, and the load goes on as it would: a web page without threads works this way.
+    void SetBackgroundThreads(bool enabled) { backgroundThreads_ = enabled; }
+    bool BackgroundThreads() const { return backgroundThreads_; }
     // The background load in progress, or null.
     const std::shared_ptr<SceneLoad>& PendingSceneLoad() const { return background_; }
     // What the scene's preload returned, while its builder runs; empty otherwise.
@@ -306,6 +318,10 @@ class Engine {
     // Workers of background loads; joined when the engine goes (an abandoned load's
     // worker may still be reading).
     std::vector<std::thread> workers_;
+    bool backgroundThreads_ = kThreadsAvailable;
+    // A background load whose reading waits for the next frame (no worker threads).
+    std::shared_ptr<SceneLoad> mainThreadRead_;
+    ScenePreload mainThreadPreload_;
 
     std::vector<std::weak_ptr<Component>> pendingStarts_;
     std::vector<std::shared_ptr<SceneObject>> destroyObjects_;

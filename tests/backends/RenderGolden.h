@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "backends/GlHeadlessContext.h"
 #include "backends/GlRenderer.h"
 #include "backends/RenderImage.h"
 
@@ -18,7 +19,7 @@ inline GlRenderer* SharedRenderer(std::string* problem = nullptr) {
     static std::string reason;
     static std::unique_ptr<GlRenderer> renderer = [] {
         try {
-            return GlRenderer::CreateHeadless(&reason);
+            return MakeHeadlessRenderer(&reason);
         } catch (const std::exception& e) {
             reason = e.what();
             return std::unique_ptr<GlRenderer>();

@@ -182,6 +182,43 @@ TEST_F(SceneLoadTest, AFailingPreloadIsLoggedAndTheSceneStillComes) {
               std::vector<std::string>{"Resource \"Story/x\" was not found"});
 }
 
+TEST_F(SceneLoadTest, WithoutThreadsTheReadingRunsOnTheMainThreadAtTheNextFrame) {
+    engine().SetBackgroundThreads(false);
+    std::thread::id reader;
+    engine().SetScenePreload(1, [&](const Resources*, const std::function<void(float)>& progress) {
+        reader = std::this_thread::get_id();
+        progress(0.5f);
+        return std::any(std::string("read in a frame"));
+    });
+    const auto load = engine().LoadSceneInBackground(1);
+    EXPECT_FALSE(load->ReadingDone());
+    EXPECT_EQ(load->Progress(), 0.0f);
+
+    StepFrames(1);
+    EXPECT_EQ(reader, std::this_thread::get_id());
+    EXPECT_TRUE(load->ReadingDone());
+    EXPECT_EQ(load->Progress(), SceneLoad::kHeldProgress);
+    EXPECT_EQ(builds_[1], 0);
+
+    load->SetAllowActivation(true);
+    StepFrames(1);
+    EXPECT_EQ(builds_[1], 1);
+    EXPECT_EQ(payloadSeen_, "read in a frame");
+    EXPECT_TRUE(load->IsDone());
+
+    // An abandoned load is never read.
+    int reads = 0;
+    engine().SetScenePreload(2, [&](const Resources*, const std::function<void(float)>&) {
+        ++reads;
+        return std::any();
+    });
+    engine().LoadSceneInBackground(2);
+    engine().LoadScene(0);
+    StepFrames(2);
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(builds_[0], 1);
+}
+
 TEST_F(SceneLoadTest, UnknownScenesAreRefused) {
     EXPECT_THROW(engine().LoadSceneInBackground(9), PlatformError);
     EXPECT_THROW(engine().LoadScene(9), PlatformError);

@@ -1,4 +1,4 @@
-#include "backends/LinkOpeners.h"
+#include "backends/XdgLinkOpener.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

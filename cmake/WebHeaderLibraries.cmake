@@ -1,0 +1,44 @@
+# The libraries of the web build. Header libraries come from Debian's packages on the
+# build machine: their folders under /usr/include are linked into one include folder of
+# the build (adding /usr/include itself would mix the machine's C library into the web
+# toolchain's). FreeType, zlib and libspng are compiled for the web from Debian's sources
+# by tools/build-web-deps.sh into WF_WEB_DEPS.
+set(WF_WEB_DEPS "${PROJECT_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH
+    "Where tools/build-web-deps.sh installed the libraries built for the web")
+
+set(_headers "${PROJECT_BINARY_DIR}/system-headers")
+file(MAKE_DIRECTORY "${_headers}")
+foreach(_lib nlohmann glm fmt stb fast_float)
+  if(NOT EXISTS "/usr/include/${_lib}")
+    message(FATAL_ERROR "/usr/include/${_lib} is missing: run tools/setup-web.sh")
+  endif()
+  if(NOT EXISTS "${_headers}/${_lib}")
+    file(CREATE_LINK "/usr/include/${_lib}" "${_headers}/${_lib}" SYMBOLIC)
+  endif()
+endforeach()
+
+add_library(wf_system_headers INTERFACE)
+target_include_directories(wf_system_headers SYSTEM INTERFACE "${_headers}")
+
+add_library(nlohmann_json::nlohmann_json ALIAS wf_system_headers)
+add_library(glm::glm ALIAS wf_system_headers)
+add_library(wf_header_libs ALIAS wf_system_headers)
+add_library(wf_fmt_header_only INTERFACE)
+target_link_libraries(wf_fmt_header_only INTERFACE wf_system_headers)
+target_compile_definitions(wf_fmt_header_only INTERFACE FMT_HEADER_ONLY)
+add_library(fmt::fmt ALIAS wf_fmt_header_only)
+# No threads on the web: the engine reads scene loads on the main thread there.
+add_library(wf_no_threads INTERFACE)
+add_library(Threads::Threads ALIAS wf_no_threads)
+
+foreach(_dep freetype z spng)
+  if(NOT EXISTS "${WF_WEB_DEPS}/lib/lib${_dep}.a")
+    message(FATAL_ERROR "${WF_WEB_DEPS}/lib/lib${_dep}.a is missing: run tools/setup-web.sh")
+  endif()
+endforeach()
+add_library(wf_web_freetype INTERFACE)
+target_include_directories(wf_web_freetype SYSTEM INTERFACE "${WF_WEB_DEPS}/include/freetype2")
+target_link_libraries(wf_web_freetype INTERFACE "${WF_WEB_DEPS}/lib/libfreetype.a")
+add_library(wf_web_spng INTERFACE)
+target_include_directories(wf_web_spng SYSTEM INTERFACE "${WF_WEB_DEPS}/include")
+target_link_libraries(wf_web_spng INTERFACE "${WF_WEB_DEPS}/lib/libspng.a" "${WF_WEB_DEPS}/lib/libz.a")

@@ -1,0 +1,75 @@
+#!/bin/sh
+# Builds the C libraries of the web build from Debian's source packages with Emscripten:
+# FreeType (text), zlib and libspng (PNG pictures). They go into build/web-deps/prefix,
+# where the web preset finds them. Emscripten's own "ports" would download code; these
+# come from the Debian archive, like every other dependency. Safe to run again: a
+# library already installed is kept.
+set -eu
+cd "$(dirname "$0")/.."
+root="$PWD/build/web-deps"
+prefix="$root/prefix"
+src="$root/src"
+mkdir -p "$src" "$prefix"
+export NODE_PATH=/usr/share/nodejs
+
+# `apt-get source` needs a deb-src entry for Debian's archive; add one when there is none.
+if ! grep -rqs "deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  echo "build-web-deps: adding Debian's source archive to apt" >&2
+  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' |
+    $SUDO tee /etc/apt/sources.list.d/wayfable-src.sources >/dev/null
+  $SUDO apt-get update -qq
+fi
+
+# Unpacks a Debian source package (its patches applied) and prints its folder.
+unpack() {
+  package="$1"
+  if ! ls -d "$src/$package"-*/ >/dev/null 2>&1; then
+    (cd "$src" && apt-get source -qq --download-only "$package" >/dev/null 2>&1 &&
+      dpkg-source --no-check -x "$(ls "${package}"_*.dsc | head -n 1)" >/dev/null)
+  fi
+  ls -d "$src/$package"-*/ | head -n 1
+}
+
+build() {
+  name="$1"
+  dir="$2"
+  shift 2
+  echo "build-web-deps: building $name for the web" >&2
+  rm -rf "$root/build-$name"
+  emcmake cmake -S "$dir" -B "$root/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+    -DBUILD_SHARED_LIBS=OFF "$@" >"$root/build-$name.log" 2>&1 &&
+    cmake --build "$root/build-$name" >>"$root/build-$name.log" 2>&1 &&
+    cmake --install "$root/build-$name" >>"$root/build-$name.log" 2>&1 ||
+    { cat "$root/build-$name.log" >&2; echo "build-web-deps: $name failed; log in $root/build-$name.log" >&2; exit 1; }
+}
+
+if [ ! -f "$prefix/lib/libz.a" ]; then
+  # zlib's own CMake file wants Windows resources that Debian's source leaves out; its
+  # fifteen C files build as they are.
+  echo "build-web-deps: building zlib for the web" >&2
+  dir="$(unpack zlib)"
+  rm -rf "$root/build-zlib" && mkdir -p "$root/build-zlib" "$prefix/lib" "$prefix/include"
+  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+    inftrees trees uncompr zutil; do
+    emcc -O2 -DZ_HAVE_UNISTD_H -c "$dir/$f.c" -o "$root/build-zlib/$f.o"
+  done
+  emar rcs "$prefix/lib/libz.a" "$root/build-zlib"/*.o
+  cp "$dir/zlib.h" "$dir/zconf.h" "$prefix/include/"
+fi
+if [ ! -f "$prefix/lib/libspng.a" ]; then
+  # libspng is one C file; compiled directly, like zlib.
+  echo "build-web-deps: building libspng for the web" >&2
+  dir="$(unpack libspng)"
+  rm -rf "$root/build-spng" && mkdir -p "$root/build-spng"
+  emcc -O2 -DSPNG_STATIC -DSPNG_DISABLE_OPT -I"$prefix/include" -c "$dir/spng/spng.c" -o "$root/build-spng/spng.o"
+  emar rcs "$prefix/lib/libspng.a" "$root/build-spng/spng.o"
+  cp "$dir/spng/spng.h" "$prefix/include/"
+fi
+if [ ! -f "$prefix/lib/libfreetype.a" ]; then
+  build freetype "$(unpack freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+fi
+echo "build-web-deps: FreeType, zlib and libspng for the web are in $prefix" >&2
