@@ -2,6 +2,7 @@
 
 #include "ar/XRSurfaceController.h"
 #include "host/ScriptCommands.h"
+#include "scenes/SceneReport.h"
 #include "platform/Light.h"
 #include "platform/Rotation.h"
 #include "scenes/SceneIndex.h"
@@ -10,9 +11,7 @@ namespace wf::host {
 
 namespace {
 
-Json Vec3(const glm::vec3& v) {
-    return Json::array({FloatValue(v.x), FloatValue(v.y), FloatValue(v.z)});
-}
+using report::Vec3;
 
 glm::vec2 ScreenPoint(const CommandArgs& a, size_t first) {
     return {static_cast<float>(ParseNumber(a[first], "x")),
@@ -82,31 +81,15 @@ void RegisterARCommands(CommandTable& t) {
     t.Add({"ground", "ground",
            "dumps the ground: shown, surface found and taken, and the surface events fired", 0, 0,
            [](ScriptContext& ctx, const CommandArgs&) {
-               auto& ground = ctx.RequireComponentOn<XRSurfaceController>("Ground");
-               Json v = Json::object();
-               v["shown"] = !ground.Hidden();
-               v["surfaceFound"] = ground.SurfaceFound();
-               v["position"] = Vec3(ground.Owner().WorldPosition());
-               Json events = Json::object();
-               events["onSurfaceReady"] = ground.ReadyCount();
-               events["onSurfaceAttach"] = ground.AttachCount();
-               events["onSurfaceSwitch"] = ground.SwitchCount();
-               v["events"] = events;
-               ctx.Out().Dump("ground", "Ground", v);
+               ctx.RequireComponentOn<XRSurfaceController>("Ground");
+               ctx.Out().Dump("ground", "Ground", report::Ground(ctx.GetEngine()));
            }});
     t.Add({"lighting", "lighting",
            "dumps the directional light (intensity, colour temperature, angles) and the ambient "
            "light",
            0, 0, [](ScriptContext& ctx, const CommandArgs&) {
-               auto& light = ctx.RequireComponentOn<Light>("Directional Light");
-               Json v = Json::object();
-               v["intensity"] = FloatValue(light.intensity);
-               v["colorTemperature"] = FloatValue(light.colorTemperature);
-               v["euler"] = Vec3(light.Owner().WorldEuler());
-               const auto& ambient = ctx.GetEngine().Lighting();
-               v["ambientIntensity"] = FloatValue(ambient.ambientIntensity);
-               v["ambientColor"] = Vec3(glm::vec3(ambient.ambientColor));
-               ctx.Out().Dump("lighting", "scene", v);
+               ctx.RequireComponentOn<Light>("Directional Light");
+               ctx.Out().Dump("lighting", "scene", report::Lighting(ctx.GetEngine()));
            }});
 }
 

@@ -1,7 +1,10 @@
 #include <charconv>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "host/ScriptCommands.h"
+#include "scenes/SceneReport.h"
 #include "platform/Button.h"
 #include "platform/Dropdown.h"
 #include "platform/FileSystem.h"
@@ -15,8 +18,10 @@ namespace wf::host {
 
 void ScriptContext::StepFrames(int frames) {
     for (int i = 0; i < frames; ++i) {
-        // A background scene load reads on a worker thread; waiting for it before each
-        // frame keeps a run's transcript the same from run to run.
+        // A background scene load reads on a worker thread, one step a frame; waiting for
+        // its step before each frame keeps a run's transcript (loading bar included) the
+        // same from run to run.
+        GetEngine().SetSteppedLoading(true);
         if (const auto& load = GetEngine().PendingSceneLoad(); load && !load->ReadingDone()) {
             load->WaitForReading();
         }
@@ -26,7 +31,12 @@ void ScriptContext::StepFrames(int frames) {
 }
 
 void ScriptContext::StepSeconds(double seconds) {
-    StepFrames(static_cast<int>(std::lround(seconds / FrameSeconds())));
+    const double frames = std::round(seconds / FrameSeconds());
+    if (!(frames >= 0.0 && frames <= kMaxFrames)) {
+        throw ScriptError(fmt::format("{} s at {} fps would be more than {} frames", seconds,
+                                      1.0 / FrameSeconds(), kMaxFrames));
+    }
+    StepFrames(static_cast<int>(frames));
 }
 
 SceneObject& ScriptContext::RequireObject(const std::string& path) {
@@ -48,17 +58,7 @@ const Command* CommandTable::Find(const std::string& name) const {
 }
 
 Json FloatValue(float value) {
-    if (!std::isfinite(value)) {
-        return Json();
-    }
-    if (value == 0.0f) {
-        return 0.0;
-    }
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double shortest = 0.0;
-    ParseFloat(buffer, end, shortest);
-    return shortest;
+    return report::FloatValue(value);
 }
 
 double ParseNumber(const std::string& text, const std::string& what) {
@@ -122,8 +122,8 @@ void RegisterCoreCommands(CommandTable& t) {
     t.Add({"fps", "fps N", "sets the frame rate that frames and seconds step at (default 30)", 1, 1,
            [](ScriptContext& ctx, const CommandArgs& a) {
                const double fps = ParseNumber(a[0], "the frame rate");
-               if (fps <= 0 || fps > 1000) {
-                   throw ScriptError("the frame rate must be above 0 and at most 1000");
+               if (fps < 1 || fps > 1000) {
+                   throw ScriptError("the frame rate must be from 1 to 1000");
                }
                ctx.SetFps(fps);
            }});
@@ -138,8 +138,9 @@ void RegisterCoreCommands(CommandTable& t) {
     t.Add(
         {"frames", "frames N", "runs N frames", 1, 1, [](ScriptContext& ctx, const CommandArgs& a) {
              const int n = ParseInt(a[0], "the frame count");
-             if (n < 0) {
-                 throw ScriptError("the frame count must not be negative");
+             if (n < 0 || n > ScriptContext::kMaxFrames) {
+                 throw ScriptError(
+                     fmt::format("the frame count must be from 0 to {}", ScriptContext::kMaxFrames));
              }
              ctx.StepFrames(n);
          }});
@@ -166,12 +167,23 @@ void RegisterCoreCommands(CommandTable& t) {
                } else if (what == "on" || what == "off") {
                    loc.enabledByUser = what == "on";
                } else if (what == "delay" && a.size() == 2) {
-                   loc.startupDelaySeconds = ParseNumber(a[1], "the start-up delay");
+                   const double delay = ParseNumber(a[1], "the start-up delay");
+                   if (delay < 0 || delay > 86400) {
+                       throw ScriptError("the start-up delay must be from 0 to 86400 seconds");
+                   }
+                   loc.startupDelaySeconds = delay;
                } else if (what == "outcome" && a.size() == 2) {
                    loc.outcome = ParseOutcome(a[1]);
                } else if (what == "at" && a.size() == 3) {
-                   loc.position = {static_cast<float>(ParseNumber(a[1], "the latitude")),
-                                   static_cast<float>(ParseNumber(a[2], "the longitude"))};
+                   const double lat = ParseNumber(a[1], "the latitude");
+                   const double lon = ParseNumber(a[2], "the longitude");
+                   if (std::fabs(lat) > 90) {
+                       throw ScriptError("the latitude must be from -90 to 90, not " + a[1]);
+                   }
+                   if (std::fabs(lon) > 180) {
+                       throw ScriptError("the longitude must be from -180 to 180, not " + a[2]);
+                   }
+                   loc.position = {static_cast<float>(lat), static_cast<float>(lon)};
                } else {
                    throw ScriptError(
                        "usage: location on|off | delay S | outcome "

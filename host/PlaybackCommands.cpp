@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "host/ScriptCommands.h"
+#include "scenes/SceneReport.h"
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
 #include "platform/LipSync.h"
@@ -8,47 +9,16 @@
 
 namespace wf::host {
 
-namespace {
-
-Json LabelState(ScriptContext& ctx, const char* path) {
-    SceneObject* o = ctx.GetEngine().FindObject(path);
-    TextLabel* label = o != nullptr ? o->GetComponent<TextLabel>() : nullptr;
-    if (label == nullptr) {
-        return Json();
-    }
-    Json v = Json::object();
-    v["shown"] = o->ShownInHierarchy();
-    v["text"] = label->Text();
-    return v;
-}
-
-}  // namespace
-
 void RegisterPlaybackCommands(CommandTable& t) {
     t.Add({"subtitles", "subtitles",
            "dumps the subtitle boxes: the character's, the tour runner's and the timeline's", 0, 0,
            [](ScriptContext& ctx, const CommandArgs&) {
-               Json v = Json::object();
-               v["character"] = LabelState(ctx, "Canvas/Subtitles");
-               v["tour"] = LabelState(ctx, "Canvas/Tour/Box");
-               v["timeline"] = LabelState(ctx, "Canvas/TimelineSubtitle");
-               ctx.Out().Dump("subtitles", "boxes", v);
+               ctx.Out().Dump("subtitles", "boxes", report::Subtitles(ctx.GetEngine()));
            }});
     t.Add({"audio", "audio",
            "dumps the audio sources that are playing: object, clip and play position", 0, 0,
            [](ScriptContext& ctx, const CommandArgs&) {
-               Json list = Json::array();
-               for (AudioSource* source : ctx.GetEngine().FindAll<AudioSource>(true)) {
-                   if (!source->IsPlaying()) {
-                       continue;
-                   }
-                   Json s = Json::object();
-                   s["object"] = source->Owner().Path();
-                   s["clip"] = source->clip ? source->clip->name : "";
-                   s["position"] = FloatValue(static_cast<float>(source->PlayPosition()));
-                   list.push_back(s);
-               }
-               ctx.Out().Dump("audio", "playing", list);
+               ctx.Out().Dump("audio", "playing", report::Audio(ctx.GetEngine()));
            }});
     t.Add({"animator", "animator PATH",
            "dumps an animator's state, the triggers it was fired and the mouth's opening", 1, 1,

@@ -1,31 +1,17 @@
 #include <glm/glm.hpp>
 
-#include "app/LoadingScreenBarSystem.h"
-#include "catalogue/OpenMaps.h"
 #include "catalogue/StoryUISpawner.h"
 #include "host/ScriptCommands.h"
+#include "scenes/SceneReport.h"
 #include "platform/Button.h"
-#include "platform/TextLabel.h"
 
 namespace wf::host {
 
 namespace {
 
-std::string LabelText(SceneObject& card, const char* child) {
-    SceneObject* o = card.FindChild(child);
-    TextLabel* label = o != nullptr ? o->GetComponent<TextLabel>() : nullptr;
-    return label != nullptr ? label->Text() : std::string();
-}
-
 // The cards of a stories list, in the order they are shown.
 std::vector<SceneObject*> Cards(ScriptContext& ctx, const std::string& list) {
-    std::vector<SceneObject*> cards;
-    for (const auto& child : ctx.RequireObject(list).Children()) {
-        if (!child->Destroyed() && child->GetComponent<StoryUISpawner>() != nullptr) {
-            cards.push_back(child.get());
-        }
-    }
-    return cards;
+    return report::StoryCards(ctx.RequireObject(list));
 }
 
 SceneObject& CardAt(ScriptContext& ctx, const std::string& list, const std::string& number) {
@@ -36,21 +22,6 @@ SceneObject& CardAt(ScriptContext& ctx, const std::string& list, const std::stri
                           " cards, not a card " + number);
     }
     return *cards[static_cast<size_t>(n - 1)];
-}
-
-Json CardRecord(SceneObject& card) {
-    auto& spawner = *card.GetComponent<StoryUISpawner>();
-    Json v = Json::object();
-    v["id"] = spawner.story ? spawner.story->StoryId : "";
-    v["story"] = LabelText(card, "StoryName");
-    v["character"] = LabelText(card, "CharacterName");
-    v["distance"] = LabelText(card, "Distance");
-    SceneObject* overlay = card.FindChild("OutOfReach");
-    v["outOfReach"] = overlay != nullptr && overlay->ShownSelf();
-    if (OpenMaps* maps = spawner.directions.Get()) {
-        v["directions"] = maps->DirectionsLink();
-    }
-    return v;
 }
 
 void PressChild(ScriptContext& ctx, SceneObject& card, const char* child) {
@@ -77,7 +48,7 @@ void RegisterStoryCommands(CommandTable& t) {
            [](ScriptContext& ctx, const CommandArgs& a) {
                Json cards = Json::array();
                for (SceneObject* card : Cards(ctx, a[0])) {
-                   cards.push_back(CardRecord(*card));
+                   cards.push_back(report::Card(*card));
                }
                ctx.Out().Dump("cards", a[0], cards);
            }});
@@ -93,37 +64,12 @@ void RegisterStoryCommands(CommandTable& t) {
            }});
     t.Add({"loading", "loading", "dumps the loading screen: shown, bar width and percentage text",
            0, 0, [](ScriptContext& ctx, const CommandArgs&) {
-               auto* screen = ctx.GetEngine().FindFirst<LoadingScreenBarSystem>(true);
-               Json v = Json::object();
-               v["shown"] = screen != nullptr && screen->Owner().ShownInHierarchy();
-               if (screen != nullptr) {
-                   v["bar"] = FloatValue(screen->bar ? screen->bar->LocalScale().x : 0.0f);
-                   v["text"] = screen->loadingText ? screen->loadingText->Text() : "";
-               }
-               ctx.Out().Dump("loading", "screen", v);
+               ctx.Out().Dump("loading", "screen", report::Loading(ctx.GetEngine()));
            }});
     t.Add({"story", "story", "dumps the story scene: its shown characters and its own card", 0, 0,
            [](ScriptContext& ctx, const CommandArgs&) {
-               Json v = Json::object();
-               Json shown = Json::array();
-               if (SceneObject* characters = ctx.GetEngine().FindObject("Characters")) {
-                   for (const auto& c : characters->Children()) {
-                       if (c->ShownSelf()) {
-                           shown.push_back(c->Name());
-                       }
-                   }
-               }
-               v["characters"] = shown;
-               if (SceneObject* card = ctx.GetEngine().FindObject("Canvas/StoryCard")) {
-                   if (card->GetComponent<StoryUISpawner>() != nullptr) {
-                       v["card"] = CardRecord(*card);
-                   }
-                   Json description = Json::object();
-                   description["title"] = LabelText(*card->FindChild("Description"), "Title");
-                   description["text"] = LabelText(*card->FindChild("Description"), "Text");
-                   v["description"] = description;
-               }
-               ctx.Out().Dump("story", ctx.GetEngine().CurrentSceneName(), v);
+               ctx.Out().Dump("story", ctx.GetEngine().CurrentSceneName(),
+                              report::Story(ctx.GetEngine()));
            }});
 }
 

@@ -69,7 +69,10 @@ if [ ! -f "$prefix/lib/libspng.a" ]; then
   cp "$dir/spng/spng.h" "$prefix/include/"
 fi
 if [ ! -f "$prefix/lib/libfreetype.a" ]; then
-  build freetype "$(unpack freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+  # Against the zlib above: without one, FreeType compiles its own copy, whose symbols
+  # clash with zlib's in the app's link.
+  build freetype "$(unpack freetype)" -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+    -DZLIB_INCLUDE_DIR="$prefix/include" -DFT_DISABLE_BZIP2=ON \
     -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 fi
 echo "build-web-deps: FreeType, zlib and libspng for the web are in $prefix" >&2

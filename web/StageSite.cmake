@@ -1,0 +1,16 @@
+# Copies the page into the site folder and stamps the service worker with a version: a
+# hash of every file it keeps, so any change to the app or its content makes a new cache.
+file(COPY "${PAGE}/" DESTINATION "${SITE}")
+file(GLOB_RECURSE _files RELATIVE "${SITE}" "${SITE}/*")
+list(REMOVE_ITEM _files sw.js)
+list(SORT _files)
+set(_all "")
+foreach(_f ${_files})
+  file(SHA256 "${SITE}/${_f}" _h)
+  string(APPEND _all "${_f}:${_h}\n")
+endforeach()
+string(SHA256 _version "${_all}")
+string(SUBSTRING "${_version}" 0 16 _version)
+file(READ "${PAGE}/sw.js" _sw)
+string(REPLACE "__WF_VERSION__" "${_version}" _sw "${_sw}")
+file(WRITE "${SITE}/sw.js" "${_sw}")

@@ -1,0 +1,388 @@
+#include "web/WebApp.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "ar/XREngine.h"
+#include "backends/ContentInstaller.h"
+#include "backends/ContentResources.h"
+#include "backends/DesktopGallery.h"
+#include "backends/DiskFileSystem.h"
+#include "backends/FilePreferences.h"
+#include "backends/GlRenderer.h"
+#include "backends/LinkOpeners.h"
+#include "backends/PointerInput.h"
+#include "backends/SilentAudioOutput.h"
+#include "backends/SimulatedAREngine.h"
+#include "backends/SimulatedClock.h"
+#include "backends/SimulatedScreen.h"
+#include "platform/Button.h"
+#include "platform/CameraFeed.h"
+#include "platform/Dropdown.h"
+#include "platform/Engine.h"
+#include "platform/FileSystem.h"
+#include "platform/TextLabel.h"
+#include "scenes/AppScenes.h"
+#include "scenes/SceneIndex.h"
+#include "scenes/SceneReport.h"
+#include "web/WebCamera.h"
+#include "web/WebCompass.h"
+#include "web/WebLocation.h"
+
+extern "C" {
+// web/js/host.js
+void wf_js_host_first_frame();
+void wf_js_host_notice(const char* kind, const char* text);
+}
+
+namespace wf {
+
+namespace {
+
+// Where the app keeps what outlives a visit: the browser's storage is mounted here.
+constexpr const char* kDevice = "/device";
+constexpr const char* kContent = "/content";
+constexpr double kManualFrame = 1.0 / 30.0;
+
+// The camera picture behind the scene: the phone's camera while it gives pictures, else
+// the simulated engine's drawn room (a refused camera still shows where the ground is).
+class CameraPicture : public CameraFeed {
+  public:
+    CameraPicture(WebCamera& camera, SimulatedAREngine& simulated)
+        : camera_(camera), simulated_(simulated) {}
+    PicturePtr CurrentPicture() const override {
+        if (PicturePtr picture = camera_.CurrentPicture()) {
+            return picture;
+        }
+        return simulated_.CurrentPicture();
+    }
+
+  private:
+    WebCamera& camera_;
+    SimulatedAREngine& simulated_;
+};
+
+Json ControlRecord(SceneObject& object, const UiBox& box, const char* kind, std::string text,
+                   glm::vec2 screen, glm::vec2 css) {
+    Json v = Json::object();
+    v["path"] = object.Path();
+    v["kind"] = kind;
+    v["text"] = std::move(text);
+    const glm::vec2 scale = css / screen;
+    v["x"] = box.min.x * scale.x;
+    v["y"] = (screen.y - box.max.y) * scale.y;
+    v["w"] = box.Width() * scale.x;
+    v["h"] = box.Height() * scale.y;
+    return v;
+}
+
+std::string LabelOf(SceneObject& object) {
+    if (auto* label = object.GetComponent<TextLabel>()) {
+        return label->Text();
+    }
+    for (const auto& child : object.Children()) {
+        if (auto* label = child->GetComponent<TextLabel>(); label != nullptr && child->ShownSelf()) {
+            return label->Text();
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+struct WebApp::Parts {
+    std::unique_ptr<DiskFileSystem> files;
+    std::unique_ptr<FilePreferences> prefs;
+    ContentResources resources{kContent};
+    SystemClock systemClock;
+    SimulatedClock fixedClock;
+    WebLocation location;
+    WebCompass compass;
+    WebCamera camera;
+    SimulatedScreen screen;
+    RecordingLinkOpener links;
+    SilentAudioOutput audio;
+    std::unique_ptr<DesktopGallery> gallery;
+    SimulatedAREngine simulatedAR;
+    std::unique_ptr<CameraPicture> picture;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<PointerInput> pointers;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    bool drawn = false;
+};
+
+WebApp::WebApp(WebOptions options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
+
+WebApp::~WebApp() {
+    if (parts_->renderer) {
+        parts_->renderer->Detach();
+    }
+    parts_->pointers.reset();
+    parts_->engine.reset();
+    parts_->renderer.reset();
+    if (parts_->context != 0) {
+        emscripten_webgl_destroy_context(parts_->context);
+    }
+}
+
+Engine& WebApp::GetEngine() {
+    return *parts_->engine;
+}
+
+bool WebApp::Start() {
+    Parts& p = *parts_;
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.alpha = EM_FALSE;
+    attributes.depth = EM_FALSE;  // the renderer draws into its own framebuffers
+    attributes.antialias = EM_FALSE;
+    attributes.preserveDrawingBuffer = EM_TRUE;  // screenshots of the page see the frame
+    attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
+    p.context = emscripten_webgl_create_context("#canvas", &attributes);
+    if (p.context <= 0) {
+        wf_js_host_notice("webgl", "");
+        std::fprintf(stderr, "[error] This browser gives no WebGL2 context to the canvas\n");
+        return false;
+    }
+    emscripten_webgl_make_context_current(p.context);
+
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(std::string(kDevice) + "/cache", ec);
+    fs::create_directories(std::string(kDevice) + "/pictures", ec);
+    p.files = std::make_unique<DiskFileSystem>(std::string(kDevice) + "/cache");
+    p.prefs = std::make_unique<FilePreferences>(std::string(kDevice) + "/preferences.json");
+    p.gallery = std::make_unique<DesktopGallery>(std::string(kDevice) + "/pictures");
+
+    Services services;
+    services.files = p.files.get();
+    services.preferences = p.prefs.get();
+    services.resources = &p.resources;
+    services.location = &p.location;
+    services.compass = &p.compass;
+    services.links = &p.links;
+    services.permissions = &p.camera;
+    services.screen = &p.screen;
+    services.gallery = p.gallery.get();
+    services.audio = &p.audio;
+    if (!options_.clock.empty()) {
+        LocalDateTime when;
+        if (ParseIsoDateTime(options_.clock, when)) {
+            p.fixedClock.Set(when);
+            services.clock = &p.fixedClock;
+        } else {
+            std::fprintf(stderr, "[warning] clock=%s is not a time; the phone's clock is used\n",
+                         options_.clock.c_str());
+        }
+    }
+    if (services.clock == nullptr) {
+        services.clock = &p.systemClock;
+    }
+    p.engine = std::make_unique<Engine>(services);
+    Engine& engine = *p.engine;
+    engine.GetLog().SetSink([](const LogEntry& e) {
+        const char* level = e.level == LogLevel::Error     ? "error"
+                            : e.level == LogLevel::Warning ? "warning"
+                                                           : "info";
+        std::printf("[%s] %s\n", level, e.message.c_str());
+    });
+    if (!p.prefs->Problem().empty()) {
+        engine.GetLog().Error(p.prefs->Problem());
+    }
+    RegisterAppScenes(engine);
+    p.simulatedAR.LoadBuiltIn();
+    p.simulatedAR.Attach(engine);
+    p.picture = std::make_unique<CameraPicture>(p.camera, p.simulatedAR);
+    engine.ProvideService<XREngine>(&p.simulatedAR);
+    engine.ProvideService<CameraFeed>(p.picture.get());
+    engine.Guard([&] { InstallSentenceFiles(kContent, *p.files); });
+
+    try {
+        p.renderer = std::make_unique<GlRenderer>();
+    } catch (const std::exception& e) {
+        wf_js_host_notice("webgl", e.what());
+        std::fprintf(stderr, "[error] %s\n", e.what());
+        return false;
+    }
+    p.renderer->Attach(engine, false);
+    p.gallery->SetPicturesRoot(std::string(kDevice) + "/pictures");
+    p.pointers = std::make_unique<PointerInput>(engine, p.renderer->Layout());
+
+    int width = 0;
+    int height = 0;
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
+    engine.Touches().screenSize =
+        options_.screen.x > 0 ? glm::vec2(options_.screen) : glm::vec2(std::max(width, 1), std::max(height, 1));
+    engine.LoadScene(kStartSceneIndex);
+    // The start scene is drawn at once, without waiting for a touch.
+    StepEngine(kManualFrame);
+    Present();
+    return true;
+}
+
+void WebApp::StepEngine(double seconds) {
+    Parts& p = *parts_;
+    if (options_.screen.x <= 0) {
+        int width = 0;
+        int height = 0;
+        emscripten_get_canvas_element_size("#canvas", &width, &height);
+        if (width > 0 && height > 0) {
+            p.engine->Touches().screenSize = glm::vec2(width, height);
+        }
+    }
+    p.pointers->BeforeFrame();
+    p.engine->Step(seconds);
+    p.drawn = false;
+}
+
+void WebApp::Present() {
+    Parts& p = *parts_;
+    emscripten_webgl_make_context_current(p.context);
+    if (!p.drawn) {
+        p.engine->Guard([&] { p.renderer->Render(*p.engine); });
+        p.drawn = true;
+    }
+    int width = 0;
+    int height = 0;
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
+    p.renderer->Present({width, height});
+    if (!firstFrameShown_) {
+        firstFrameShown_ = true;
+        wf_js_host_first_frame();
+    }
+}
+
+void WebApp::AnimationFrame(double now) {
+    if (!options_.manualSteps) {
+        const double seconds = lastFrame_ < 0.0 ? 1.0 / 60.0 : (now - lastFrame_) / 1000.0;
+        // A page in the background gets no frames; coming back is not a jump in game time.
+        StepEngine(std::clamp(seconds, 0.001, 0.1));
+    }
+    lastFrame_ = now;
+    Present();
+}
+
+void WebApp::Step(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        StepEngine(kManualFrame);
+    }
+    Present();
+}
+
+glm::vec2 WebApp::ToScreen(double cssX, double cssY) const {
+    double cssWidth = 1.0;
+    double cssHeight = 1.0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    const glm::vec2 screen = parts_->engine->Touches().screenSize;
+    const float x = static_cast<float>(cssX / std::max(cssWidth, 1.0)) * screen.x;
+    const float y = static_cast<float>(1.0 - cssY / std::max(cssHeight, 1.0)) * screen.y;
+    return {x, y};
+}
+
+void WebApp::Pointer(int kind, int pointer, double x, double y) {
+    PointerInput& input = *parts_->pointers;
+    const glm::vec2 at = ToScreen(x, y);
+    switch (kind) {
+        case 0:
+            input.Down(pointer, at);
+            break;
+        case 1:
+            input.Move(pointer, at);
+            break;
+        case 2:
+            input.Up(pointer, at);
+            break;
+        default:
+            input.Cancel(pointer);
+            break;
+    }
+}
+
+std::string WebApp::Controls() {
+    Parts& p = *parts_;
+    double cssWidth = 1.0;
+    double cssHeight = 1.0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    const glm::vec2 css(static_cast<float>(cssWidth), static_cast<float>(cssHeight));
+    UiLayout& layout = p.renderer->Layout();
+    const glm::vec2 screen = layout.ScreenSize();
+    Json list = Json::array();
+    for (const UiLayout::Node& node : layout.Nodes()) {
+        SceneObject& object = *node.object;
+        const UiBox shown = node.box.Intersect(node.clip);
+        if (shown.Empty()) {
+            continue;
+        }
+        if (object.GetComponent<Button>() != nullptr) {
+            list.push_back(ControlRecord(object, shown, "button", LabelOf(object), screen, css));
+        } else if (auto* dropdown = object.GetComponent<Dropdown>()) {
+            list.push_back(
+                ControlRecord(object, shown, "dropdown", dropdown->SelectedText(), screen, css));
+        }
+    }
+    if (Dropdown* open = layout.OpenedDropdown()) {
+        const auto entries = layout.DropdownEntries();
+        for (size_t i = 0; i < entries.size() && i < open->options.size(); ++i) {
+            Json entry = ControlRecord(open->Owner(), entries[i], "entry", open->options[i],
+                                       screen, css);
+            entry["index"] = i;
+            list.push_back(entry);
+        }
+    }
+    return list.dump();
+}
+
+std::string WebApp::Dump(const std::string& what) {
+    Engine& engine = *parts_->engine;
+    Json v;
+    try {
+        if (what == "scene") {
+            v = engine.CurrentSceneName();
+        } else if (what.rfind("cards ", 0) == 0) {
+            v = Json::array();
+            if (SceneObject* list = engine.FindObject(what.substr(6))) {
+                for (SceneObject* card : report::StoryCards(*list)) {
+                    v.push_back(report::Card(*card));
+                }
+            }
+        } else if (what == "loading") {
+            v = report::Loading(engine);
+        } else if (what == "story") {
+            v = report::Story(engine);
+        } else if (what == "ground") {
+            v = report::Ground(engine);
+        } else if (what == "lighting") {
+            v = report::Lighting(engine);
+        } else if (what == "subtitles") {
+            v = report::Subtitles(engine);
+        } else if (what == "audio") {
+            v = report::Audio(engine);
+        } else if (what == "gallery") {
+            v = Json(parts_->files->List(parts_->gallery->AlbumFolder("Way Fable")));
+        } else if (what.rfind("file ", 0) == 0) {
+            v = parts_->files->ReadText(parts_->files->CachePath() + "/" + what.substr(5));
+        } else if (what.rfind("pref ", 0) == 0) {
+            v = parts_->prefs->GetString(what.substr(5));
+        } else if (what == "links") {
+            v = Json(parts_->links.opened);
+        } else {
+            Json error = Json::object();
+            error["error"] = "no dump \"" + what + "\"";
+            return error.dump();
+        }
+    } catch (const std::exception& e) {
+        Json error = Json::object();
+        error["error"] = e.what();
+        return error.dump();
+    }
+    return v.dump();
+}
+
+}  // namespace wf

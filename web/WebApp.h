@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+namespace wf {
+
+class Engine;
+
+// How the page asked the app to run, from its address's query (tests use these).
+struct WebOptions {
+    // Frames run only when the page calls wf_web_step (a test steps time itself).
+    bool manualSteps = false;
+    // A fixed clock for the sun ("2021-03-05T10:00:00Z"); empty: the phone's clock.
+    std::string clock;
+    // "simulated", "webxr" or "auto" (WebXR where the browser has immersive AR).
+    std::string ar = "auto";
+    // A fixed engine screen size in pixels; zero: the canvas's pixel size.
+    glm::ivec2 screen{0, 0};
+};
+
+// The app in a phone's browser: the device services of the web backends, the engine with
+// the app's scenes, and the renderer drawing into the page's WebGL2 canvas. The page's
+// animation frames drive it (or the test, with manual steps). One instance per page.
+class WebApp {
+  public:
+    explicit WebApp(WebOptions options);
+    ~WebApp();
+    WebApp(const WebApp&) = delete;
+    WebApp& operator=(const WebApp&) = delete;
+
+    // Makes the GL context, the services and the engine, and loads the start scene.
+    // Returns false (after telling the page why) when the canvas cannot draw.
+    bool Start();
+    // One animation frame of the page: steps the engine by the real time since the last
+    // one (unless steps are manual) and shows the frame.
+    void AnimationFrame(double nowMilliseconds);
+    // Runs `frames` frames of 1/30 s each and draws the last (manual steps).
+    void Step(int frames);
+
+    // Pointer events of the page, in CSS pixels from the canvas's top left.
+    void Pointer(int kind, int pointer, double x, double y);
+
+    // The visible controls as JSON (see web/README in the tests), and the run scripts'
+    // dumps by name.
+    std::string Controls();
+    std::string Dump(const std::string& what);
+
+    Engine& GetEngine();
+
+  private:
+    struct Parts;
+    void StepEngine(double seconds);
+    void Present();
+    glm::vec2 ToScreen(double cssX, double cssY) const;
+
+    WebOptions options_;
+    std::unique_ptr<Parts> parts_;
+    double lastFrame_ = -1.0;
+    bool firstFrameShown_ = false;
+};
+
+}  // namespace wf

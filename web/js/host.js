@@ -1,0 +1,48 @@
+// The web host's side in the page: the address's options, the page's hooks (banners, the
+// first frame), and pointer events of the canvas handed to the app.
+mergeInto(LibraryManager.library, {
+  // A query parameter of the page's address as a malloc'd UTF-8 string (the caller frees
+  // it), or null when the address has none.
+  wf_js_host_query: function (namePtr) {
+    var value = new URLSearchParams(window.location.search).get(UTF8ToString(namePtr));
+    if (value === null) return 0;
+    var size = lengthBytesUTF8(value) + 1;
+    var ptr = _malloc(size);
+    stringToUTF8(value, ptr, size);
+    return ptr;
+  },
+
+  wf_js_host_first_frame: function () {
+    if (window.wayfable && window.wayfable.firstFrame) window.wayfable.firstFrame();
+  },
+
+  wf_js_host_notice: function (kindPtr, textPtr) {
+    var text = UTF8ToString(textPtr);
+    if (window.wayfable && window.wayfable.notice) {
+      window.wayfable.notice(UTF8ToString(kindPtr), text || null);
+    }
+  },
+
+  // Pointer events of the canvas: every finger (or the mouse) by its pointer id. The
+  // canvas captures a pointer that goes down on it, so its lift is seen even off the canvas.
+  wf_js_host_listen: function () {
+    var canvas = Module['canvas'];
+    function send(kind, e) {
+      var r = canvas.getBoundingClientRect();
+      _wf_web_pointer(kind, e.pointerId, e.clientX - r.left, e.clientY - r.top);
+      e.preventDefault();
+    }
+    canvas.addEventListener('pointerdown', function (e) {
+      if (e.button !== undefined && e.button > 0) return; // only the main button is a finger
+      try { canvas.setPointerCapture(e.pointerId); } catch (err) {}
+      send(0, e);
+    });
+    canvas.addEventListener('pointermove', function (e) {
+      if (e.buttons === 0 && e.pointerType === 'mouse') return; // a hovering mouse is no finger
+      send(1, e);
+    });
+    canvas.addEventListener('pointerup', function (e) { send(2, e); });
+    canvas.addEventListener('pointercancel', function (e) { send(3, e); });
+    canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  },
+});
