@@ -10,16 +10,12 @@
 #include "ar/XREngine.h"
 #include "backends/ContentInstaller.h"
 #include "backends/ContentResources.h"
-#include "backends/DesktopGallery.h"
 #include "backends/DiskFileSystem.h"
 #include "backends/FilePreferences.h"
 #include "backends/GlRenderer.h"
-#include "backends/LinkOpeners.h"
 #include "backends/PointerInput.h"
-#include "backends/SilentAudioOutput.h"
 #include "backends/SimulatedAREngine.h"
 #include "backends/SimulatedClock.h"
-#include "backends/SimulatedScreen.h"
 #include "platform/Button.h"
 #include "platform/CameraFeed.h"
 #include "platform/Dropdown.h"
@@ -29,9 +25,14 @@
 #include "scenes/AppScenes.h"
 #include "scenes/SceneIndex.h"
 #include "scenes/SceneReport.h"
+#include "web/WebAudioOutput.h"
 #include "web/WebCamera.h"
 #include "web/WebCompass.h"
+#include "web/WebGallery.h"
+#include "web/WebLinkOpener.h"
 #include "web/WebLocation.h"
+#include "web/WebScreen.h"
+#include "web/WebStorage.h"
 
 extern "C" {
 // web/js/host.js
@@ -44,7 +45,7 @@ namespace wf {
 namespace {
 
 // Where the app keeps what outlives a visit: the browser's storage is mounted here.
-constexpr const char* kDevice = "/device";
+constexpr const char* kDevice = WebStorage::kRoot;
 constexpr const char* kContent = "/content";
 constexpr double kManualFrame = 1.0 / 30.0;
 
@@ -95,6 +96,8 @@ std::string LabelOf(SceneObject& object) {
 }  // namespace
 
 struct WebApp::Parts {
+    // First: it observes the writes of everything after it.
+    WebStorage storage;
     std::unique_ptr<DiskFileSystem> files;
     std::unique_ptr<FilePreferences> prefs;
     ContentResources resources{kContent};
@@ -103,10 +106,10 @@ struct WebApp::Parts {
     WebLocation location;
     WebCompass compass;
     WebCamera camera;
-    SimulatedScreen screen;
-    RecordingLinkOpener links;
-    SilentAudioOutput audio;
-    std::unique_ptr<DesktopGallery> gallery;
+    WebScreen screen;
+    WebLinkOpener links;
+    WebAudioOutput audio;
+    std::unique_ptr<WebGallery> gallery;
     SimulatedAREngine simulatedAR;
     std::unique_ptr<CameraPicture> picture;
     std::unique_ptr<Engine> engine;
@@ -159,7 +162,7 @@ bool WebApp::Start() {
     fs::create_directories(std::string(kDevice) + "/pictures", ec);
     p.files = std::make_unique<DiskFileSystem>(std::string(kDevice) + "/cache");
     p.prefs = std::make_unique<FilePreferences>(std::string(kDevice) + "/preferences.json");
-    p.gallery = std::make_unique<DesktopGallery>(std::string(kDevice) + "/pictures");
+    p.gallery = std::make_unique<WebGallery>(std::string(kDevice) + "/pictures");
 
     Services services;
     services.files = p.files.get();
@@ -212,7 +215,6 @@ bool WebApp::Start() {
         return false;
     }
     p.renderer->Attach(engine, false);
-    p.gallery->SetPicturesRoot(std::string(kDevice) + "/pictures");
     p.pointers = std::make_unique<PointerInput>(engine, p.renderer->Layout());
 
     int width = 0;
@@ -240,6 +242,7 @@ void WebApp::StepEngine(double seconds) {
     p.pointers->BeforeFrame();
     p.engine->Step(seconds);
     p.drawn = false;
+    p.storage.SyncIfDirty();
 }
 
 void WebApp::Present() {
@@ -370,8 +373,6 @@ std::string WebApp::Dump(const std::string& what) {
             v = parts_->files->ReadText(parts_->files->CachePath() + "/" + what.substr(5));
         } else if (what.rfind("pref ", 0) == 0) {
             v = parts_->prefs->GetString(what.substr(5));
-        } else if (what == "links") {
-            v = Json(parts_->links.opened);
         } else {
             Json error = Json::object();
             error["error"] = "no dump \"" + what + "\"";
