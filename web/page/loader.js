@@ -96,6 +96,10 @@
     box._release = options.release;
     noticeList.appendChild(box);
     console.info(`[notice] ${kind}: ${text}`);
+    // Before the first frame, a fatal banner also ends the "loading" message.
+    if (wayfable.firstFrameAt === null && (kind === 'webgl' || kind === 'error')) {
+      stopLoading(kind === 'webgl' ? 'This browser cannot draw Way Fable.' : 'Way Fable could not start.');
+    }
     return box;
   }
   wayfable.notice = notice;
@@ -287,7 +291,6 @@
     console.error(`[error] start failed: ${error && error.message ? error.message : error}`);
     if (error && error.httpStatus) {
       notice('error', `Way Fable could not load its files (${error.message}). Reload the page to try again.`);
-      stopLoading('Could not load Way Fable.');
     } else {
       notice('offline');
       stopLoading('No network.');
@@ -306,21 +309,19 @@
   };
 
   // The service worker keeps the app's files for starts without network. Registered after
-  // the first frame, so that it does not compete with the app's own downloads.
+  // the first frame, so that it does not compete with the app's own downloads. A page that
+  // a kept version started learns here when a new version has replaced it.
+  const hadController = 'serviceWorker' in navigator && Boolean(navigator.serviceWorker.controller);
+  if (hadController) {
+    navigator.serviceWorker.addEventListener('controllerchange', () => notice('update'));
+  }
   function keepForOffline() {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-    const hadController = Boolean(navigator.serviceWorker.controller);
     wayfable.serviceWorker = navigator.serviceWorker
       .register('sw.js')
       .then((registration) => {
-        registration.addEventListener('updatefound', () => {
-          const worker = registration.installing;
-          if (!worker) return;
-          worker.addEventListener('statechange', () => {
-            // A first install is silent; a replaced version says so.
-            if (worker.state === 'activated' && hadController) notice('update');
-          });
-        });
+        // Registering again does not look for a new version; each start asks once.
+        if (hadController) registration.update().catch(() => {});
         return registration;
       })
       .catch((error) => {
@@ -336,12 +337,10 @@
 
   if (typeof WebAssembly !== 'object') {
     notice('webgl', 'This browser cannot run Way Fable: it needs WebAssembly. Update the browser or open this page in a current Chrome, Firefox or Safari.');
-    stopLoading('This browser cannot run Way Fable.');
     return;
   }
   if (!hasWebGL2()) {
     notice('webgl');
-    stopLoading('This browser cannot draw Way Fable.');
     return;
   }
 
@@ -391,7 +390,6 @@
         .catch((error) => {
           console.error(`[error] wayfable.wasm could not start: ${error.message}`);
           notice('error', `Way Fable could not start in this browser (${error.message}). Update the browser and reload the page.`);
-          stopLoading('Could not start Way Fable.');
         });
       return {}; // instantiated asynchronously
     },

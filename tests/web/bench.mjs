@@ -1,0 +1,176 @@
+// Figures of the web build in headless Debian chromium on this machine:
+//  - load: page load to the first drawn frame, on a first visit (fresh profile) and on a
+//    later one (the service worker's kept copy);
+//  - download: what a phone downloads, each file of build/web/site raw, gzip -9 and brotli;
+//  - frame: the story scene's frame time (?step=manual, one Module._wf_web_step(1) per frame,
+//    finished on the GPU), against presenting an already drawn frame in the same run;
+//    with --desktop BENCH (build/release/bench/wf_bench) the desktop's figures for the same
+//    scene, from its Google Benchmark, beside them.
+// Usage: node tests/web/bench.mjs [--runs N] [--frames N] [--desktop PATH] [--json]
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+import { DETERMINISTIC, SITE, controls, dump, launchBrowser, openApp, serveSite, stepUntil, tapAt, tapControl, waitForFirstFrameOf } from './harness.mjs';
+
+function option(name, fallback) {
+  const i = process.argv.indexOf(name);
+  return i >= 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
+}
+const RUNS = Math.max(1, Number(option('--runs', 3)));
+const FRAMES = Math.max(10, Number(option('--frames', 120)));
+const DESKTOP = option('--desktop', null);
+const JSON_OUT = process.argv.includes('--json');
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+function percentile(values, p) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+}
+
+function siteFiles(dir, prefix = '') {
+  return fs.readdirSync(dir, { withFileTypes: true }).flatMap((e) => (e.isDirectory() ? siteFiles(path.join(dir, e.name), `${prefix}${e.name}/`) : [`${prefix}${e.name}`]));
+}
+
+function downloadSizes() {
+  const rows = siteFiles(SITE)
+    .sort()
+    .map((name) => {
+      const bytes = fs.readFileSync(path.join(SITE, name));
+      return {
+        name,
+        raw: bytes.length,
+        gzip: zlib.gzipSync(bytes, { level: 9 }).length,
+        brotli: zlib.brotliCompressSync(bytes, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length,
+      };
+    });
+  const total = rows.reduce((t, r) => ({ name: 'total', raw: t.raw + r.raw, gzip: t.gzip + r.gzip, brotli: t.brotli + r.brotli }), { name: 'total', raw: 0, gzip: 0, brotli: 0 });
+  return { rows, total };
+}
+
+// Page load to first frame, first visits each in a fresh browser, later visits by reload.
+async function loadTimes(server) {
+  const first = [];
+  const later = [];
+  for (let i = 0; i < RUNS; i++) {
+    const browser = await launchBrowser();
+    try {
+      const { page, lines } = await openApp(browser, server, { query: 'clock=2021-03-05T10:00:00Z&screen=720x1280&ar=simulated' });
+      first.push(await page.evaluate(() => ({ firstFrame: window.wayfable.firstFrameAt, downloaded: window.wayfable.downloadedAt })));
+      await page.evaluate(async () => {
+        await window.wayfable.serviceWorker;
+        await navigator.serviceWorker.ready;
+      });
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+      await page.reload({ waitUntil: 'load' });
+      await waitForFirstFrameOf(page, lines);
+      later.push(await page.evaluate(() => ({ firstFrame: window.wayfable.firstFrameAt, downloaded: window.wayfable.downloadedAt })));
+    } finally {
+      await browser.close();
+    }
+  }
+  return { first, later };
+}
+
+// The story scene's frames, stepped by hand; each finished on the GPU before the clock stops.
+async function storyFrameTimes(server) {
+  const browser = await launchBrowser();
+  try {
+    const { page } = await openApp(browser, server, { query: DETERMINISTIC });
+    await tapControl(page, 'Canvas/LanguagePanel/English');
+    await tapControl(page, 'Canvas/TutorialPanel/Close');
+    await page.waitForFunction(() => window.__wfTest.positions > 0);
+    await stepUntil(page, async () => (await dump(page, 'cards Canvas/Stories/List'))[0]?.distance === '0.00 km', { what: 'the sorted cards' });
+    const open = (await controls(page)).filter((c) => c.path.startsWith('Canvas/Stories/List/') && c.path.endsWith('/Open')).sort((a, b) => a.y - b.y)[0];
+    await tapAt(page, open.x + open.w / 2, open.y + open.h / 2);
+    await stepUntil(page, async () => (await dump(page, 'scene')) === 'Story', { what: 'the story scene', limit: 150 });
+    await stepUntil(page, async () => (await dump(page, 'ground')).surfaceFound === true, { what: 'the ground', limit: 150 });
+    return await page.evaluate((frames) => {
+      const gl = document.getElementById('canvas').getContext('webgl2');
+      const time = (fn) => {
+        const samples = [];
+        for (let i = 0; i < 10; i++) fn(); // warm: glyphs, textures, compiled paths
+        for (let i = 0; i < frames; i++) {
+          const start = performance.now();
+          fn();
+          gl.finish();
+          samples.push(performance.now() - start);
+        }
+        return samples;
+      };
+      return {
+        story: time(() => Module._wf_web_step(1)),
+        // Step(0) draws nothing new: only the present of the frame already drawn.
+        present: time(() => Module._wf_web_step(0)),
+      };
+    }, FRAMES);
+  } finally {
+    await browser.close();
+  }
+}
+
+function desktopFigures() {
+  if (!DESKTOP) return null;
+  const out = execFileSync(DESKTOP, ['--benchmark_filter=BM_RenderStorySceneFrame|BM_RenderEmptyFrame', '--benchmark_format=json'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  const byName = Object.fromEntries(JSON.parse(out).benchmarks.map((b) => [b.name.split('/')[0], b.real_time]));
+  return { story: byName.BM_RenderStorySceneFrame, empty: byName.BM_RenderEmptyFrame, unit: 'ms' };
+}
+
+const kb = (n) => `${(n / 1024).toFixed(1)} KiB`;
+const ms = (n) => `${n.toFixed(1)} ms`;
+
+async function main() {
+  const server = await serveSite();
+  try {
+    const sizes = downloadSizes();
+    const load = await loadTimes(server);
+    const frames = await storyFrameTimes(server);
+    const desktop = desktopFigures();
+    const figures = {
+      download: sizes,
+      load: {
+        firstVisitMs: median(load.first.map((r) => r.firstFrame)),
+        laterVisitMs: median(load.later.map((r) => r.firstFrame)),
+        firstVisitDownloadedMs: median(load.first.map((r) => r.downloaded)),
+        runs: load,
+      },
+      storyFrame: {
+        medianMs: median(frames.story),
+        p95Ms: percentile(frames.story, 95),
+        presentOnlyMedianMs: median(frames.present),
+        ratioToPresent: median(frames.story) / median(frames.present),
+        frames: FRAMES,
+      },
+      desktop,
+    };
+    if (JSON_OUT) {
+      console.log(JSON.stringify(figures, null, 2));
+      return;
+    }
+    console.log('What a phone downloads (build/web/site):');
+    console.log(`  ${'file'.padEnd(28)} ${'raw'.padStart(12)} ${'gzip -9'.padStart(12)} ${'brotli'.padStart(12)}`);
+    for (const r of [...sizes.rows, sizes.total]) console.log(`  ${r.name.padEnd(28)} ${kb(r.raw).padStart(12)} ${kb(r.gzip).padStart(12)} ${kb(r.brotli).padStart(12)}`);
+    console.log(`\nPage load to the first drawn frame (median of ${RUNS}):`);
+    console.log(`  first visit  ${ms(figures.load.firstVisitMs)} (files downloaded at ${ms(figures.load.firstVisitDownloadedMs)})`);
+    console.log(`  later visit  ${ms(figures.load.laterVisitMs)} (from the service worker's copy)`);
+    console.log(`\nStory scene frame, headless chromium with SwiftShader, 720x1280, ${FRAMES} frames:`);
+    console.log(`  step + draw + present  median ${ms(figures.storyFrame.medianMs)}, p95 ${ms(figures.storyFrame.p95Ms)}`);
+    console.log(`  present only (baseline) median ${ms(figures.storyFrame.presentOnlyMedianMs)}; ratio ${figures.storyFrame.ratioToPresent.toFixed(2)}`);
+    if (desktop) {
+      console.log(`  desktop (${DESKTOP}): story frame ${ms(desktop.story)}, empty frame ${ms(desktop.empty)}; ratio ${(desktop.story / desktop.empty).toFixed(2)}`);
+      console.log(`  web / desktop story frame: ${(figures.storyFrame.medianMs / desktop.story).toFixed(2)}`);
+    }
+  } finally {
+    await server.close();
+  }
+}
+
+main().catch((error) => {
+  console.error(`bench: ${error.stack || error}`);
+  process.exit(1);
+});
