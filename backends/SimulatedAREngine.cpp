@@ -412,16 +412,18 @@ std::vector<std::string> SimulatedAREngine::LoadRecording(std::string_view text,
             continue;
         }
         try {
-            const Json json = Json::parse(line);
+            Json json;
+            try {
+                json = ParseJson(line, "the line");
+            } catch (const PlatformError& e) {
+                Fail(std::string("not JSON: ") + e.what());
+            }
             Frame frame = ParseFrame(json);
             if (!frames.empty() && frame.time < lastTime) {
                 Fail("the time " + std::to_string(frame.time) + " is earlier than the line before");
             }
             lastTime = frame.time;
             frames.push_back(std::move(frame));
-        } catch (const Json::exception& e) {
-            errors.push_back(source + " line " + std::to_string(number) +
-                             ": not JSON: " + e.what());
         } catch (const std::exception& e) {
             errors.push_back(source + " line " + std::to_string(number) + ": " + e.what());
         }

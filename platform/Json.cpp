@@ -7,11 +7,53 @@
 
 namespace wf {
 
+namespace {
+
+// Finds how deeply the text nests, outside strings, and stops at the first level past the
+// limit. The tree reader recurses per level when it copies, compares or writes a tree,
+// and a file of nothing but brackets would take the stack with it; this pass needs none.
+// Text that is not JSON may be miscounted here; the parser refuses it anyway.
+bool NestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;  // the escaped character cannot end the string
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 Json ParseJson(std::string_view text, std::string_view what) {
+    if (NestsDeeperThan(text, kJsonMaxDepth)) {
+        throw PlatformError("JSON in " + std::string(what) + " is nested deeper than " +
+                            std::to_string(kJsonMaxDepth) + " levels");
+    }
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& e) {
         throw PlatformError("JSON parse error in " + std::string(what) + ": " + e.what());
+    } catch (const Json::out_of_range& e) {
+        // A number beyond the range of a double ("1e400").
+        throw PlatformError("JSON in " + std::string(what) +
+                            " holds a number out of range: " + e.what());
+    } catch (const Json::exception& e) {
+        throw PlatformError("JSON in " + std::string(what) + " could not be read: " + e.what());
     }
 }
 

@@ -11,8 +11,13 @@ namespace wf {
 // file is written back in the member order that its format fixes.
 using Json = nlohmann::ordered_json;
 
+// How deeply a JSON text may nest arrays and objects: far beyond any file of the app,
+// and far below what would exhaust the stack of the tree's recursive operations.
+inline constexpr int kJsonMaxDepth = 64;
+
 // Parses text as JSON; throws PlatformError naming `what` (a file or resource) when the
-// text is not JSON.
+// text is not JSON, nests deeper than kJsonMaxDepth or holds a number beyond a double's
+// range. Every reader of JSON text goes through here.
 Json ParseJson(std::string_view text, std::string_view what);
 // Parses text that must hold a JSON object.
 Json ParseJsonObject(std::string_view text, std::string_view what);
