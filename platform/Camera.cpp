@@ -20,6 +20,9 @@ float Camera::Aspect() const {
 }
 
 glm::mat4 Camera::ProjectionMatrix() const {
+    if (device_) {
+        return *device_;
+    }
     return glm::perspectiveLH(glm::radians(fieldOfView), Aspect(), nearClip, farClip);
 }
 
@@ -31,10 +34,17 @@ glm::mat4 Camera::ViewMatrix() const {
 
 PhysicsRay Camera::ScreenPointToRay(const glm::vec2& p) const {
     const glm::vec2 size = ScreenSize();
-    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
     const float ndcX = 2.0f * p.x / size.x - 1.0f;
     const float ndcY = 2.0f * p.y / size.y - 1.0f;
-    const glm::vec3 local(ndcX * tanHalf * Aspect(), ndcY * tanHalf, 1.0f);
+    glm::vec3 local;
+    if (device_) {
+        // Any projection, off-centre too: the point of the near plane under the pixel.
+        const glm::vec4 near = glm::inverse(*device_) * glm::vec4(ndcX, ndcY, -1.0f, 1.0f);
+        local = glm::vec3(near) / near.w;
+    } else {
+        const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+        local = glm::vec3(ndcX * tanHalf * Aspect(), ndcY * tanHalf, 1.0f);
+    }
     PhysicsRay ray;
     ray.origin = Owner().WorldPosition();
     ray.direction = glm::normalize(Owner().WorldRotation() * local);
@@ -50,9 +60,17 @@ glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& p) const {
 glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& w) const {
     const glm::vec3 local = glm::inverse(Owner().WorldRotation()) * (w - Owner().WorldPosition());
     const glm::vec2 size = ScreenSize();
-    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
-    const float ndcX = local.x / (local.z * tanHalf * Aspect());
-    const float ndcY = local.y / (local.z * tanHalf);
+    float ndcX = 0.0f;
+    float ndcY = 0.0f;
+    if (device_) {
+        const glm::vec4 clip = *device_ * glm::vec4(local, 1.0f);
+        ndcX = clip.x / clip.w;
+        ndcY = clip.y / clip.w;
+    } else {
+        const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+        ndcX = local.x / (local.z * tanHalf * Aspect());
+        ndcY = local.y / (local.z * tanHalf);
+    }
     return {(ndcX + 1.0f) * 0.5f * size.x, (ndcY + 1.0f) * 0.5f * size.y, local.z};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <glm/glm.hpp>
 
 #include "platform/Component.h"
@@ -18,6 +20,12 @@ class Camera : public Component {
     float nearClip = 0.1f;
     float farClip = 1000.0f;
 
+    // The device camera's own projection (a browser's AR view gives one each frame), in
+    // place of the one made from the field of view; rays and screen points follow it too.
+    // It maps camera space (+z ahead) to clip space with depth -1..1.
+    void SetDeviceProjection(std::optional<glm::mat4> projection) { device_ = projection; }
+    const std::optional<glm::mat4>& DeviceProjection() const { return device_; }
+
     glm::vec2 ScreenSize() const;
     float Aspect() const;
     glm::mat4 ProjectionMatrix() const;
@@ -35,6 +43,9 @@ class Camera : public Component {
     static Camera* Main(const Engine& engine);
     // The same, throwing a PlatformError when there is none.
     static Camera& RequireMain(const Engine& engine);
+
+  private:
+    std::optional<glm::mat4> device_;
 };
 
 }  // namespace wf

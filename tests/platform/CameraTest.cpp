@@ -1,5 +1,7 @@
 #include "platform/Camera.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/Material.h"
 #include "platform/MeshHolder.h"
 #include "platform/Rotation.h"
@@ -41,6 +43,31 @@ TEST_F(CameraTest, ScreenAndScenePointsRoundTrip) {
     EXPECT_NEAR(back.x, 123, 1e-2);
     EXPECT_NEAR(back.y, 456, 1e-2);
     EXPECT_NEAR(back.z, 2.5f, 1e-5);
+}
+
+TEST_F(CameraTest, ADeviceProjectionDrivesRaysAndScreenPointsAlike) {
+    object->SetWorldPosition({0, 1.5f, 0});
+    object->SetLocalEuler({10, 40, 0});
+    // The projection made from the field of view, given as the device's: the same rays.
+    const PhysicsRay plain = camera->ScreenPointToRay({600, 100});
+    camera->SetDeviceProjection(camera->ProjectionMatrix());
+    const PhysicsRay same = camera->ScreenPointToRay({600, 100});
+    EXPECT_NEAR(glm::distance(plain.direction, same.direction), 0, 1e-5);
+
+    // An off-centre projection (a phone's camera is rarely centred): the centre pixel's ray
+    // leans, and screen and scene points still round-trip through it.
+    glm::mat4 offCentre = glm::perspectiveLH(glm::radians(50.0f), 800.0f / 600.0f, 0.1f, 100.0f);
+    offCentre[2][0] = 0.2f;
+    camera->SetDeviceProjection(offCentre);
+    EXPECT_EQ(camera->ProjectionMatrix(), offCentre);
+    EXPECT_GT(glm::distance(camera->ScreenPointToRay({400, 300}).direction,
+                            Forward(object->WorldRotation())),
+              0.05f);
+    const glm::vec3 world = camera->ScreenToWorldPoint({123, 456, 2.5f});
+    const glm::vec3 back = camera->WorldToScreenPoint(world);
+    EXPECT_NEAR(back.x, 123, 1e-2);
+    EXPECT_NEAR(back.y, 456, 1e-2);
+    EXPECT_NEAR(back.z, 2.5f, 1e-4);
 }
 
 TEST_F(CameraTest, MainCameraIsTheOneOnTheTaggedObject) {
