@@ -28,10 +28,15 @@ bool SettingsFile::Load(FileSystem& files, const std::string& path, Log& log, st
     std::string read;
     Json parsed;
     try {
+        if (const auto stamp = files.StampOf(path); stamp && stamp->size > kMaxBytes) {
+            throw PlatformError("it is " + std::to_string(stamp->size) + " bytes, more than the " +
+                                std::to_string(kMaxBytes) + " a settings file may have");
+        }
         read = files.ReadText(path);
         parsed = ParseJsonObject(read, path);
     } catch (const PlatformError& e) {
-        const std::string aside = path + kBrokenSuffix;
+        const std::string aside =
+            FileSystem::AsideName(path, [&](const std::string& p) { return files.Exists(p); });
         // If even the move fails, that failure propagates: carrying on would let the next
         // writer replace a file that nobody has seen.
         files.Rename(path, aside);

@@ -17,9 +17,10 @@ class Log;
 // set; a missing flag reads as 0 and a missing "Language" as no text.
 //
 // Every reader goes through Load, so a file that exists but cannot be read as a JSON
-// object is handled in one way everywhere: an error line names it, it is moved aside as
-// "cachedinfo.json.broken" (kept for diagnosis, never overwritten) and the caller carries
-// on as if there were no file.
+// object, or is far larger than a settings file can be, is handled in one way everywhere:
+// an error line names it, it is moved aside as "cachedinfo.json.broken" (a later broken
+// file as "cachedinfo.json.broken.2" and so on, see FileSystem::AsideName) and the caller
+// carries on as if there were no file.
 class SettingsFile {
   public:
     static constexpr const char* kFileName = "cachedinfo.json";
@@ -27,6 +28,8 @@ class SettingsFile {
     static constexpr const char* kWatchedTutorial = "WatchedTutorial";
     static constexpr const char* kLanguage = "Language";
     static constexpr const char* kSelectedLanguage = "SelectedLanguage";
+    // A settings file holds three short members; one of this size is not one.
+    static constexpr uint64_t kMaxBytes = 64u * 1024u;
 
     // The full path in the files' cache folder.
     static std::string PathIn(const FileSystem& files);

@@ -21,15 +21,25 @@ SettingsFrameRead& SettingsFrameRead::Of(Engine& engine) {
 
 const SettingsFrameRead::Snapshot* SettingsFrameRead::Get(Engine& engine) {
     const uint64_t frame = engine.GetTime().frameCount;
-    if (!fresh_ || frame != frame_ || SettingsFile::WriteCount() != writes_) {
-        if (path_.empty()) {
-            path_ = SettingsFile::PathIn(engine.Files());
-        }
+    FileSystem& files = engine.Files();
+    if (path_.empty()) {
+        path_ = SettingsFile::PathIn(files);
+    }
+    bool changed = !fresh_ || SettingsFile::WriteCount() != writes_;
+    if (!changed && frame != frame_) {
+        changed = files.StampOf(path_) != stamp_;
+        frame_ = frame;
+    }
+    if (changed) {
         ++reads_;
-        present_ = SettingsFile::Load(engine.Files(), path_, engine.GetLog(), snapshot_.text,
-                                      snapshot_.object);
+        // Stamped before the read: a change during the read is seen at the next check.
+        stamp_ = files.StampOf(path_);
+        present_ =
+            SettingsFile::Load(files, path_, engine.GetLog(), snapshot_.text, snapshot_.object);
         if (present_) {
             snapshot_.language = ReadText(snapshot_.object, SettingsFile::kLanguage);
+        } else {
+            stamp_ = files.StampOf(path_);  // a broken file has been moved aside
         }
         fresh_ = true;
         frame_ = frame;

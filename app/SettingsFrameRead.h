@@ -3,17 +3,22 @@
 #include <cstdint>
 #include <string>
 
+#include <optional>
+
+#include "platform/FileSystem.h"
 #include "platform/Json.h"
 
 namespace wf {
 
 class Engine;
 
-// One read of the settings file per frame, shared by every translated label of an
-// engine. Each label follows the file on every frame; reading and parsing it once per
-// label costs a file open per label, so the labels of one frame share the frame's read.
-// The read is redone in every new frame and as soon as the app writes or moves the file
-// (SettingsFile counts those), so no label ever shows a language older than the file.
+// The settings file as read, shared by every translated label of an engine. Each label
+// follows the file on every frame; reading and parsing it once per label would cost a file
+// open per label, and reading it every frame would cost the file's size every frame. So
+// the file is read again only when it changes: when the app writes or moves it
+// (SettingsFile counts those) or, checked once per frame, when its stamp (size, time,
+// identity) differs from the one read, as after a write by someone else. No label ever
+// shows a language older than the file.
 class SettingsFrameRead {
   public:
     struct Snapshot {
@@ -38,6 +43,7 @@ class SettingsFrameRead {
     uint64_t frame_ = 0;
     uint64_t writes_ = 0;
     bool present_ = false;
+    std::optional<FileSystem::Stamp> stamp_;
     uint64_t reads_ = 0;
     std::string path_;
     Snapshot snapshot_;

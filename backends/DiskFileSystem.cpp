@@ -1,5 +1,7 @@
 #include "backends/DiskFileSystem.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -23,7 +25,29 @@ bool DiskFileSystem::Exists(const std::string& path) const {
     return fs::is_regular_file(path, ec);
 }
 
+std::optional<FileSystem::Stamp> DiskFileSystem::StampOf(const std::string& path) const {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    Stamp stamp;
+    stamp.size = static_cast<uint64_t>(st.st_size);
+    stamp.modifiedNanoseconds =
+        static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.identity = static_cast<uint64_t>(st.st_ino) ^ (static_cast<uint64_t>(st.st_dev) << 48);
+    return stamp;
+}
+
 std::string DiskFileSystem::ReadText(const std::string& path) const {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        throw PlatformError("\"" + path + "\" is a folder, not a file");
+    }
+    if (const auto size = fs::file_size(path, ec); !ec && size > kMaxReadBytes) {
+        throw PlatformError("\"" + path + "\" is " + std::to_string(size) +
+                            " bytes, more than the " + std::to_string(kMaxReadBytes) +
+                            " a file of the app may have");
+    }
     return ReadWholeFile(path);
 }
 

@@ -13,6 +13,7 @@ class DiskFileSystem : public FileSystem {
 
     std::string CachePath() const override { return cachePath_; }
     bool Exists(const std::string& path) const override;
+    std::optional<Stamp> StampOf(const std::string& path) const override;
     std::string ReadText(const std::string& path) const override;
     void WriteText(const std::string& path, const std::string& text) override;
     void Rename(const std::string& from, const std::string& to) override;

@@ -3,16 +3,29 @@
 #include <filesystem>
 
 #include "backends/AtomicFile.h"
+#include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
 
 namespace wf {
 
 FilePreferences::FilePreferences(std::string path) : path_(std::move(path)) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    if (!std::filesystem::exists(path_, ec)) {
+    if (!fs::exists(path_, ec)) {
         return;
     }
     try {
+        if (fs::is_directory(path_, ec)) {
+            // Not moved aside: a folder is nothing the store wrote, and writes will fail
+            // with their own error.
+            problem_ = "The preference file \"" + path_ + "\" is a folder, not a file";
+            return;
+        }
+        if (const auto size = fs::file_size(path_, ec); !ec && size > kMaxBytes) {
+            throw PlatformError("The preference file \"" + path_ + "\" is " + std::to_string(size) +
+                                " bytes, more than the " + std::to_string(kMaxBytes) +
+                                " it may have");
+        }
         Json json = ParseJsonObject(ReadWholeFile(path_), path_);
         for (auto& [key, value] : json.items()) {
             if (value.is_string()) {
@@ -20,9 +33,12 @@ FilePreferences::FilePreferences(std::string path) : path_(std::move(path)) {
             }
         }
     } catch (const PlatformError& e) {
-        const std::string aside = path_ + ".broken";
+        const std::string aside = FileSystem::AsideName(
+            path_, [](const std::string& p) { return std::filesystem::exists(p); });
         std::filesystem::rename(path_, aside, ec);
-        problem_ = std::string(e.what()) + "; the file was moved to \"" + aside + "\"";
+        problem_ = std::string(e.what()) + (ec ? "; it could not be moved aside (" + ec.message() +
+                                                     ") and is replaced at the next change"
+                                               : "; the file was moved to \"" + aside + "\"");
         values_ = Json::object();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -9,11 +10,14 @@
 namespace wf {
 
 // Preferences kept in a JSON file of text members. Every change rewrites the file
-// atomically. A file that cannot be read as a JSON object is moved aside as
-// "<file>.broken" and the store starts empty; Problem() says what happened so that the
-// host can log it.
+// atomically. A file that cannot be read as a JSON object, or is far larger than a store
+// of a few short texts, is moved aside as "<file>.broken" (a later one as
+// "<file>.broken.2" and so on, see FileSystem::AsideName) and the store starts empty;
+// Problem() says what happened so that the host can log it.
 class FilePreferences : public Preferences {
   public:
+    static constexpr uintmax_t kMaxBytes = 1024u * 1024u;
+
     explicit FilePreferences(std::string path);
 
     bool HasKey(const std::string& key) const override;

@@ -111,8 +111,16 @@ void DeviceHost::Restart() {
 }
 
 void DeviceHost::SetLogSink(Log::Sink sink) {
+    // Lines written before the first sink (a broken preference file found while the host
+    // was made) reach it too, so that no error is left out of the transcript.
+    const bool first = !sink_;
     sink_ = std::move(sink);
     engine_->GetLog().SetSink(sink_);
+    if (first && sink_) {
+        for (const LogEntry& entry : engine_->GetLog().Entries()) {
+            sink_(entry);
+        }
+    }
 }
 
 }  // namespace wf::host

@@ -41,7 +41,8 @@ class DeviceHost {
     Engine& GetEngine() { return *engine_; }
     // Ends the app and starts a new engine on the same device, with the same log sink.
     void Restart();
-    // Installs the log sink on the current engine and every later one.
+    // Installs the log sink on the current engine and every later one; the first sink is
+    // also given the lines the engine wrote before it.
     void SetLogSink(Log::Sink sink);
 
     DiskFileSystem& Files() { return *files_; }

@@ -97,10 +97,11 @@ TEST_F(LanguageTest, PickingAnEntryRewritesTheFileAndTheLabelsFollowNextFrame) {
     EXPECT_EQ(close.text, "Fermer");
 }
 
-// The labels of a frame share one read of the file; a write by the app in the frame is
-// still seen by every label that runs after it, also by one that already read the file
-// when it started earlier in the same frame.
-TEST_F(LanguageTest, LabelsShareTheFramesReadButNeverMissAWrite) {
+// The labels share one read of the file, made again only when the file changes: a write
+// by someone else is seen at the next frame, and a write by the app in the frame is seen
+// by every label that runs after it, also by one that already read the file when it
+// started earlier in the same frame.
+TEST_F(LanguageTest, LabelsShareOneReadAndNeverMissAWrite) {
     WriteSettings(R"({"WatchedTutorial":1,"Language":"es","SelectedLanguage":1})");
     auto& dropdown = AddDropdown();
     std::vector<TextLabel*> labels;
@@ -111,7 +112,11 @@ TEST_F(LanguageTest, LabelsShareTheFramesReadButNeverMissAWrite) {
     auto& shared = SettingsFrameRead::Of(engine());
     const uint64_t before = shared.Reads();
     StepFrames(10);
-    EXPECT_EQ(shared.Reads() - before, 10u) << "one read per frame, not one per label";
+    EXPECT_EQ(shared.Reads() - before, 0u) << "an unchanged file is not read again";
+    WriteSettings(R"({"WatchedTutorial":1,"Language":"it","SelectedLanguage":1})");
+    StepFrames(2);
+    EXPECT_EQ(shared.Reads() - before, 1u) << "one read for the change, not one per label";
+    EXPECT_EQ(labels.back()->text, "Chiudi");
 
     auto& late = AddLabel("Late", kClose);  // starts (and reads) before the input phase
     engine().QueueInput([&] { dropdown.Pick(3); });

@@ -55,22 +55,57 @@ TEST_F(SettingsFileTest, ReadsAnObjectWhateverItsMemberOrder) {
     EXPECT_EQ(text, ReadSettings());
 }
 
+// Every broken file is kept, each under its own number: none overwrites an earlier one.
 TEST_F(SettingsFileTest, BrokenFileIsMovedAsideWithAnErrorNamingIt) {
-    for (const std::string broken : {"{\"Language\":", "[\"en\"]", "\"en\"", "", "\xff\xfe"}) {
+    const std::string deep =
+        "{\"a\":" + std::string(30000, '[') + std::string(30000, ']') + ",\"Language\":\"fr\"}";
+    const std::string broken[] = {
+        "{\"Language\":",
+        "[\"en\"]",
+        "\"en\"",
+        "",
+        "\xff\xfe",
+        deep,
+        R"({"WatchedTutorial":1e400,"Language":"fr","SelectedLanguage":1})",
+        "{\"Language\":\"fr\",\"pad\":\"" + std::string(SettingsFile::kMaxBytes, ' ') + "\"}"};
+    const std::string why[] = {"JSON parse error",    "is not an object",   "is not an object",
+                               "JSON parse error",    "JSON parse error",   "nested deeper than 64",
+                               "number out of range", "more than the 65536"};
+    for (size_t i = 0; i < std::size(broken); ++i) {
+        SCOPED_TRACE(i);
         log().Clear();
-        WriteSettings(broken);
-        EXPECT_FALSE(Load()) << broken;
-        EXPECT_FALSE(SettingsExist()) << broken;
-        ASSERT_TRUE(files_.Exists(BrokenPath())) << broken;
-        EXPECT_EQ(files_.ReadText(BrokenPath()), broken) << "the broken text is kept as it was";
+        WriteSettings(broken[i]);
+        EXPECT_FALSE(Load());
+        EXPECT_FALSE(SettingsExist());
+        const std::string aside =
+            i == 0 ? BrokenPath() : BrokenPath() + "." + std::to_string(i + 1);
+        ASSERT_TRUE(files_.Exists(aside));
+        EXPECT_EQ(files_.ReadText(aside), broken[i]) << "the broken text is kept as it was";
         const auto errors = log().Messages(LogLevel::Error);
-        ASSERT_EQ(errors.size(), 1u) << broken;
+        ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find(SettingsPath()), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(why[i]), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("moved to \"" + aside + "\""), std::string::npos) << errors[0];
         EXPECT_EQ(text, "before");
         // Once moved aside, the next read is an ordinary absent file.
         EXPECT_FALSE(Load());
         EXPECT_EQ(log().Messages(LogLevel::Error).size(), 1u);
     }
+}
+
+// A file that breaks on every start cannot fill the folder: the first copies stay, and
+// the last place always holds the latest one.
+TEST_F(SettingsFileTest, BrokenCopiesAreBounded) {
+    for (int i = 1; i <= FileSystem::kMaxAsideCopies + 3; ++i) {
+        WriteSettings("broken " + std::to_string(i));
+        EXPECT_FALSE(Load());
+    }
+    EXPECT_EQ(files_.List(files_.CachePath()).size(),
+              static_cast<size_t>(FileSystem::kMaxAsideCopies));
+    EXPECT_EQ(files_.ReadText(BrokenPath()), "broken 1");
+    EXPECT_EQ(files_.ReadText(BrokenPath() + ".9"), "broken 9");
+    EXPECT_EQ(files_.ReadText(BrokenPath() + ".10"),
+              "broken " + std::to_string(FileSystem::kMaxAsideCopies + 3));
 }
 
 TEST_F(SettingsFileTest, SaveReplacesTheWholeFileWithoutLeavingTemporaries) {
