@@ -32,9 +32,14 @@ class ScriptContext {
     const std::string& PictureFolder() const { return pictureFolder_; }
     void SetPictureFolder(std::string folder) { pictureFolder_ = std::move(folder); }
 
+    // The most frames one command may run: a day at 100 fps, far beyond any script, and
+    // well inside the frame counter.
+    static constexpr int kMaxFrames = 8640000;
+
     double FrameSeconds() const { return 1.0 / fps_; }
     void SetFps(double fps) { fps_ = fps; }
     void StepFrames(int frames);
+    // Throws ScriptError when the duration is more than kMaxFrames frames.
     void StepSeconds(double seconds);
 
     // An object by its path from the scene root (or among the kept objects).
