@@ -172,13 +172,16 @@ void DesktopGallery::Save(Engine& engine, const std::string& fileStem, const std
 
 void DesktopGallery::Write(Engine& engine, PicturePtr picture, const std::string& path,
                            bool notify) {
+    std::string png;
     try {
-        WriteFileAtomically(path, EncodePng(*picture));
+        png = EncodePng(*picture);
+        WriteFileAtomically(path, png);
     } catch (const std::exception& e) {
         engine.GetLog().Error("The screenshot \"" + path + "\" could not be saved: " + e.what());
         return;
     }
     saved_.push_back(path);
+    OnWritten(engine, path, png);
     if (notify) {
         finished_.Invoke(engine.GetLog());
     }

@@ -41,6 +41,12 @@ class DesktopGallery : public GallerySaver {
     // Full paths of the pictures written, in order.
     const std::vector<std::string>& SavedFiles() const { return saved_; }
 
+  protected:
+    // Called once a picture's file is complete, before the notification: a host that hands
+    // the file on (the web offers it to the user) does it here.
+    virtual void OnWritten(Engine& /*engine*/, const std::string& /*path*/,
+                           const std::string& /*png*/) {}
+
   private:
     void Write(Engine& engine, PicturePtr picture, const std::string& path, bool notify);
 

@@ -1,0 +1,23 @@
+#include "web/WebScreen.h"
+
+extern "C" {
+void wf_js_screen_keep_on(int on);
+int wf_js_screen_held();
+}
+
+namespace wf {
+
+WebScreen::~WebScreen() {
+    wf_js_screen_keep_on(0);
+}
+
+void WebScreen::SetSleepTimeout(int seconds) {
+    timeout_ = seconds;
+    wf_js_screen_keep_on(seconds == kNeverSleep ? 1 : 0);
+}
+
+bool WebScreen::HoldsWakeLock() const {
+    return wf_js_screen_held() != 0;
+}
+
+}  // namespace wf
