@@ -368,10 +368,12 @@ void GlRenderer::Render(Engine& engine) {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearColor(0.0f, 0.0f, 0.0f, transparentBackdrop_ ? 0.0f : 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    DrawBackdrop(engine);
+    if (!transparentBackdrop_) {
+        DrawBackdrop(engine);
+    }
     DrawScene(engine);
     DrawInterface(engine);
 
@@ -426,6 +428,22 @@ UiBox GlRenderer::Present(glm::ivec2 window) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     presented_ = {glm::vec2(at), glm::vec2(at + shown)};
     return presented_;
+}
+
+void GlRenderer::PresentInto(unsigned framebuffer, glm::ivec4 viewport) {
+    if (fbo_ == 0 || viewport.z <= 0 || viewport.w <= 0) {
+        return;
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBlitFramebuffer(0, 0, size_.x, size_.y, viewport.x, viewport.y, viewport.x + viewport.z,
+                      viewport.y + viewport.w, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    presented_ = {glm::vec2(viewport.x, viewport.y),
+                  glm::vec2(viewport.x + viewport.z, viewport.y + viewport.w)};
 }
 
 // Frees the GPU copies of meshes and pictures that nothing holds any more.

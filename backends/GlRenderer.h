@@ -53,6 +53,13 @@ class GlRenderer : public FrameSink, public FrameCapture {
     // letterboxed; returns the part of the window it covers (for mapping the mouse).
     UiBox Present(glm::ivec2 windowSize);
 
+    // Copies the last frame into `framebuffer` (a GL name; 0 is the default one) over
+    // `viewport` (x, y, width, height), stretched to fill it: a browser's AR session layer.
+    void PresentInto(unsigned framebuffer, glm::ivec4 viewport);
+    // Draws no backdrop and clears to transparent black, for a session whose camera picture
+    // the browser composites behind the frame.
+    void SetTransparentBackdrop(bool transparent) { transparentBackdrop_ = transparent; }
+
     // The layout of the last frame drawn: the host asks it which control a point hits.
     UiLayout& Layout() { return layout_; }
     FontLibrary& Fonts() { return *fonts_; }
@@ -115,6 +122,7 @@ class GlRenderer : public FrameSink, public FrameCapture {
     std::vector<float> lineData_;
     // Where the frame went in the window at the last Present.
     UiBox presented_;
+    bool transparentBackdrop_ = false;
 };
 
 }  // namespace wf
