@@ -6,6 +6,7 @@
 
 extern "C" {
 int wf_js_storage_persistent();
+void wf_js_storage_watch_page();
 void wf_js_storage_sync();
 int wf_js_storage_busy();
 }
@@ -13,6 +14,7 @@ int wf_js_storage_busy();
 namespace wf {
 
 WebStorage::WebStorage() {
+    wf_js_storage_watch_page();
     SetWriteObserver([this](const std::string& path) {
         const std::string root = std::string(kRoot) + "/";
         if (path.compare(0, root.size(), root) == 0) {

@@ -53,13 +53,16 @@ mergeInto(LibraryManager.library, {
     return WF_STORAGE.persistent() ? 1 : 0;
   },
 
+  wf_js_storage_watch_page__deps: ['$WF_STORAGE'],
+  wf_js_storage_watch_page: function () {
+    if (WF_STORAGE.listening) return;
+    WF_STORAGE.listening = true;
+    document.addEventListener('visibilitychange', WF_STORAGE.onHide);
+    window.addEventListener('pagehide', WF_STORAGE.sync);
+  },
+
   wf_js_storage_sync__deps: ['$WF_STORAGE'],
   wf_js_storage_sync: function () {
-    if (!WF_STORAGE.listening) {
-      WF_STORAGE.listening = true;
-      document.addEventListener('visibilitychange', WF_STORAGE.onHide);
-      window.addEventListener('pagehide', WF_STORAGE.sync);
-    }
     WF_STORAGE.sync();
   },
 
