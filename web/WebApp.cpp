@@ -368,7 +368,16 @@ std::string WebApp::Dump(const std::string& what) {
         } else if (what == "audio") {
             v = report::Audio(engine);
         } else if (what == "gallery") {
-            v = Json(parts_->files->List(parts_->gallery->AlbumFolder("Way Fable")));
+            // A page keeps no album: each picture is offered to the user and removed, so
+            // this lists the pictures saved during this visit.
+            v = Json::array();
+            for (const std::string& path : parts_->gallery->SavedFiles()) {
+                v.push_back(std::filesystem::path(path).filename().string());
+            }
+        } else if (what == "sound") {
+            v = Json::object();
+            v["audible"] = parts_->audio.Audible();
+            v["playing"] = Json(parts_->audio.PlayingClips());
         } else if (what.rfind("file ", 0) == 0) {
             v = parts_->files->ReadText(parts_->files->CachePath() + "/" + what.substr(5));
         } else if (what.rfind("pref ", 0) == 0) {
