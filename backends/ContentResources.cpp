@@ -5,21 +5,8 @@
 #include <sstream>
 
 #include "backends/AudioDecoder.h"
+#include "backends/PictureDecoder.h"
 #include "platform/PlatformError.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace wf {
 
@@ -28,12 +15,21 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::initializer_list<const char*> kTextExtensions = {".json", ".txt"};
-constexpr std::initializer_list<const char*> kPictureExtensions = {".png", ".jpg", ".jpeg"};
+constexpr std::initializer_list<const char*> kPictureExtensions = {".png"};
 constexpr std::initializer_list<const char*> kAudioExtensions = {".wav", ".ogg"};
-constexpr std::initializer_list<const char*> kAllExtensions = {".json", ".txt", ".png", ".jpg",
-                                                               ".jpeg", ".wav", ".ogg"};
+constexpr std::initializer_list<const char*> kAllExtensions = {".json", ".txt", ".png", ".wav",
+                                                               ".ogg"};
+// Far larger than any catalogue, picture or clip of the app; a bigger file is refused
+// before it is read, so that a stray file cannot take the memory.
+constexpr uintmax_t kMaxResourceBytes = 64u * 1024u * 1024u;
 
 std::string ReadBytes(const fs::path& file, const std::string& resource) {
+    std::error_code ec;
+    if (const uintmax_t size = fs::file_size(file, ec); !ec && size > kMaxResourceBytes) {
+        throw PlatformError("Resource \"" + resource + "\" is " + std::to_string(size) +
+                            " bytes, more than the " + std::to_string(kMaxResourceBytes) +
+                            " a resource may have");
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         throw PlatformError("Resource \"" + resource + "\" could not be read");
@@ -143,38 +139,7 @@ AudioClipPtr ContentResources::LoadAudioClip(const std::string& path) const {
 }
 
 PicturePtr ContentResources::DecodePicture(const std::string& bytes, const std::string& name) {
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    if (bytes.size() > static_cast<size_t>(INT32_MAX) ||
-        stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                              static_cast<int>(bytes.size()), &width, &height, &channels) == 0) {
-        throw PlatformError("Picture \"" + name + "\" is not a PNG or JPEG picture");
-    }
-    // Grey with alpha has no format of its own; it becomes RGBA.
-    const int wanted = channels == 2 ? 4 : channels;
-    stbi_uc* pixels =
-        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                              static_cast<int>(bytes.size()), &width, &height, &channels, wanted);
-    if (pixels == nullptr) {
-        throw PlatformError("Picture \"" + name +
-                            "\" could not be decoded: " + stbi_failure_reason());
-    }
-    auto picture = std::make_shared<Picture>();
-    picture->name = name;
-    picture->width = width;
-    picture->height = height;
-    picture->format =
-        wanted == 4 ? PixelFormat::RGBA32 : (wanted == 3 ? PixelFormat::RGB24 : PixelFormat::Gray8);
-    const size_t row = picture->RowBytes();
-    picture->bytes.resize(row * static_cast<size_t>(height));
-    // The file stores the top row first; pictures keep the bottom row first.
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(picture->bytes.data() + static_cast<size_t>(height - 1 - y) * row,
-                    pixels + static_cast<size_t>(y) * row, row);
-    }
-    stbi_image_free(pixels);
-    return picture;
+    return PictureDecoder::Decode(bytes, name);
 }
 
 }  // namespace wf

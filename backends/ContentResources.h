@@ -10,7 +10,7 @@
 namespace wf {
 
 // Resources read from a content folder on disk: text as it is, pictures decoded from PNG
-// or JPEG (rows stored bottom-up), audio through the audio decoder. A path without an
+// (rows stored bottom-up), audio through the audio decoder. A path without an
 // extension names the first file with that stem and a known extension for the kind asked
 // for. Paths that could leave the folder are refused, and so is a file that resolves
 // outside it through a link. Decoded pictures are kept by path, since cards ask for the same
@@ -29,8 +29,8 @@ class ContentResources : public Resources {
     // Whether a resource path stays inside the content folder: relative, without "..",
     // backslashes or NULs.
     static bool IsSafePath(const std::string& path);
-    // Decodes PNG or JPEG bytes into a picture whose row 0 is the bottom row. Throws
-    // PlatformError naming `name` when the bytes are no picture it can read.
+    // Decodes PNG bytes into a picture whose row 0 is the bottom row (PictureDecoder).
+    // Throws PlatformError naming `name` when the bytes are no picture it can read.
     static PicturePtr DecodePicture(const std::string& bytes, const std::string& name);
 
   private:

@@ -4,13 +4,11 @@
 #include <cstdlib>
 
 #include "backends/AtomicFile.h"
+#include "backends/PictureDecoder.h"
 #include "platform/PlatformError.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -19,7 +17,6 @@
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #pragma GCC diagnostic ignored "-Wpedantic"
 #endif
-#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
@@ -59,26 +56,9 @@ void RenderImage::WritePng(const Picture& picture, const std::string& path) {
 }
 
 Picture RenderImage::ReadPng(const std::string& path) {
-    int w = 0;
-    int h = 0;
-    int n = 0;
-    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-    if (data == nullptr) {
-        throw PlatformError("Cannot read the PNG \"" + path + "\": " + stbi_failure_reason());
-    }
-    Picture p;
-    p.name = path;
-    p.width = w;
-    p.height = h;
-    p.format = PixelFormat::RGBA32;
-    p.bytes.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    for (int y = 0; y < h; ++y) {
-        const stbi_uc* row = data + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 4;
-        std::copy(row, row + static_cast<size_t>(w) * 4,
-                  p.bytes.begin() + static_cast<long>(y) * w * 4);
-    }
-    stbi_image_free(data);
-    return p;
+    PicturePtr decoded =
+        PictureDecoder::Decode(ReadWholeFile(path), path, PictureDecoder::Layout::Rgba);
+    return *decoded;
 }
 
 double RenderImage::MeanDifference(const Picture& a, const Picture& b) {

@@ -66,7 +66,9 @@ class ContentResourcesTest : public ::testing::Test {
         std::vector<unsigned char> grey(16 * 8, 90);
         std::string jpeg;
         stbi_write_jpg_to_func(AppendBytes, &jpeg, 16, 8, 1, grey.data(), 90);
+        // Only PNG is decoded: a JPEG is no picture, by its own name or as a ".png".
         WriteFile(Content() / "Thumbnail/PHOTO.jpg", jpeg);
+        WriteFile(Content() / "Thumbnail/DISGUISED.png", jpeg);
         WriteFile(dir_.Path() + "/secret.txt", "outside");
     }
     fs::path Content() const { return fs::path(dir_.Path()) / "content"; }
@@ -113,12 +115,14 @@ TEST_F(ContentResourcesTest, DecodesPicturesBottomRowFirst) {
         EXPECT_EQ(picture->Pixel(1, 0)[0], c.bottomFirstByte);
         EXPECT_EQ(picture->Pixel(1, 1)[0], c.topFirstByte);
     }
-    const auto photo = resources_.LoadPicture("Thumbnail/PHOTO");
-    ASSERT_NE(photo, nullptr);
-    EXPECT_EQ(photo->format, PixelFormat::RGB24);  // the writer stores colour JPEGs
-    EXPECT_EQ(photo->width, 16);
-    EXPECT_NEAR(photo->Pixel(3, 3)[0], 90, 3);
-    EXPECT_EQ(photo->name, "PHOTO");
+    EXPECT_EQ(resources_.LoadPicture("Thumbnail/PHOTO"), nullptr);
+    try {
+        resources_.LoadPicture("Thumbnail/DISGUISED");
+        ADD_FAILURE();
+    } catch (const PlatformError& e) {
+        EXPECT_STREQ(e.what(), "Picture \"Thumbnail/DISGUISED\" is not a PNG picture");
+    }
+    EXPECT_EQ(resources_.LoadPicture("Thumbnail/RGB")->name, "RGB");
 }
 
 // Cards ask for the same thumbnails at every rebuild; one decoded picture serves them all,
