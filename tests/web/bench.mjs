@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import { DETERMINISTIC, SITE, controls, dump, launchBrowser, openApp, serveSite, stepUntil, tapAt, tapControl, waitForFirstFrameOf } from './harness.mjs';
+import { DETERMINISTIC, FIRST_OPEN, SITE, dump, launchBrowser, openApp, serveSite, stepUntil, tapControl, waitForFirstFrameOf } from './harness.mjs';
 
 function option(name, fallback) {
   const i = process.argv.indexOf(name);
@@ -86,8 +86,7 @@ async function storyFrameTimes(server) {
     await tapControl(page, 'Canvas/TutorialPanel/Close');
     await page.waitForFunction(() => window.__wfTest.positions > 0);
     await stepUntil(page, async () => (await dump(page, 'cards Canvas/Stories/List'))[0]?.distance === '0.00 km', { what: 'the sorted cards' });
-    const open = (await controls(page)).filter((c) => c.path.startsWith('Canvas/Stories/List/') && c.path.endsWith('/Open')).sort((a, b) => a.y - b.y)[0];
-    await tapAt(page, open.x + open.w / 2, open.y + open.h / 2);
+    await tapControl(page, FIRST_OPEN);
     await stepUntil(page, async () => (await dump(page, 'scene')) === 'Story', { what: 'the story scene', limit: 150 });
     await stepUntil(page, async () => (await dump(page, 'ground')).surfaceFound === true, { what: 'the ground', limit: 150 });
     return await page.evaluate((frames) => {

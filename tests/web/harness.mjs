@@ -283,14 +283,15 @@ export function formatLines(lines) {
   return lines.map((l) => `  ${l.type}: ${l.text}`).join('\n');
 }
 
-// Opens the app in a new page. `permissions` maps a permission name ("geolocation",
+// Opens the app in a new page of its own browser context (its own storage, caches and
+// service workers: what one test leaves never starts the next). `permissions` maps a permission name ("geolocation",
 // "camera") to "granted", "denied" or "prompt"; `position` is {latitude, longitude};
 // `heading` the compass heading the phone faces; `beforeLoad(page)` runs before the
 // page loads (e.g. to break WebGL2). Waits for the first frame unless `waitForFirstFrame`
 // is false.
 export async function openApp(browser, server, options = {}) {
   const { query = DETERMINISTIC, permissions = { geolocation: 'granted', camera: 'granted' }, position = LISBON, heading = 0, beforeLoad, waitForFirstFrame = true, page: reuse } = options;
-  const page = reuse || (await browser.newPage());
+  const page = reuse || (await (await browser.createBrowserContext()).newPage());
   const lines = reuse ? reuse.__wfLines : captureConsole(page);
   page.__wfLines = lines;
   page.setDefaultTimeout(TIMEOUT);
@@ -378,6 +379,9 @@ export async function dump(page, what) {
   } catch {
     return text;
   }
+  if (value && typeof value === 'object' && !Array.isArray(value) && Object.keys(value).length === 1 && typeof value.error === 'string') {
+    throw new Error(`dump ${what}: ${value.error}`);
+  }
   // A whole transcript line {type, what, target, value} gives its value.
   return value && typeof value === 'object' && !Array.isArray(value) && 'value' in value && 'what' in value ? value.value : value;
 }
@@ -387,6 +391,17 @@ export async function findControl(page, controlPath) {
   const found = all.find((c) => c.path === controlPath);
   if (!found) {
     throw new Error(`no visible control ${controlPath}; visible:\n${all.map((c) => `  ${c.path} (${c.kind} "${c.text}")`).join('\n')}`);
+  }
+  return found;
+}
+
+// The topmost visible control whose path matches `pattern` (a RegExp), e.g. the open
+// control of the first card: /^Canvas\/Stories\/List\/.*\/Open$/.
+export async function findControlMatching(page, pattern) {
+  const all = await controls(page);
+  const found = all.filter((c) => pattern.test(c.path)).sort((a, b) => a.y - b.y || a.x - b.x)[0];
+  if (!found) {
+    throw new Error(`no visible control matches ${pattern}; visible:\n${all.map((c) => `  ${c.path} (${c.kind} "${c.text}")`).join('\n')}`);
   }
   return found;
 }
@@ -404,13 +419,17 @@ export async function tapAt(page, x, y) {
   await step(page, 1);
 }
 
-// Taps the middle of the control at `controlPath` (an object path, e.g.
-// "Canvas/LanguagePanel/French").
-export async function tapControl(page, controlPath) {
-  const c = await findControl(page, controlPath);
+// Taps the middle of a control: by its path (e.g. "Canvas/LanguagePanel/French"), or the
+// topmost one whose path matches a RegExp.
+export async function tapControl(page, which) {
+  const c = which instanceof RegExp ? await findControlMatching(page, which) : await findControl(page, which);
   await tapAt(page, c.x + c.w / 2, c.y + c.h / 2);
   return c;
 }
+
+// The first card's open control, and any character's talk control.
+export const FIRST_OPEN = /^Canvas\/Stories\/List\/.+\/Open$/;
+export const TALK = /^Canvas\/Characters\/.+\/Talk$/;
 
 // ------------------------------------------------------------------ device emulation
 

@@ -8,8 +8,9 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
+  FIRST_OPEN,
   SITE,
-  controls,
+  TALK,
   crashes,
   dump,
   formatLines,
@@ -18,7 +19,6 @@ import {
   openApp,
   serveSite,
   stepUntil,
-  tapAt,
   tapControl,
   waitForFirstFrameOf,
 } from './harness.mjs';
@@ -91,11 +91,10 @@ describe('offline', () => {
       await tapControl(page, 'Canvas/TutorialPanel/Close');
       await page.waitForFunction(() => window.__wfTest.positions > 0);
       await stepUntil(page, async () => (await dump(page, 'cards Canvas/Stories/List'))[0]?.distance === '0.00 km', { what: 'the sorted cards' });
-      const open = (await controls(page)).filter((c) => c.path.startsWith('Canvas/Stories/List/') && c.path.endsWith('/Open')).sort((a, b) => a.y - b.y)[0];
-      await tapAt(page, open.x + open.w / 2, open.y + open.h / 2);
+      await tapControl(page, FIRST_OPEN);
       await stepUntil(page, async () => (await dump(page, 'scene')) === 'Story', { what: 'the story scene', limit: 150 });
       assert.equal((await dump(page, 'story')).card.id, 'LIS03');
-      await tapControl(page, 'Canvas/Characters/Slot0/Talk');
+      await tapControl(page, TALK);
       assert.ok((await dump(page, 'audio')).some((a) => a.clip === 'LIS_en'), 'the narration plays from the kept content');
       assert.deepEqual(crashes(lines), [], formatLines(crashes(lines)));
       await page.close();

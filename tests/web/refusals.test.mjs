@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import {
+  FIRST_OPEN,
   crashes,
   dump,
   formatLines,
@@ -14,9 +15,7 @@ import {
   serveSite,
   step,
   stepUntil,
-  tapAt,
   tapControl,
-  controls,
 } from './harness.mjs';
 
 const TIMEOUT = { timeout: 180000 };
@@ -41,9 +40,7 @@ async function startInEnglish(page) {
 async function openNearestStory(page) {
   await page.waitForFunction(() => window.__wfTest.positions > 0);
   await stepUntil(page, async () => (await dump(page, 'cards Canvas/Stories/List'))[0]?.distance === '0.00 km', { what: 'the sorted cards' });
-  const open = (await controls(page)).filter((c) => c.path.startsWith('Canvas/Stories/List/') && c.path.endsWith('/Open')).sort((a, b) => a.y - b.y)[0];
-  assert.ok(open, 'the first card has an open control');
-  await tapAt(page, open.x + open.w / 2, open.y + open.h / 2);
+  await tapControl(page, FIRST_OPEN);
   await stepUntil(page, async () => (await dump(page, 'scene')) === 'Story', { what: 'the story scene', limit: 150 });
 }
 
@@ -75,7 +72,10 @@ describe('refusals', () => {
   });
 
   test('a refused camera says where to allow it; the story still finds the ground', TIMEOUT, async () => {
-    const { page, lines } = await openApp(browser, server, { permissions: { geolocation: 'granted', camera: 'denied' } });
+    // The fake permission prompt answers every camera request; told to deny, it refuses them.
+    const denying = await launchBrowser({ args: ['--use-fake-ui-for-media-stream=deny'] });
+    after(() => denying.close());
+    const { page, lines } = await openApp(denying, server, { permissions: { geolocation: 'granted', camera: 'denied' } });
     await startInEnglish(page);
     await openNearestStory(page);
     await page.waitForFunction(() => window.__wfTest.camera.length > 0);

@@ -70,28 +70,30 @@
     const p = document.createElement('p');
     p.textContent = text; // never markup: texts come from the app and from errors
     box.appendChild(p);
+    const actions = document.createElement('div');
+    actions.className = 'actions';
+    box.appendChild(actions);
     if (options.link) {
       const a = document.createElement('a');
       a.href = options.link.href;
       if (options.link.download) a.download = options.link.download;
       a.textContent = options.link.label;
-      box.appendChild(a);
+      actions.appendChild(a);
     }
     if (RETRY_KINDS[kind]) {
       const retry = document.createElement('button');
       retry.type = 'button';
       retry.textContent = RETRY_KINDS[kind];
       retry.addEventListener('click', reload);
-      box.appendChild(retry);
+      actions.appendChild(retry);
     }
     if (kind !== 'webgl') {
       const dismiss = document.createElement('button');
       dismiss.type = 'button';
       dismiss.className = 'dismiss';
-      dismiss.setAttribute('aria-label', 'Dismiss');
-      dismiss.textContent = '×';
+      dismiss.textContent = 'Close';
       dismiss.addEventListener('click', () => removeNotice(kind));
-      box.appendChild(dismiss);
+      actions.appendChild(dismiss);
     }
     box._release = options.release;
     noticeList.appendChild(box);
