@@ -1,17 +1,30 @@
 #include "backends/SimulatedClock.h"
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 
 namespace wf {
 
 SimulatedClock::SimulatedClock() {
     // 2021-03-05 10:00 UTC: a fixed, ordinary day so that runs repeat exactly.
-    ParseIsoDateTime("2021-03-05T10:00:00Z", now_);
+    ParseIsoDateTime("2021-03-05T10:00:00Z", start_);
 }
 
 void SimulatedClock::Advance(double seconds) {
-    now_.utc += std::chrono::microseconds(
-        static_cast<int64_t>(seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5)));
+    // The engine refuses steps that are not finite; a clock driven by hand must not be
+    // broken by one either.
+    if (std::isfinite(seconds)) {
+        elapsed_ += seconds;
+    }
+}
+
+LocalDateTime SimulatedClock::Now() const {
+    LocalDateTime now = start_;
+    // Bounded to about 290,000 years each way, so the microsecond count cannot overflow.
+    const double micros = std::clamp(std::round(elapsed_ * 1e6), -9e18, 9e18);
+    now.utc += std::chrono::microseconds(static_cast<int64_t>(micros));
+    return now;
 }
 
 LocalDateTime SystemClock::Now() const {

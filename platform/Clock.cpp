@@ -1,15 +1,35 @@
 #include "platform/Clock.h"
 
 #include <fmt/format.h>
-#include <cstdio>
 
 namespace wf {
 
+namespace {
+
+// Reads exactly `count` digits at text[pos]; nothing else (no sign, no blank) is a digit.
+bool ReadDigits(const std::string& text, size_t pos, size_t count, int& out) {
+    if (pos + count > text.size()) {
+        return false;
+    }
+    out = 0;
+    for (size_t i = pos; i < pos + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return false;
+        }
+        out = out * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ParseIsoDateTime(const std::string& text, LocalDateTime& out) {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, consumed = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute,
-                    &second, &consumed) != 6 ||
-        consumed != 19) {
+    // "YYYY-MM-DDTHH:MM:SS": every field is its digits and the separators are fixed.
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!ReadDigits(text, 0, 4, year) || text.size() < 19 || text[4] != '-' ||
+        !ReadDigits(text, 5, 2, month) || text[7] != '-' || !ReadDigits(text, 8, 2, day) ||
+        text[10] != 'T' || !ReadDigits(text, 11, 2, hour) || text[13] != ':' ||
+        !ReadDigits(text, 14, 2, minute) || text[16] != ':' || !ReadDigits(text, 17, 2, second)) {
         return false;
     }
     size_t pos = 19;
@@ -34,7 +54,7 @@ bool ParseIsoDateTime(const std::string& text, LocalDateTime& out) {
         } else if ((text[pos] == '+' || text[pos] == '-') && text.size() == pos + 6 &&
                    text[pos + 3] == ':') {
             int oh = 0, om = 0;
-            if (std::sscanf(text.c_str() + pos + 1, "%2d:%2d", &oh, &om) != 2 || oh > 23 ||
+            if (!ReadDigits(text, pos + 1, 2, oh) || !ReadDigits(text, pos + 4, 2, om) || oh > 23 ||
                 om > 59) {
                 return false;
             }

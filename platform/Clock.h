@@ -18,7 +18,9 @@ struct LocalDateTime {
 };
 
 // Parses "2020-06-21T06:00:00Z", "2020-06-21T07:00:00+01:00" or "2020-06-21T06:00:00"
-// (taken as UTC), with optional fractions of a second. Returns false when unreadable.
+// (taken as UTC), with an optional fraction of a second (digits after a point). Every
+// field is exactly its digits, with no sign or blank, and in range. Returns false
+// otherwise.
 bool ParseIsoDateTime(const std::string& text, LocalDateTime& out);
 // "2020-06-21T07:00:00+01:00"
 std::string FormatIsoDateTime(const LocalDateTime& when);
