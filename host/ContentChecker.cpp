@@ -1,6 +1,7 @@
 #include "host/ContentChecker.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -8,8 +9,11 @@
 #include <fmt/format.h>
 
 #include "backends/AtomicFile.h"
+#include "backends/ContentResources.h"
 #include "host/DeviceHost.h"
+#include "platform/NumberText.h"
 #include "platform/PlatformError.h"
+#include "platform/Utf8Text.h"
 
 namespace wf::host {
 
@@ -18,6 +22,9 @@ namespace {
 const char* const kLanguageCodes[] = {"en", "pt", "es", "fr", "it"};
 const char* const kSentenceLanguages[] = {"English", "Portuguese", "French",
                                           "Spanish", "Italian",    "German"};
+
+// Waits are whole seconds in 32-bit integers; a longer time cannot be waited for.
+constexpr double kLongestWait = 2147483647.0;
 
 // Decimal text as the catalogue writes coordinates: an optional minus, digits, and an
 // optional point with digits. No comma (the directions link separates with one), no
@@ -134,15 +141,14 @@ void ContentChecker::CheckStory(const std::string& file, const Json& story, size
                     "\"StoryId\" is not safe as a resource name (use letters, digits, '_', '-' and "
                     "'.')");
         } else {
-            namespace fs = std::filesystem;
-            bool found = false;
-            for (const char* ext : {".png", ".jpg", ".jpeg"}) {
-                std::error_code ec;
-                found = found ||
-                        fs::is_regular_file(fs::path(contentRoot_) / "Thumbnail" / (id + ext), ec);
-            }
-            if (!found) {
-                Problem(file, entry, "has no thumbnail Thumbnail/" + id + ".png");
+            // Decoded as the app decodes it, so a damaged or oversized picture shows here.
+            try {
+                if (!ContentResources(contentRoot_).LoadPicture("Thumbnail/" + id)) {
+                    Problem(file, entry, "has no thumbnail Thumbnail/" + id + ".png");
+                }
+            } catch (const std::exception& e) {
+                Problem(file, entry,
+                        std::string("has a thumbnail that cannot be shown: ") + e.what());
             }
         }
     }
@@ -174,7 +180,7 @@ void ContentChecker::CheckStory(const std::string& file, const Json& story, size
                     fmt::format("\"{}\" {} is not a decimal number", key, Quoted(text)));
         } else {
             double value = 0;
-            std::from_chars(text.data(), text.data() + text.size(), value);
+            ParseFloat(text.data(), text.data() + text.size(), value);
             if (value < -limit || value > limit) {
                 Problem(file, entry,
                         fmt::format("\"{}\" {} is outside -{} to {}", key, text, limit, limit));
@@ -225,6 +231,9 @@ void ContentChecker::CheckSentences(const std::string& file, const Json& json) {
             const auto& t = (*times)[i];
             if (!t.is_number() || t.get<double>() < 0) {
                 Problem(file, lang, fmt::format("time {} is not a number of seconds", i + 1));
+            } else if (t.get<double>() > kLongestWait) {
+                Problem(file, lang,
+                        fmt::format("time {} is more than {} seconds", i + 1, kLongestWait));
             }
         }
         if (sentences->size() != times->size()) {
@@ -251,6 +260,9 @@ void ContentChecker::CheckSubtitles(const std::string& file, const Json& json) {
         const auto time = line.find("time");
         if (time == line.end() || !time->is_number()) {
             Problem(file, entry, "has no \"time\" number");
+        } else if (std::fabs(time->get<double>()) > kLongestWait) {
+            Problem(file, entry,
+                    fmt::format("time {} is beyond {} seconds", time->get<double>(), kLongestWait));
         } else if (!times.insert(time->get<double>()).second) {
             Problem(file, entry,
                     fmt::format("time {} is used by an earlier subtitle", time->get<double>()));
@@ -295,17 +307,27 @@ int RunCheckCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
         checker.CheckFile(f);
     }
     for (const auto& p : checker.Problems()) {
+        // File names, ids and quoted texts come from outside and may not be UTF-8; the
+        // output is, and says where it replaced bytes.
         if (json) {
             Json j = Json::object();
             j["file"] = p.file;
             j["entry"] = p.entry;
             j["problem"] = p.what;
+            if (const size_t replaced = Utf8Text::RepairTree(j); replaced != 0) {
+                j[Utf8Text::kNoteKey] = Utf8Text::Note(replaced);
+            }
             std::fprintf(out, "%s\n", j.dump().c_str());
-        } else if (p.entry.empty()) {
-            std::fprintf(out, "%s: %s\n", p.file.c_str(), p.what.c_str());
-        } else {
-            std::fprintf(out, "%s: %s: %s\n", p.file.c_str(), p.entry.c_str(), p.what.c_str());
+            continue;
         }
+        size_t replaced = 0;
+        std::string line = Utf8Text::Repair(
+            p.entry.empty() ? p.file + ": " + p.what : p.file + ": " + p.entry + ": " + p.what,
+            &replaced);
+        if (replaced != 0) {
+            line += " (" + Utf8Text::Note(replaced) + ")";
+        }
+        std::fprintf(out, "%s\n", line.c_str());
     }
     return checker.Problems().empty() ? 0 : 1;
 }

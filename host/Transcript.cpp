@@ -2,12 +2,33 @@
 
 #include <fmt/format.h>
 
+#include "platform/Utf8Text.h"
+
 namespace wf::host {
 
 void Transcript::Emit(const std::string& line) {
     std::fputs(line.c_str(), out_);
     std::fputc('\n', out_);
     std::fflush(out_);
+}
+
+// Log lines and dumped files may hold any bytes; the transcript is UTF-8 (its JSON form
+// could not be written otherwise), so each line is repaired and says when it was.
+void Transcript::EmitJson(Json& j) {
+    if (const size_t replaced = Utf8Text::RepairTree(j); replaced != 0) {
+        j[Utf8Text::kNoteKey] = Utf8Text::Note(replaced);
+    }
+    Emit(j.dump());
+}
+
+void Transcript::EmitText(const std::string& line, size_t replacedBefore) {
+    size_t replaced = 0;
+    std::string repaired = Utf8Text::Repair(line, &replaced);
+    replaced += replacedBefore;
+    if (replaced != 0) {
+        repaired += " (" + Utf8Text::Note(replaced) + ")";
+    }
+    Emit(repaired);
 }
 
 void Transcript::LogLine(const LogEntry& entry) {
@@ -18,16 +39,16 @@ void Transcript::LogLine(const LogEntry& entry) {
         j["time"] = entry.time;
         j["level"] = std::string(LogLevelName(entry.level));
         j["message"] = entry.message;
-        Emit(j.dump());
+        EmitJson(j);
         return;
     }
-    Emit(fmt::format("[{:9.3f} #{}] {:<7} {}", entry.time, entry.frame, LogLevelName(entry.level),
-                     entry.message));
+    EmitText(fmt::format("[{:9.3f} #{}] {:<7} {}", entry.time, entry.frame,
+                         LogLevelName(entry.level), entry.message));
 }
 
 std::string ReadableValue(const Json& value) {
     if (value.is_string()) {
-        return value.dump();
+        return value.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
     if (value.is_boolean()) {
         return value.get<bool>() ? "yes" : "no";
@@ -35,7 +56,7 @@ std::string ReadableValue(const Json& value) {
     if (value.is_null()) {
         return "(none)";
     }
-    return value.dump();
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 void Transcript::Dump(const std::string& what, const std::string& target, const wf::Json& value) {
@@ -45,18 +66,20 @@ void Transcript::Dump(const std::string& what, const std::string& target, const 
         j["what"] = what;
         j["target"] = target;
         j["value"] = value;
-        Emit(j.dump());
+        EmitJson(j);
         return;
     }
-    if (value.is_array() && !value.empty() && value.front().is_object()) {
+    wf::Json repaired = value;
+    const size_t replaced = Utf8Text::RepairTree(repaired);
+    if (repaired.is_array() && !repaired.empty() && repaired.front().is_object()) {
         // Lists of records (cards, sources) read best one per line.
-        Emit(fmt::format(">> {} {}:", what, target));
-        for (const auto& item : value) {
-            Emit("     " + item.dump());
+        EmitText(fmt::format(">> {} {}:", what, target), replaced);
+        for (const auto& item : repaired) {
+            EmitText("     " + item.dump());
         }
         return;
     }
-    Emit(fmt::format(">> {} {} = {}", what, target, ReadableValue(value)));
+    EmitText(fmt::format(">> {} {} = {}", what, target, ReadableValue(repaired)), replaced);
 }
 
 void Transcript::Heading(const std::string& text) {
@@ -64,10 +87,10 @@ void Transcript::Heading(const std::string& text) {
         wf::Json j = wf::Json::object();
         j["type"] = "heading";
         j["text"] = text;
-        Emit(j.dump());
+        EmitJson(j);
         return;
     }
-    Emit("== " + text);
+    EmitText("== " + text);
 }
 
 void Transcript::Note(const std::string& text) {
@@ -75,10 +98,10 @@ void Transcript::Note(const std::string& text) {
         wf::Json j = wf::Json::object();
         j["type"] = "note";
         j["text"] = text;
-        Emit(j.dump());
+        EmitJson(j);
         return;
     }
-    Emit("-- " + text);
+    EmitText("-- " + text);
 }
 
 }  // namespace wf::host

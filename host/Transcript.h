@@ -26,6 +26,9 @@ class Transcript {
 
   private:
     void Emit(const std::string& line);
+    void EmitJson(Json& j);
+    // `replacedBefore`: bytes already replaced in a value that the line quotes.
+    void EmitText(const std::string& line, size_t replacedBefore = 0);
 
     std::FILE* out_;
     bool json_;

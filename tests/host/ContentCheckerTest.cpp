@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "backends/DesktopGallery.h"
 #include "host/ContentChecker.h"
 #include "tests/support/SceneFixture.h"
 
@@ -32,9 +34,16 @@ class ContentCheckerTest : public ::testing::Test {
   protected:
     ContentCheckerTest() : checker_(temp_.Path()) {
         std::filesystem::create_directories(temp_.File("Thumbnail"));
+        Picture picture;
+        picture.width = 2;
+        picture.height = 2;
+        picture.format = PixelFormat::RGB24;
+        picture.bytes.assign(12, 128);
         for (const char* id : {"A1", "B2"}) {
-            std::ofstream(temp_.File("Thumbnail/") + id + ".png") << "png";
+            std::ofstream(temp_.File("Thumbnail/") + id + ".png", std::ios::binary)
+                << DesktopGallery::EncodePng(picture);
         }
+        std::ofstream(temp_.File("Thumbnail/D4.png")) << "png";
     }
     test::TempDir temp_;
     ContentChecker checker_;
@@ -60,6 +69,9 @@ TEST_F(ContentCheckerTest, CatalogueProblemsNameTheStory) {
          "../x: \"StoryId\" is not safe as a resource name (use letters, digits, '_', '-' and "
          "'.')"},
         {"[" + Story("C3", "1") + "]", "C3: has no thumbnail Thumbnail/C3.png"},
+        {"[" + Story("D4", "1") + "]",
+         "D4: has a thumbnail that cannot be shown: Picture \"Thumbnail/D4\" is not a PNG "
+         "picture"},
         {R"([{"StoryId":"A1","City":"Everywhere","StoryName":{},"CharacterName":{"en":"b","pt":"b","es":"b","fr":"b","it":"b"},"Description":{"en":"c","pt":"c","es":"c","fr":"c","it":"c"}}])",
          "A1: \"StoryName\" has no \"en\" text"},
         {"[3]", "entry 1: is not a JSON object"},
@@ -90,6 +102,57 @@ TEST_F(ContentCheckerTest, SentenceAndSubtitleFiles) {
     EXPECT_EQ(lines[2], "subtitle 2: \"text\" has no \"it\" line");
     EXPECT_EQ(lines[3], "is not a story catalogue, a sentence file or a subtitle list");
     EXPECT_EQ(checker_.Problems()[4].file, "y.json");
+}
+
+// What made `wayfable check` abort: deep nesting, a number beyond a double, bytes that are
+// not UTF-8 in a file's text or its name, a folder for a file. Each is one problem line,
+// and the output stays UTF-8 and says where it replaced bytes.
+TEST_F(ContentCheckerTest, HostileFilesAreProblemLinesInValidOutput) {
+    namespace fs = std::filesystem;
+    const std::string latin = temp_.File("caf\xE9.json");
+    std::ofstream(latin) << "{\"subtitles\":[{\"time\":1,\"text\":{\"en\":\"caf\xE9\"}}]}";
+    const std::string deep = temp_.File("deep.json");
+    std::ofstream(deep) << "{\"a\":" << std::string(100000, '[') << std::string(100000, ']')
+                        << ",\"b\":1}";
+    const std::string huge = temp_.File("huge.json");
+    std::ofstream(huge) << R"({"English":{"sentence":["a"],"time":[1e400]}})";
+    const std::string late = temp_.File("late.json");
+    std::ofstream(late) << R"({"English":{"sentence":["a"],"time":[3e9]}})";
+    const std::string folder = temp_.File("Thumbnail");
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json);
+        std::vector<std::string> args = {"--content", temp_.Path(), latin, deep,
+                                         huge,        late,         folder};
+        if (json) {
+            args.insert(args.begin(), "--json");
+        }
+        std::vector<char*> argv;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        std::FILE* out = std::tmpfile();
+        const int status = RunCheckCommand(static_cast<int>(argv.size()), argv.data(), out, stderr);
+        std::rewind(out);
+        std::string text;
+        for (int c = 0; (c = std::fgetc(out)) != EOF;) {
+            text += static_cast<char>(c);
+        }
+        std::fclose(out);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(text.find('\xE9'), std::string::npos) << "no byte that is not UTF-8 goes out";
+        for (const char* expected :
+             {"caf\xEF\xBF\xBD.json", "not UTF-8 are shown as U+FFFD", "nested deeper than 64",
+              "number out of range", "time 1 is more than 2147483647 seconds",
+              "is a folder, not a file"}) {
+            EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        }
+        if (json) {
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);) {
+                EXPECT_TRUE(Json::accept(line)) << line;
+            }
+        }
+    }
 }
 
 TEST(ShippedContent, PassesTheChecker) {

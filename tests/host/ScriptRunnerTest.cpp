@@ -34,6 +34,20 @@ TEST_F(ScriptRunnerTest, ScriptFaultsNameTheirLine) {
         {"file ../../etc/passwd\n",
          "test.wfs:1: \"../../etc/passwd\" is not a file name inside the cache folder"},
         {"start\nshown Nowhere\n", "test.wfs:2: no object \"Nowhere\" in the scene \"Start\""},
+        // Values out of their range are refused where they enter.
+        {"location at 1e39 0\n", "test.wfs:1: the latitude must be from -90 to 90, not 1e39"},
+        {"location at 91 0\n", "test.wfs:1: the latitude must be from -90 to 90, not 91"},
+        {"location at 0 -180.5\n",
+         "test.wfs:1: the longitude must be from -180 to 180, not -180.5"},
+        {"location delay 1e300\n",
+         "test.wfs:1: the start-up delay must be from 0 to 86400 seconds"},
+        {"seconds 100000000\n",
+         "test.wfs:1: 100000000 s at 30 fps would be more than 8640000 frames"},
+        {"frames 2000000000\n", "test.wfs:1: the frame count must be from 0 to 8640000"},
+        {"fps 1e-300\n", "test.wfs:1: the frame rate must be from 1 to 1000"},
+        {"clock 2020-06-21T-1:-1:-1Z\n",
+         "test.wfs:1: \"2020-06-21T-1:-1:-1Z\" is not a date and time like "
+         "2021-03-05T10:00:00+01:00"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ErrorOf(c.script), c.error) << c.script;
@@ -53,6 +67,20 @@ TEST_F(ScriptRunnerTest, TranscriptHasDumpsInOrderAsTextAndJson) {
               ">> file note.txt = \"hello\"\n"
               ">> file missing.txt = (none)\n"
               ">> pref Nothing = (none)\n");
+}
+
+// A file or a log line may hold any bytes; the transcript, as text or as JSON Lines, is
+// UTF-8 and says where it replaced bytes (a Latin-1 file stopped even a text run).
+TEST_F(ScriptRunnerTest, TextThatIsNotUtf8IsShownReplacedAndSaysSo) {
+    const std::string script = "write-file latin.txt \"caf\xE9 \xE0 la carte\"\nfile latin.txt\n";
+    EXPECT_EQ(Run(script),
+              ">> file latin.txt = \"caf\xEF\xBF\xBD \xEF\xBF\xBD la carte\" (2 bytes that are not "
+              "UTF-8 are shown as U+FFFD)\n");
+    const std::string json = Run(script, true);
+    const std::string last = json.substr(json.rfind('\n', json.size() - 2) + 1);
+    const Json line = Json::parse(last);
+    EXPECT_EQ(line["value"], "caf\xEF\xBF\xBD \xEF\xBF\xBD la carte");
+    EXPECT_EQ(line["replaced"], "2 bytes that are not UTF-8 are shown as U+FFFD");
 }
 
 TEST_F(ScriptRunnerTest, JsonLinesTranscript) {
