@@ -18,6 +18,8 @@ DiskFileSystem::DiskFileSystem(std::string cachePath) : cachePath_(std::move(cac
     }
     std::error_code ec;
     fs::create_directories(cachePath_, ec);
+    // Temporaries of writes that a crash cut short are of no use to anyone.
+    RemoveStaleTemporaries(cachePath_);
 }
 
 bool DiskFileSystem::Exists(const std::string& path) const {
@@ -39,16 +41,7 @@ std::optional<FileSystem::Stamp> DiskFileSystem::StampOf(const std::string& path
 }
 
 std::string DiskFileSystem::ReadText(const std::string& path) const {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        throw PlatformError("\"" + path + "\" is a folder, not a file");
-    }
-    if (const auto size = fs::file_size(path, ec); !ec && size > kMaxReadBytes) {
-        throw PlatformError("\"" + path + "\" is " + std::to_string(size) +
-                            " bytes, more than the " + std::to_string(kMaxReadBytes) +
-                            " a file of the app may have");
-    }
-    return ReadWholeFile(path);
+    return ReadWholeFile(path, kMaxReadBytes);
 }
 
 void DiskFileSystem::WriteText(const std::string& path, const std::string& text) {

@@ -11,6 +11,10 @@ namespace wf {
 FilePreferences::FilePreferences(std::string path) : path_(std::move(path)) {
     namespace fs = std::filesystem;
     std::error_code ec;
+    // Temporaries of writes that a crash cut short are of no use to anyone.
+    const fs::path file(path_);
+    RemoveStaleTemporaries(file.has_parent_path() ? file.parent_path().string() : ".",
+                           file.filename().string());
     if (!fs::exists(path_, ec)) {
         return;
     }
@@ -26,7 +30,7 @@ FilePreferences::FilePreferences(std::string path) : path_(std::move(path)) {
                                 " bytes, more than the " + std::to_string(kMaxBytes) +
                                 " it may have");
         }
-        Json json = ParseJsonObject(ReadWholeFile(path_), path_);
+        Json json = ParseJsonObject(ReadWholeFile(path_, kMaxBytes), path_);
         for (auto& [key, value] : json.items()) {
             if (value.is_string()) {
                 values_[key] = value;

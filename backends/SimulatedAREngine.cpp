@@ -1,5 +1,7 @@
 #include "backends/SimulatedAREngine.h"
 
+#include "backends/AtomicFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -438,15 +440,15 @@ std::vector<std::string> SimulatedAREngine::LoadRecording(std::string_view text,
 }
 
 std::vector<std::string> SimulatedAREngine::LoadRecordingFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        const std::string error = "Cannot read the AR recording " + path;
+    std::string text;
+    try {
+        text = ReadWholeFile(path, kMaxRecordingBytes);
+    } catch (const PlatformError& e) {
+        const std::string error = "Cannot read the AR recording " + path + ": " + e.what();
         Report(error);
         return {error};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return LoadRecording(text.str(), path);
+    return LoadRecording(text, path);
 }
 
 void SimulatedAREngine::LoadBuiltIn() {

@@ -66,8 +66,11 @@ class SimulatedAREngine : public XREngine, public CameraFeed {
     // Replaces the recording by JSON Lines text; `source` names it in errors. Returns the
     // errors (also written to the log once attached); good lines are kept either way.
     std::vector<std::string> LoadRecording(std::string_view text, std::string source);
-    // The same from a file; an unreadable file is one error.
+    // The same from a file; an unreadable file (a folder, one over kMaxRecordingBytes) is
+    // one error.
     std::vector<std::string> LoadRecordingFile(const std::string& path);
+    // Hours of frames with meshes; a bigger file is refused before it is read.
+    static constexpr uint64_t kMaxRecordingBytes = 256u * 1024u * 1024u;
     // The built-in recording: a floor 1.2 m below the camera found after a second that
     // grows, a wall, a field of feature points, a light that warms and dims, and a
     // picture that comes into view.

@@ -98,9 +98,16 @@ TEST(SimulatedAREngineTest, ErrorsGoToTheLogOnceAttached) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("r.jsonl line 2: not JSON", 0), 0u) << errors[0];
     EXPECT_EQ(engine.FindService<XREngine>(), &ar);
+    // A missing file and a folder are each one error naming them, not an empty recording.
     ar.LoadRecordingFile("/nonexistent/x.jsonl");
-    EXPECT_TRUE(engine.GetLog().Contains(LogLevel::Error,
-                                         "Cannot read the AR recording /nonexistent/x.jsonl"));
+    ar.LoadRecordingFile(WF_SOURCE_DIR "/content/AR");
+    const auto later = engine.GetLog().Messages(LogLevel::Error);
+    ASSERT_EQ(later.size(), 3u);
+    EXPECT_EQ(later[1],
+              "Cannot read the AR recording /nonexistent/x.jsonl: Could not find file "
+              "\"/nonexistent/x.jsonl\"");
+    EXPECT_EQ(later[2], "Cannot read the AR recording " WF_SOURCE_DIR
+                        "/content/AR: \"" WF_SOURCE_DIR "/content/AR\" is a folder, not a file");
 }
 
 TEST(SimulatedAREngineTest, SurfacesPersistUntilLostAndPerFramePartsDoNot) {
