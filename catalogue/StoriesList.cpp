@@ -9,8 +9,8 @@
 #include "catalogue/OpenMaps.h"
 #include "catalogue/StoryUISpawner.h"
 #include "platform/Engine.h"
-#include "platform/Resources.h"
 #include "platform/NumberText.h"
+#include "platform/Resources.h"
 
 namespace wf {
 
@@ -107,6 +107,13 @@ void StoriesList::OnUpdate() {
 
 void StoriesList::OrderByLocation(glm::vec2 location) {
     Log& log = GetEngine().GetLog();
+    const bool placed = std::fabs(location.x) <= 90.0f && std::fabs(location.y) <= 180.0f;
+    if (!placed) {
+        // Not a place on Earth (and never NaN, which fails both tests): nothing is near it.
+        log.Warning("The phone's position (" + std::to_string(location.x) + ", " +
+                    std::to_string(location.y) +
+                    ") is not a latitude and longitude; every story stays out of reach");
+    }
     const glm::vec2 here = SphereDistance(location);
     struct Keyed {
         float key;
@@ -120,22 +127,27 @@ void StoriesList::OrderByLocation(glm::vec2 location) {
         float lon = 0.0f;
         const bool latOk = ParseCoordinate(story.Latitude, lat);
         const bool lonOk = ParseCoordinate(story.Longitude, lon);
-        if (!latOk || !lonOk) {
+        const bool inRange = std::fabs(lat) <= 90.0f && std::fabs(lon) <= 180.0f;
+        const float d = latOk && lonOk && inRange && placed
+                            ? glm::length(SphereDistance({lat, lon}) - here)
+                            : std::numeric_limits<float>::quiet_NaN();
+        if (!std::isfinite(d)) {
             // Unmeasurable: out of reach, without a distance, listed after the others.
-            story.WarnOnce(log, "coordinates",
-                           "Story " + story.StoryId +
-                               " has a coordinate that is not a decimal "
-                               "number (Latitude \"" +
-                               story.Latitude + "\", Longitude \"" + story.Longitude +
-                               "\"); it is listed last, out of reach");
+            if (!latOk || !lonOk || !inRange) {
+                story.WarnOnce(log, "coordinates",
+                               "Story " + story.StoryId + " has a coordinate that is " +
+                                   (!latOk || !lonOk ? "not a decimal number" : "out of range") +
+                                   " (Latitude \"" + story.Latitude + "\", Longitude \"" +
+                                   story.Longitude + "\"); it is listed last, out of reach");
+            }
             story.distance = -1.0f;
             story.isDisabled = true;
             order.push_back({std::numeric_limits<float>::infinity(), i});
             continue;
         }
-        const float d = glm::length(SphereDistance({lat, lon}) - here);
         story.distance = d;
-        story.isDisabled = d >= disabledAtDistance;
+        // Written so that a distance that is not a number is never near.
+        story.isDisabled = !(d < disabledAtDistance);
         order.push_back({d, i});
     }
     // Equal distances keep catalogue order.

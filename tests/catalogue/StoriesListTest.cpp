@@ -187,6 +187,34 @@ TEST_F(StoriesListTest, UnreadableCoordinatesGoLastOutOfReachWithOneWarningEach)
     EXPECT_TRUE(log().Messages(LogLevel::Error).empty());
 }
 
+// A coordinate beyond the Earth's is as unmeasurable as one that is no number, and a phone
+// position that is not one (NaN, infinity, 91 degrees) puts nothing in reach: a distance
+// that is not a number is never near.
+TEST_F(StoriesListTest, PlacesOffTheEarthAreNeverInReach) {
+    location_.position = {45.0f, 10.0f};
+    auto& list =
+        MakeList(Catalogue({StoryJson("NORTH", "90.5", "10"), StoryJson("EAST", "45", "180.01"),
+                            StoryJson("NEAR", "45.0", "10.0")}));
+    StepSeconds(1);
+    EXPECT_EQ(Cards(list), (std::vector<Card>{{"NEAR", "0.00 km", false},
+                                              {"NORTH", "No GPS", true},
+                                              {"EAST", "No GPS", true}}));
+    const auto warnings = log().Messages(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("NORTH has a coordinate that is out of range"), std::string::npos)
+        << warnings[0];
+    for (const glm::vec2 phone : {glm::vec2(std::nanf(""), 10.0f), glm::vec2(INFINITY, 0.0f),
+                                  glm::vec2(91.0f, 10.0f), glm::vec2(45.0f, -181.0f)}) {
+        log().Clear();
+        list.OrderByLocation(phone);
+        for (const auto& story : list.stories) {
+            EXPECT_TRUE(story->isDisabled) << story->StoryId;
+            EXPECT_EQ(story->distance, -1.0f) << story->StoryId;
+        }
+        EXPECT_EQ(log().Messages(LogLevel::Warning).size(), 1u);
+    }
+}
+
 TEST_F(StoriesListTest, NoPositionKeepsCatalogueOrder) {
     for (const bool withLocation : {false, true}) {
         SCOPED_TRACE(withLocation);
