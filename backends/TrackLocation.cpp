@@ -13,8 +13,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/PlatformError.h"
 #include "platform/NumberText.h"
+#include "platform/PlatformError.h"
 
 namespace wf {
 
@@ -283,17 +283,25 @@ bool ParseTimeOfDay(std::string_view text, std::chrono::microseconds& out) {
     const int h = (text[0] - '0') * 10 + (text[1] - '0');
     const int m = (text[2] - '0') * 10 + (text[3] - '0');
     const int s = (text[4] - '0') * 10 + (text[5] - '0');
-    double fraction = 0.0;
+    // "hhmmss" with an optional fraction of digits, as the format has it: a number reader
+    // would also take exponents ("120000.5e300" overflowed, "120000.9e9" moved the fix
+    // 285 years on).
+    long long micros = 0;
     if (text.size() > 6) {
-        if (text[6] != '.' || !ParseNumber(text.substr(6), fraction)) {
+        const std::string_view fraction = text.substr(7);
+        if (text[6] != '.' || !AllDigits(fraction)) {
             return false;
+        }
+        long long scale = 100000;
+        for (size_t i = 0; i < fraction.size() && scale > 0; ++i, scale /= 10) {
+            micros += (fraction[i] - '0') * scale;
         }
     }
     if (h > 23 || m > 59 || s > 60) {
         return false;
     }
     out = std::chrono::hours(h) + std::chrono::minutes(m) + std::chrono::seconds(s) +
-          std::chrono::microseconds(static_cast<long long>(std::llround(fraction * 1e6)));
+          std::chrono::microseconds(micros);
     return true;
 }
 

@@ -140,6 +140,10 @@ TEST(TrackLocationNmea, SkipsBadLinesNamingFileAndLine) {
         Sentence("GPGGA,9307,3842.4500,N,00908.1840,W,1,08,1.1,5.0,M,50.0,M,,"),
         Sentence("GPRMC,092000.00,A,3842.4500,N,00908.1840,W,2.7,45.0,010526,,,A"),
         Sentence("GPRMC,093010.00,A,3842.5000,N,00908.1840,W,2.7,45.0,010526,,,A"),
+        // Digits and a fraction, nothing else: no exponent, no sign.
+        Sentence("GPRMC,120000.5e300,A,3842.5000,N,00908.1840,W,2.7,45.0,010526,,,A"),
+        Sentence("GPRMC,120000.9e9,A,3842.5000,N,00908.1840,W,2.7,45.0,010526,,,A"),
+        Sentence("GPGGA,120000.-5,3842.4500,N,00908.1840,W,1,08,1.1,5.0,M,50.0,M,,"),
     };
     std::string nmea;
     for (const auto& line : lines) {
@@ -157,7 +161,10 @@ TEST(TrackLocationNmea, SkipsBadLinesNamingFileAndLine) {
                         {8, "date \"310226\""},
                         {9, "10 expected"},
                         {10, "time \"9307\""},
-                        {11, "before that of the point on line 1"}});
+                        {11, "before that of the point on line 1"},
+                        {13, "time \"120000.5e300\" is not hhmmss"},
+                        {14, "time \"120000.9e9\" is not hhmmss"},
+                        {15, "time \"120000.-5\" is not hhmmss"}});
 }
 
 TEST(TrackLocationNmea, GgaAloneKeepsCountingPastMidnight) {
