@@ -550,6 +550,9 @@ void WebXREngine::SendImages() {
 std::vector<XRDetectedImageTarget> WebXREngine::GetDetectedTargets() const {
     std::vector<XRDetectedImageTarget> out;
     for (const auto& t : targets_) {
+        if (static_cast<size_t>(t.index) >= sessionImages_.size()) {
+            continue;
+        }
         const std::string& name = sessionImages_[static_cast<size_t>(t.index)];
         const auto image = images_.find(name);
         if (image == images_.end()) {
