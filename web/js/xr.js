@@ -103,14 +103,23 @@ mergeInto(LibraryManager.library, {
         _wf_web_pointer(kind, e.pointerId, x, y);
         e.preventDefault();
       };
+      // Only fingers that went down on the overlay itself, not on a notice's buttons.
+      var fingers = new Set();
+      var lift = function (kind, e) {
+        if (!fingers.delete(e.pointerId)) return;
+        send(kind, e);
+      };
       div.addEventListener('pointerdown', function (e) {
-        if (e.target !== div) return;  // a notice's own buttons
+        if (e.target !== div) return;
+        fingers.add(e.pointerId);
         try { div.setPointerCapture(e.pointerId); } catch (err) {}
         send(0, e);
       });
-      div.addEventListener('pointermove', function (e) { send(1, e); });
-      div.addEventListener('pointerup', function (e) { send(2, e); });
-      div.addEventListener('pointercancel', function (e) { send(3, e); });
+      div.addEventListener('pointermove', function (e) {
+        if (fingers.has(e.pointerId)) send(1, e);
+      });
+      div.addEventListener('pointerup', function (e) { lift(2, e); });
+      div.addEventListener('pointercancel', function (e) { lift(3, e); });
       // Touches on the overlay are the page's, not the session's select actions.
       div.addEventListener('beforexrselect', function (e) { e.preventDefault(); });
       document.body.appendChild(div);
@@ -521,6 +530,7 @@ mergeInto(LibraryManager.library, {
       WF_XR.endWhenStarted = true;
     } else if (WF_XR.waiting) {
       WF_XR.stopWaiting();
+      WF_XR.clearNotice('ar');
       _wf_web_xr_session_ended();
     }
   },
