@@ -71,12 +71,7 @@ void RegisterARCommands(CommandTable& t) {
     t.Add({"transform", "transform PATH",
            "dumps an object's position and Euler angles in the scene", 1, 1,
            [](ScriptContext& ctx, const CommandArgs& a) {
-               SceneObject& o = ctx.RequireObject(a[0]);
-               Json v = Json::object();
-               v["position"] = Vec3(o.WorldPosition());
-               v["euler"] = Vec3(o.WorldEuler());
-               v["shown"] = o.ShownInHierarchy();
-               ctx.Out().Dump("transform", a[0], v);
+               ctx.Out().Dump("transform", a[0], report::Transform(ctx.RequireObject(a[0])));
            }});
     t.Add({"ground", "ground",
            "dumps the ground: shown, surface found and taken, and the surface events fired", 0, 0,

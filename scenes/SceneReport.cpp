@@ -57,6 +57,14 @@ Json Vec3(const glm::vec3& v) {
     return Json::array({FloatValue(v.x), FloatValue(v.y), FloatValue(v.z)});
 }
 
+Json Transform(SceneObject& object) {
+    Json v = Json::object();
+    v["position"] = Vec3(object.WorldPosition());
+    v["euler"] = Vec3(object.WorldEuler());
+    v["shown"] = object.ShownInHierarchy();
+    return v;
+}
+
 std::vector<SceneObject*> StoryCards(SceneObject& list) {
     std::vector<SceneObject*> cards;
     for (const auto& child : list.Children()) {

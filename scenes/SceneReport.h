@@ -21,6 +21,9 @@ namespace report {
 Json FloatValue(float value);
 Json Vec3(const glm::vec3& v);
 
+// An object's position and Euler angles in the scene, and whether it is shown.
+Json Transform(SceneObject& object);
+
 // The cards of a stories list in the order they are shown.
 std::vector<SceneObject*> StoryCards(SceneObject& list);
 // A card: id, story and character name, distance text, out-of-reach overlay, directions.

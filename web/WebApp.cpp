@@ -21,6 +21,7 @@
 #include "platform/Dropdown.h"
 #include "platform/Engine.h"
 #include "platform/FileSystem.h"
+#include "platform/PlatformError.h"
 #include "platform/TextLabel.h"
 #include "scenes/AppScenes.h"
 #include "scenes/SceneIndex.h"
@@ -342,19 +343,38 @@ std::string WebApp::Controls() {
     return list.dump();
 }
 
-std::string WebApp::Dump(const std::string& what) {
+std::string WebApp::Dump(const std::string& request) {
     Engine& engine = *parts_->engine;
+    // "what ARGUMENT", the argument in double quotes when it has spaces, as in run scripts.
+    const size_t space = request.find(' ');
+    const std::string what = request.substr(0, space);
+    std::string argument = space == std::string::npos ? "" : request.substr(space + 1);
+    if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"') {
+        argument = argument.substr(1, argument.size() - 2);
+    }
+    auto object = [&]() -> SceneObject& {
+        SceneObject* found = engine.FindObject(argument);
+        if (found == nullptr) {
+            throw PlatformError("there is no object \"" + argument + "\"");
+        }
+        return *found;
+    };
     Json v;
     try {
         if (what == "scene") {
             v = engine.CurrentSceneName();
-        } else if (what.rfind("cards ", 0) == 0) {
+        } else if (what == "cards") {
             v = Json::array();
-            if (SceneObject* list = engine.FindObject(what.substr(6))) {
-                for (SceneObject* card : report::StoryCards(*list)) {
-                    v.push_back(report::Card(*card));
-                }
+            for (SceneObject* card : report::StoryCards(object())) {
+                v.push_back(report::Card(*card));
             }
+        } else if (what == "transform") {
+            v = report::Transform(object());
+        } else if (what == "shown") {
+            v = object().ShownInHierarchy();
+        } else if (what == "text") {
+            auto* label = object().GetComponent<TextLabel>();
+            v = label != nullptr ? Json(label->Text()) : Json();
         } else if (what == "loading") {
             v = report::Loading(engine);
         } else if (what == "story") {
@@ -378,13 +398,17 @@ std::string WebApp::Dump(const std::string& what) {
             v = Json::object();
             v["audible"] = parts_->audio.Audible();
             v["playing"] = Json(parts_->audio.PlayingClips());
-        } else if (what.rfind("file ", 0) == 0) {
-            v = parts_->files->ReadText(parts_->files->CachePath() + "/" + what.substr(5));
-        } else if (what.rfind("pref ", 0) == 0) {
-            v = parts_->prefs->GetString(what.substr(5));
+        } else if (what == "file") {
+            if (argument.empty() || argument.find('/') != std::string::npos || argument == "." ||
+                argument == "..") {
+                throw PlatformError("\"" + argument + "\" is not a file of the cache folder");
+            }
+            v = parts_->files->ReadText(parts_->files->CachePath() + "/" + argument);
+        } else if (what == "pref") {
+            v = parts_->prefs->GetString(argument);
         } else {
             Json error = Json::object();
-            error["error"] = "no dump \"" + what + "\"";
+            error["error"] = "no dump \"" + request + "\"";
             return error.dump();
         }
     } catch (const std::exception& e) {

@@ -46,7 +46,7 @@ class WebApp {
     // The visible controls as JSON (see web/README in the tests), and the run scripts'
     // dumps by name.
     std::string Controls();
-    std::string Dump(const std::string& what);
+    std::string Dump(const std::string& request);
 
     Engine& GetEngine();
 
