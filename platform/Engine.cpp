@@ -89,12 +89,20 @@ float SceneLoad::Progress() const {
 
 void SceneLoad::WaitForReading() const {
     std::unique_lock lock(mutex_);
-    finished_.wait(lock, [&] { return readingDone_.load(); });
+    finished_.wait(lock, [&] { return readingDone_.load() || stepHeld_ || workerDone_; });
 }
 
 void SceneLoad::ReportReading(float share) {
     // Progress only moves forward, whatever the preload reports.
     share = share < 0.0f ? 0.0f : (share > 1.0f ? 1.0f : share);
+    if (stepped_) {
+        std::unique_lock lock(mutex_);
+        heldShare_ = std::max(heldShare_, share);
+        stepHeld_ = true;
+        finished_.notify_all();
+        finished_.wait(lock, [&] { return !stepHeld_ || abandoned_.load(); });
+        return;
+    }
     float seen = readShare_.load();
     while (share > seen && !readShare_.compare_exchange_weak(seen, share)) {
     }
@@ -105,8 +113,40 @@ void SceneLoad::FinishReading(std::any payload, std::string error) {
         std::lock_guard lock(mutex_);
         payload_ = std::move(payload);
         error_ = std::move(error);
-        readShare_.store(1.0f);
-        readingDone_.store(true);
+        if (stepped_) {
+            // Shown at the next step, like every report before it.
+            workerDone_ = true;
+        } else {
+            readShare_.store(1.0f);
+            readingDone_.store(true);
+        }
+    }
+    finished_.notify_all();
+}
+
+void SceneLoad::Abandon() {
+    {
+        // Under the lock, so that a worker waiting for its step cannot miss it.
+        std::lock_guard lock(mutex_);
+        abandoned_.store(true);
+    }
+    finished_.notify_all();
+}
+
+void SceneLoad::TakeStep() {
+    if (!stepped_ || readingDone_.load()) {
+        return;
+    }
+    {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, [&] { return stepHeld_ || workerDone_; });
+        if (stepHeld_) {
+            readShare_.store(heldShare_);
+            stepHeld_ = false;
+        } else {
+            readShare_.store(1.0f);
+            readingDone_.store(true);
+        }
     }
     finished_.notify_all();
 }
@@ -184,6 +224,7 @@ std::shared_ptr<SceneLoad> Engine::LoadSceneInBackground(int buildIndex) {
         mainThreadPreload_ = preload;
         return load;
     }
+    load->stepped_ = steppedLoading_;
     // The worker owns copies of what it uses, so an abandoned load may outlive its scene entry.
     workers_.emplace_back([load, preload, resources = services_.resources] {
         std::any payload;
@@ -197,7 +238,7 @@ std::shared_ptr<SceneLoad> Engine::LoadSceneInBackground(int buildIndex) {
 
 void Engine::AbandonBackgroundLoad() {
     if (background_) {
-        background_->abandoned_.store(true);
+        background_->Abandon();
         background_.reset();
     }
 }
@@ -264,6 +305,9 @@ void Engine::Step(double realSeconds) {
     log_.SetClock(time_.time, time_.frameCount);
     scheduler_.BeginFrame(time_.frameCount);
 
+    if (background_) {
+        background_->TakeStep();
+    }
     ApplySceneChange();
     RunStarts();
 

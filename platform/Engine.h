@@ -68,8 +68,10 @@ class SceneLoad {
     // True once the worker has finished reading.
     bool ReadingDone() const { return readingDone_.load(); }
     // Blocks until the worker has finished reading (hosts and tests use it instead of
-    // polling frame after frame).
+    // polling frame after frame). For a stepped load, until its next step is ready.
     void WaitForReading() const;
+    // Whether the reading is stepped (Engine::SetSteppedLoading).
+    bool Stepped() const { return stepped_; }
 
     // Held progress while activation waits, as the loading screen tests it.
     static constexpr float kHeldProgress = 0.9f;
@@ -78,6 +80,10 @@ class SceneLoad {
     friend class Engine;
     void ReportReading(float share);
     void FinishReading(std::any payload, std::string error);
+    void Abandon();
+    // The main thread's side of a stepped load, at the start of each frame: waits for the
+    // worker's next report (or its end), makes it the visible progress and lets it go on.
+    void TakeStep();
 
     int buildIndex_;
     std::atomic<float> readShare_{0.0f};
@@ -89,6 +95,12 @@ class SceneLoad {
     mutable std::condition_variable finished_;
     std::any payload_;   // guarded by mutex_ until readingDone_
     std::string error_;  // guarded by mutex_ until readingDone_
+    // A stepped load's worker holds each report until the main thread takes it, so that
+    // each frame sees one more step. Set before the worker starts; the rest under mutex_.
+    bool stepped_ = false;
+    bool stepHeld_ = false;
+    float heldShare_ = 0.0f;
+    bool workerDone_ = false;
 };
 
 // Something that sees each finished frame (the renderer, a window).
@@ -177,6 +189,11 @@ class Engine {
     // frame, and the load goes on as it would: a web page without threads works this way.
     void SetBackgroundThreads(bool enabled) { backgroundThreads_ = enabled; }
     bool BackgroundThreads() const { return backgroundThreads_; }
+    // Stepped background loads (off by default): the worker reads one step of its preload
+    // (up to its next progress report) per frame, and each frame shows the progress of the
+    // step before it. Hosts that step time (run scripts, tests) turn it on, so a load's
+    // progress frame by frame is the same in every run. Applies to loads begun afterwards.
+    void SetSteppedLoading(bool stepped) { steppedLoading_ = stepped; }
     // The background load in progress, or null.
     const std::shared_ptr<SceneLoad>& PendingSceneLoad() const { return background_; }
     // What the scene's preload returned, while its builder runs; empty otherwise.
@@ -319,6 +336,7 @@ class Engine {
     // worker may still be reading).
     std::vector<std::thread> workers_;
     bool backgroundThreads_ = kThreadsAvailable;
+    bool steppedLoading_ = false;
     // A background load whose reading waits for the next frame (no worker threads).
     std::shared_ptr<SceneLoad> mainThreadRead_;
     ScenePreload mainThreadPreload_;

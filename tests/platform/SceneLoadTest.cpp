@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "tests/support/SceneFixture.h"
@@ -216,6 +217,41 @@ TEST_F(SceneLoadTest, WithoutThreadsTheReadingRunsOnTheMainThreadAtTheNextFrame)
     engine().LoadScene(0);
     StepFrames(2);
     EXPECT_EQ(reads, 0);
+    EXPECT_EQ(builds_[0], 1);
+}
+
+// Stepped, the worker reads up to its next report in each frame and the frame shows the
+// report before it, so the progress a frame sees is the same in every run; a load
+// abandoned while its worker waits lets the worker go.
+TEST_F(SceneLoadTest, SteppedLoadingShowsOneReportAFrame) {
+    engine().SetSteppedLoading(true);
+    const ScenePreload inSteps = [](const Resources*, const std::function<void(float)>& progress) {
+        for (int k = 1; k <= 4; ++k) {
+            progress(0.25f * static_cast<float>(k));
+        }
+        return std::any(std::string("read in steps"));
+    };
+    engine().SetScenePreload(1, inSteps);
+    engine().SetScenePreload(2, inSteps);
+    const auto load = engine().LoadSceneInBackground(1);
+    ASSERT_TRUE(load->Stepped());
+    std::vector<float> seen;
+    for (int frame = 0; frame < 6; ++frame) {
+        StepFrames(1);
+        seen.push_back(load->Progress());
+    }
+    EXPECT_EQ(seen,
+              (std::vector<float>{0.25f * 0.9f, 0.5f * 0.9f, 0.75f * 0.9f, 0.9f, 0.9f, 0.9f}));
+    EXPECT_TRUE(load->ReadingDone());
+    load->SetAllowActivation(true);
+    StepFrames(1);
+    EXPECT_EQ(builds_[1], 1);
+    EXPECT_EQ(payloadSeen_, "read in steps");
+
+    engine().LoadSceneInBackground(2);
+    StepFrames(1);
+    engine().LoadScene(0);  // abandons scene 2's waiting worker; the engine's end joins it
+    StepFrames(1);
     EXPECT_EQ(builds_[0], 1);
 }
 
