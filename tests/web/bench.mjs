@@ -3,7 +3,7 @@
 //    later one (the service worker's kept copy);
 //  - download: what a phone downloads, each file of build/web/site raw, gzip -9 and brotli;
 //  - frame: the story scene's frame time (?step=manual, one Module._wf_web_step(1) per frame,
-//    finished on the GPU), against presenting an already drawn frame in the same run;
+//    waited for on the GPU), against presenting an already drawn frame in the same run;
 //    with --desktop BENCH (build/release/bench/wf_bench) the desktop's figures for the same
 //    scene, from its Google Benchmark, beside them.
 // Usage: node tests/web/bench.mjs [--runs N] [--frames N] [--desktop PATH] [--json]
@@ -77,7 +77,7 @@ async function loadTimes(server) {
   return { first, later };
 }
 
-// The story scene's frames, stepped by hand; each finished on the GPU before the clock stops.
+// The story scene's frames, stepped by hand; each waited for on the GPU before the clock stops.
 async function storyFrameTimes(server) {
   const browser = await launchBrowser();
   try {
@@ -91,13 +91,15 @@ async function storyFrameTimes(server) {
     await stepUntil(page, async () => (await dump(page, 'ground')).surfaceFound === true, { what: 'the ground', limit: 150 });
     return await page.evaluate((frames) => {
       const gl = document.getElementById('canvas').getContext('webgl2');
+      const pixel = new Uint8Array(4);
       const time = (fn) => {
         const samples = [];
         for (let i = 0; i < 10; i++) fn(); // warm: glyphs, textures, compiled paths
         for (let i = 0; i < frames; i++) {
           const start = performance.now();
           fn();
-          gl.finish();
+          // Reading a pixel back waits for the GPU (finish() alone may return early).
+          gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
           samples.push(performance.now() - start);
         }
         return samples;

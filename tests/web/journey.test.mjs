@@ -172,6 +172,9 @@ describe('journey in the browser', () => {
     assert.ok(audio.some((a) => a.clip === 'LIS_fr'), `the French narration plays: ${JSON.stringify(audio)}`);
     // The first touch unlocked sound; the clip went to a buffer source of a running context.
     await page.waitForFunction(() => window.__wfTest.audio.contexts.some((c) => c.state === 'running'));
+    const sound = await dump(page, 'sound');
+    assert.equal(sound.audible, true, `sound after the first touch: ${JSON.stringify(sound)}`);
+    assert.ok(sound.playing.length > 0, `Web Audio plays: ${JSON.stringify(sound)}`);
     const { audio: webAudio } = await probe(page);
     assert.ok(webAudio.started.some((s) => s.duration > 1), `a narration buffer started: ${JSON.stringify(webAudio.started)}`);
     await step(page, 60);
@@ -201,6 +204,7 @@ describe('journey in the browser', () => {
     const download = await downloads.next(photoName(1));
     assert.equal(download.suggestedFilename, photoName(1));
     assert.equal(download.bytes, offered.size);
+    assert.deepEqual(await dump(page, 'gallery'), [photoName(1)]);
   });
 
   journeyStep('a reload is a later start: French kept, no first run, the photo counter goes on', async () => {
