@@ -1,10 +1,13 @@
 #include "backends/DesktopGallery.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -71,10 +74,34 @@ void AppendBytes(void* context, void* data, int size) {
 #define WF_NO_FUNCTION_TYPE_CHECK
 #endif
 
-// The timed part of a save: one frame after the capture, the file is written.
+// Runs a write when it is dropped, unless it ran.
+struct WriteWhenDropped {
+    std::function<void()> write;
+    ~WriteWhenDropped() {
+        if (write) {
+            write();
+        }
+    }
+};
+
+// The timed part of a save: one frame after the capture, the file is written. A save that
+// the engine's end cuts short (the app ends in the frame of the shot) is written as the
+// sequence is dropped, so a picture that was taken is never lost silently.
 WF_NO_FUNCTION_TYPE_CHECK Sequence WriteLater(std::function<void()> write) {
+    WriteWhenDropped pending{std::move(write)};
     co_await NextFrame();
-    write();
+}
+
+// A counter as stored; nothing when it is no count of pictures (not a number, negative,
+// or so large that counting on would overflow).
+std::optional<long long> ReadCounter(const std::string& stored) {
+    long long value = 0;
+    const char* end = stored.data() + stored.size();
+    const auto [ptr, ec] = std::from_chars(stored.data(), end, value);
+    if (ec != std::errc() || ptr != end || value < 0 || value > DesktopGallery::kMaxNumber) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 }  // namespace
@@ -141,11 +168,12 @@ void DesktopGallery::Save(Engine& engine, const std::string& fileStem, const std
     const std::string key = CounterKey(fileStem);
     long long number = 0;
     if (const std::string stored = prefs.GetString(key); !stored.empty()) {
-        try {
-            number = std::stoll(stored);
-        } catch (const std::exception&) {
+        if (const auto counted = ReadCounter(stored)) {
+            number = *counted;
+        } else {
             engine.GetLog().Warning("The gallery counter \"" + key + "\" holds \"" + stored +
-                                    "\", not a number; counting goes on from the album's files");
+                                    "\", not a count of pictures; counting goes on from the "
+                                    "album's files");
         }
     }
 
@@ -155,36 +183,79 @@ void DesktopGallery::Save(Engine& engine, const std::string& fileStem, const std
     const int month = static_cast<int>(static_cast<unsigned>(date.month()));
     const int year = static_cast<int>(date.year());
 
-    // Never write over a picture that is already there (a reset counter, a lost preference).
+    // Never write over a picture that is already there (a reset counter, a lost preference)
+    // or that an earlier save of this frame is about to write.
     const std::string folder = AlbumFolder(album);
     std::string path;
     do {
+        if (number >= kMaxNumber) {
+            throw PlatformError("The gallery album \"" + album + "\" has no picture number left");
+        }
         ++number;
         path = folder + "/" + FileName(fileStem, number, day, month, year);
-    } while (std::filesystem::exists(path));
-    prefs.SetString(key, std::to_string(number));
+    } while (std::filesystem::exists(path) || pending_.count(path) != 0);
+    pending_.insert(path);
 
-    engine.Sequences().Start(WriteLater([this, &engine, picture, path, notify] {
-                                 Write(engine, picture, path, notify);
+    engine.Sequences().Start(WriteLater([this, &engine, picture, path, key, number, notify] {
+                                 Write(engine, picture, path, key, number, notify);
                              }),
                              engine.GetTime().time, "GallerySaver");
 }
 
 void DesktopGallery::Write(Engine& engine, PicturePtr picture, const std::string& path,
-                           bool notify) {
-    std::string png;
+                           const std::string& key, long long number, bool notify) noexcept {
+    pending_.erase(path);
+    Log& log = engine.GetLog();
     try {
-        png = EncodePng(*picture);
-        WriteFileAtomically(path, png);
+        std::string png;
+        try {
+            png = EncodePng(*picture);
+            WriteFileAtomically(path, png);
+        } catch (const std::exception& e) {
+            // The counter stays: a picture that is not there has used no number.
+            log.Error("The screenshot \"" + path + "\" could not be saved: " + e.what());
+            return;
+        }
+        saved_.push_back(path);
+        // Counted once the file is complete; never back, as saves may end out of order.
+        try {
+            Preferences& prefs = engine.Prefs();
+            const auto stored = ReadCounter(prefs.GetString(key));
+            if (!stored || *stored < number) {
+                prefs.SetString(key, std::to_string(number));
+            }
+        } catch (const std::exception& e) {
+            log.Warning("The gallery counter \"" + key + "\" could not be kept: " + e.what());
+        }
+        OnWritten(engine, path, png);
+        if (notify) {
+            finished_.Invoke(log);
+        }
     } catch (const std::exception& e) {
-        engine.GetLog().Error("The screenshot \"" + path + "\" could not be saved: " + e.what());
-        return;
+        log.Error("The screenshot \"" + path + "\": " + e.what());
+    } catch (...) {
+        log.Error("The screenshot \"" + path + "\": an unknown failure");
     }
-    saved_.push_back(path);
-    OnWritten(engine, path, png);
-    if (notify) {
-        finished_.Invoke(engine.GetLog());
+}
+
+std::vector<std::string> DesktopGallery::Pictures(const std::string& album) const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(AlbumFolder(album), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // Hidden files are pictures being written (or left by a crash), not pictures.
+        if (!name.empty() && name.front() != '.' && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".png") == 0) {
+            names.push_back(name);
+        }
     }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+size_t DesktopGallery::RemoveStaleTemporaries(const std::string& album) const {
+    return wf::RemoveStaleTemporaries(AlbumFolder(album));
 }
 
 }  // namespace wf

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,14 +11,19 @@ namespace wf {
 
 // The photo gallery of a desktop: albums are folders under "<pictures root>/DCIM". A save
 // captures the frame at once, then writes "<stem>_<n>_<dd-MM-yy>.png" one frame later as a
-// timed operation of the engine (through a temporary sibling renamed into place, so the
-// gallery never sees a torn file) and raises the notification once the file is complete.
-// The counter n lives in the preference store; the date is the clock service's local date.
+// timed operation of the engine (through a hidden temporary sibling renamed into place, so
+// the gallery never sees a torn file) and raises the notification once the file is
+// complete. A save that the engine's end cuts short is written as the engine ends.
+// The counter n lives in the preference store and counts the pictures written: a save
+// that fails leaves it as it was; the date is the clock service's local date.
 //
 // The gallery must outlive the engines it saves for (the host owns both).
 class DesktopGallery : public GallerySaver {
   public:
     explicit DesktopGallery(std::string picturesRoot);
+
+    // Far beyond any phone's pictures; a counter past it is taken as broken.
+    static constexpr long long kMaxNumber = 999999999999LL;
 
     // The desktop's pictures folder: `xdg-user-dir PICTURES`, else $XDG_PICTURES_DIR, else
     // ~/Pictures.
@@ -40,6 +46,11 @@ class DesktopGallery : public GallerySaver {
     std::string AlbumFolder(const std::string& album) const;
     // Full paths of the pictures written, in order.
     const std::vector<std::string>& SavedFiles() const { return saved_; }
+    // The names of an album's complete pictures, sorted: what a gallery shows.
+    std::vector<std::string> Pictures(const std::string& album) const;
+    // Removes what crashed saves left in an album (see RemoveStaleTemporaries in
+    // AtomicFile.h); the host calls it when the app starts.
+    size_t RemoveStaleTemporaries(const std::string& album) const;
 
   protected:
     // Called once a picture's file is complete, before the notification: a host that hands
@@ -48,11 +59,14 @@ class DesktopGallery : public GallerySaver {
                            const std::string& /*png*/) {}
 
   private:
-    void Write(Engine& engine, PicturePtr picture, const std::string& path, bool notify);
+    void Write(Engine& engine, PicturePtr picture, const std::string& path, const std::string& key,
+               long long number, bool notify) noexcept;
 
     std::string root_;
     Event<> finished_;
     std::vector<std::string> saved_;
+    // Paths that saves of this frame will write.
+    std::set<std::string> pending_;
 };
 
 }  // namespace wf

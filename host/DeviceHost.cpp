@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "backends/ContentInstaller.h"
+#include "playback/TakeScreenShot.h"
 #include "scenes/AppScenes.h"
 
 namespace wf::host {
@@ -21,6 +22,7 @@ DeviceHost::DeviceHost(DeviceFolders folders, std::string contentRoot)
       prefs_(std::make_unique<FilePreferences>(folders_.preferences)),
       resources_(contentRoot_),
       gallery_(folders_.pictures) {
+    gallery_.RemoveStaleTemporaries(TakeScreenShot::kAlbum);
     StartEngine();
     if (!prefs_->Problem().empty()) {
         engine_->GetLog().Error(prefs_->Problem());

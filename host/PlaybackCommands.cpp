@@ -1,11 +1,12 @@
 #include <filesystem>
 
 #include "host/ScriptCommands.h"
-#include "scenes/SceneReport.h"
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
 #include "platform/LipSync.h"
 #include "platform/TextLabel.h"
+#include "playback/TakeScreenShot.h"
+#include "scenes/SceneReport.h"
 
 namespace wf::host {
 
@@ -39,8 +40,8 @@ void RegisterPlaybackCommands(CommandTable& t) {
     t.Add({"gallery", "gallery",
            "dumps the names of the pictures in the gallery album \"Way Fable\"", 0, 0,
            [](ScriptContext& ctx, const CommandArgs&) {
-               const std::string folder = ctx.Host().Gallery().AlbumFolder("Way Fable");
-               ctx.Out().Dump("gallery", "DCIM/Way Fable", Json(ctx.Host().Files().List(folder)));
+               ctx.Out().Dump("gallery", "DCIM/Way Fable",
+                              Json(ctx.Host().Gallery().Pictures(TakeScreenShot::kAlbum)));
            }});
 }
 

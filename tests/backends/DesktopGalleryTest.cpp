@@ -88,14 +88,67 @@ TEST_F(DesktopGalleryTest, FailuresAreLoggedWithoutANotification) {
     // The album folder cannot be made: a file stands where DCIM should be.
     std::filesystem::create_directories(gallery.PicturesRoot());
     std::ofstream(gallery.PicturesRoot() + "/DCIM") << "in the way";
+    prefs_.SetString(DesktopGallery::CounterKey("Wayfable"), "4");
     gallery.Save(engine(), "Wayfable", "Way Fable", true);
     StepFrames(1);
     EXPECT_EQ(notifications, 0);
     EXPECT_EQ(log().Messages(LogLevel::Error).size(), 1u);
+    EXPECT_EQ(prefs_.GetString(DesktopGallery::CounterKey("Wayfable")), "4")
+        << "a picture that was not written uses no number";
 
     capture.SetStill(nullptr);
     EXPECT_THROW(gallery.Save(engine(), "Wayfable", "Way Fable", true), PlatformError);
     EXPECT_THROW(gallery.Save(engine(), "Wayfable", "../Elsewhere", true), PlatformError);
+}
+
+// A counter that is no count of pictures (at the largest 64-bit number it overflowed on the
+// next photo) is a warning, and numbering goes on from the album's own files.
+TEST_F(DesktopGalleryTest, ACounterPastAnyCountStartsAgainFromTheAlbum) {
+    std::filesystem::create_directories(gallery.AlbumFolder("Way Fable"));
+    std::ofstream(gallery.AlbumFolder("Way Fable") + "/Wayfable_1_05-03-21.png") << "kept";
+    for (const char* stored : {"9223372036854775807", "-3", "12abc"}) {
+        SCOPED_TRACE(stored);
+        log().Clear();
+        prefs_.SetString(DesktopGallery::CounterKey("Wayfable"), stored);
+        gallery.Save(engine(), "Wayfable", "Way Fable", false);
+        StepFrames(1);
+        ASSERT_EQ(log().Messages(LogLevel::Warning).size(), 1u);
+        EXPECT_NE(log().Messages(LogLevel::Warning)[0].find("not a count of pictures"),
+                  std::string::npos);
+        EXPECT_TRUE(log().Messages(LogLevel::Error).empty());
+    }
+    EXPECT_EQ(gallery.Pictures("Way Fable"),
+              (std::vector<std::string>{"Wayfable_1_05-03-21.png", "Wayfable_2_05-03-21.png",
+                                        "Wayfable_3_05-03-21.png", "Wayfable_4_05-03-21.png"}));
+    EXPECT_EQ(prefs_.GetString(DesktopGallery::CounterKey("Wayfable")), "4");
+}
+
+// Two shots in one frame get two numbers; a shot taken right before the app ends is
+// written as the engine ends, not dropped.
+TEST_F(DesktopGalleryTest, EveryShotTakenIsWrittenUnderItsOwnNumber) {
+    gallery.Save(engine(), "Wayfable", "Way Fable", true);
+    gallery.Save(engine(), "Wayfable", "Way Fable", true);
+    StepFrames(1);
+    gallery.Save(engine(), "Wayfable", "Way Fable", true);
+    engine_.reset();
+    EXPECT_EQ(gallery.Pictures("Way Fable"),
+              (std::vector<std::string>{"Wayfable_1_05-03-21.png", "Wayfable_2_05-03-21.png",
+                                        "Wayfable_3_05-03-21.png"}));
+    EXPECT_EQ(notifications, 3);
+    EXPECT_EQ(prefs_.GetString(DesktopGallery::CounterKey("Wayfable")), "3");
+}
+
+// The album lists only complete pictures; what a crashed save left is removed at start.
+TEST_F(DesktopGalleryTest, TheAlbumListsOnlyCompletePictures) {
+    const std::string album = gallery.AlbumFolder("Way Fable");
+    std::filesystem::create_directories(album);
+    for (const char* name : {"Wayfable_1_05-03-21.png", ".Wayfable_2_05-03-21.png.tmp2147483646",
+                             "Wayfable_3_05-03-21.png.tmp2147483646", "notes.txt"}) {
+        std::ofstream(album + "/" + name) << "x";
+    }
+    EXPECT_EQ(gallery.Pictures("Way Fable"), std::vector<std::string>{"Wayfable_1_05-03-21.png"});
+    EXPECT_EQ(gallery.RemoveStaleTemporaries("Way Fable"), 2u);
+    EXPECT_EQ(Album(), (std::vector<std::string>{"Wayfable_1_05-03-21.png", "notes.txt"}));
 }
 
 TEST(DesktopGalleryNames, FileNamesAndPicturesRoot) {
