@@ -52,7 +52,8 @@ describe('journey in the browser', () => {
   before(async () => {
     server = await serveSite();
     browser = await launchBrowser();
-    ({ page, lines } = await openApp(browser, server));
+    // Facing east: the sunlight then differs from a phone without a compass (north).
+    ({ page, lines } = await openApp(browser, server, { heading: 90 }));
     downloads = await watchDownloads(browser, page.browserContext().id);
   });
 
@@ -61,8 +62,9 @@ describe('journey in the browser', () => {
     await server?.close();
   });
 
-  // The journey's steps build on each other: after a failure the rest are skipped.
-  const journeyStep = (name, fn) =>
+  // The journey's steps build on each other: after a failure the rest are skipped, except
+  // after a step marked { blocking: false }, which only looks and leaves the app as it was.
+  const journeyStep = (name, fn, { blocking = true } = {}) =>
     test(name, { timeout: 180000 }, async (t) => {
       if (failed) {
         t.skip('an earlier step failed');
@@ -71,7 +73,7 @@ describe('journey in the browser', () => {
       try {
         await fn(t);
       } catch (error) {
-        failed = true;
+        if (blocking) failed = true;
         error.message += `\nconsole:\n${formatLines(lines.slice(-40))}`;
         throw error;
       }
@@ -153,6 +155,13 @@ describe('journey in the browser', () => {
     assert.ok(Math.abs(ground.position[1] - -1.2) < 1e-3, `the floor 1.2 m below the camera: ${ground.position}`);
   });
 
+  journeyStep('the sun lights the scene from where it stands, seen from the phone facing east', async () => {
+    // 10:00 UTC on 5 March 2021 in Lisbon: altitude 30.84, azimuth 129.17; facing 90.
+    const lighting = await dump(page, 'lighting');
+    assert.ok(Math.abs(lighting.euler[0] - 30.84) < 0.1, `pitch ${lighting.euler[0]}`);
+    assert.ok(Math.abs(lighting.euler[1] - 219.17) < 0.1, `yaw ${lighting.euler[1]} (309.17 is a phone facing north)`);
+  }, { blocking: false });
+
   journeyStep('a tap on the ground places the story object there', async () => {
     // The camera's picture: wait for the fake camera's first frame, so every run draws the same.
     await page.waitForFunction(() => {
@@ -164,7 +173,7 @@ describe('journey in the browser', () => {
     const placed = await dump(page, 'transform "Story Object"');
     assert.equal(placed.shown, true, `placed: ${JSON.stringify(placed)}`);
     assert.ok(Math.abs(placed.position[1] - -1.2) < 1e-3, `on the ground: ${placed.position}`);
-  });
+  }, { blocking: false });
 
   journeyStep('the character narrates through Web Audio with subtitles', async () => {
     await tapControl(page, TALK);
