@@ -17,6 +17,7 @@
 #include "backends/SimulatedAREngine.h"
 #include "backends/SimulatedClock.h"
 #include "platform/Button.h"
+#include "platform/Camera.h"
 #include "platform/CameraFeed.h"
 #include "platform/Dropdown.h"
 #include "platform/Engine.h"
@@ -34,6 +35,7 @@
 #include "web/WebLocation.h"
 #include "web/WebScreen.h"
 #include "web/WebStorage.h"
+#include "web/WebXREngine.h"
 
 extern "C" {
 // web/js/host.js
@@ -112,6 +114,9 @@ struct WebApp::Parts {
     WebAudioOutput audio;
     std::unique_ptr<WebGallery> gallery;
     SimulatedAREngine simulatedAR;
+    // The browser's AR, when it has immersive-ar (or the page asks for it).
+    std::unique_ptr<WebXREngine> webXR;
+    double lastXRFrame = -1.0;
     std::unique_ptr<CameraPicture> picture;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<GlRenderer> renderer;
@@ -206,6 +211,44 @@ bool WebApp::Start() {
     p.picture = std::make_unique<CameraPicture>(p.camera, p.simulatedAR);
     engine.ProvideService<XREngine>(&p.simulatedAR);
     engine.ProvideService<CameraFeed>(p.picture.get());
+    if (options_.ar == "webxr" || (options_.ar == "auto" && WebXREngine::BrowserSupportsAR())) {
+        p.webXR = std::make_unique<WebXREngine>();
+        p.webXR->Attach(engine);
+        // While a session runs the browser draws its camera picture behind the frame.
+        p.webXR->SetSessionHandler([this](bool running) {
+            Parts& q = *parts_;
+            q.renderer->SetTransparentBackdrop(running);
+            q.lastXRFrame = -1.0;
+            if (running) {
+                q.camera.Stop();  // the session owns the phone's camera now
+            } else if (Camera* camera = Camera::Main(*q.engine)) {
+                camera->SetDeviceProjection(std::nullopt);
+            }
+        });
+        // Each XR frame is one engine frame, drawn into the session's layer.
+        p.webXR->SetFrameHandler([this](const WebXREngine::Frame& f) {
+            Parts& q = *parts_;
+            q.engine->Touches().screenSize =
+                glm::vec2(std::max(f.viewport.z, 1), std::max(f.viewport.w, 1));
+            double seconds = kManualFrame;
+            if (!options_.manualSteps && q.lastXRFrame >= 0.0) {
+                seconds = std::clamp((f.time - q.lastXRFrame) / 1000.0, 0.001, 0.1);
+            }
+            q.lastXRFrame = f.time;
+            // The view's own projection, so that what is drawn and where taps land match
+            // the camera picture the browser composites.
+            if (Camera* camera = Camera::Main(*q.engine)) {
+                camera->SetDeviceProjection(f.projection);
+            }
+            q.pointers->BeforeFrame();
+            q.engine->Step(seconds);
+            q.storage.SyncIfDirty();
+            emscripten_webgl_make_context_current(q.context);
+            q.engine->Guard([&] { q.renderer->Render(*q.engine); });
+            q.drawn = true;
+            q.renderer->PresentInto(f.framebuffer, f.viewport);
+        });
+    }
     engine.Guard([&] { InstallSentenceFiles(kContent, *p.files); });
 
     try {
@@ -264,6 +307,19 @@ void WebApp::Present() {
 }
 
 void WebApp::AnimationFrame(double now) {
+    Parts& p = *parts_;
+    if (p.webXR && p.webXR->SessionRunning()) {
+        return;  // the session's frames drive the app
+    }
+    if (p.webXR && p.webXR->GetState() == WebXREngine::State::Failed &&
+        p.engine->FindService<XREngine>() == p.webXR.get()) {
+        // The browser refused AR after all: the story goes on over the simulated engine's
+        // room, from the start of the scene so that its camera is set up there.
+        p.engine->GetLog().Warning(
+            "AR could not start in this browser; the story is shown over a drawn room");
+        p.engine->ProvideService<XREngine>(&p.simulatedAR);
+        p.engine->LoadScene(p.engine->CurrentSceneIndex());
+    }
     if (!options_.manualSteps) {
         const double seconds = lastFrame_ < 0.0 ? 1.0 / 60.0 : (now - lastFrame_) / 1000.0;
         // A page in the background gets no frames; coming back is not a jump in game time.

@@ -197,7 +197,10 @@ describe('the WebXR engine with plane detection', () => {
 
   step_('touches during AR land on the page\'s overlay and reach the app\'s controls', async () => {
     // "Face me" turns the story object to the camera's heading, which is now +x.
-    const button = await tapControl(page, 'Canvas/RotateButton');
+    // It sits in the story scene's menu.
+    await tapControl(page, 'Canvas/MenuButton');
+    await xrFrame(page, {});
+    const button = await tapControl(page, 'Canvas/Menu/RotateButton');
     const onTop = await page.evaluate(({ x, y }) => document.elementFromPoint(x, y).id, { x: button.x + button.w / 2, y: button.y + button.h / 2 });
     assert.equal(onTop, 'wf-xr-overlay', 'the overlay is on top while AR runs');
     near((await dump(page, 'transform "Story Object"')).euler, [0, 90, 0], 0.05, 'the story object faces the way the phone does');
