@@ -74,17 +74,19 @@ describe('refusals', () => {
   test('a refused camera says where to allow it; the story still finds the ground', TIMEOUT, async () => {
     // The fake permission prompt answers every camera request; told to deny, it refuses them.
     const denying = await launchBrowser({ args: ['--use-fake-ui-for-media-stream=deny'] });
-    after(() => denying.close());
-    const { page, lines } = await openApp(denying, server, { permissions: { geolocation: 'granted', camera: 'denied' } });
-    await startInEnglish(page);
-    await openNearestStory(page);
-    await page.waitForFunction(() => window.__wfTest.camera.length > 0);
-    assert.deepEqual((await probe(page)).camera, ['NotAllowedError']);
-    const camera = noticeOf(await notices(page), 'camera');
-    assert.match(camera.text, /site settings/);
-    await stepUntil(page, async () => (await dump(page, 'ground')).surfaceFound === true, { what: 'the ground', limit: 120 });
-    expectNoCrash(lines);
-    await page.close();
+    try {
+      const { page, lines } = await openApp(denying, server, { permissions: { geolocation: 'granted', camera: 'denied' } });
+      await startInEnglish(page);
+      await openNearestStory(page);
+      await page.waitForFunction(() => window.__wfTest.camera.length > 0);
+      assert.deepEqual((await probe(page)).camera, ['NotAllowedError']);
+      const camera = noticeOf(await notices(page), 'camera');
+      assert.match(camera.text, /site settings/);
+      await stepUntil(page, async () => (await dump(page, 'ground')).surfaceFound === true, { what: 'the ground', limit: 120 });
+      expectNoCrash(lines);
+    } finally {
+      await denying.close();
+    }
   });
 
   // Three ways a browser lacks WebGL2: switched off by a flag, missing from every canvas,
