@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@
 #include "host/Preview.h"
 #include "host/ScriptRunner.h"
 #include "host/SunCommand.h"
+#include "platform/PlatformError.h"
+#include "platform/Utf8Text.h"
 
 namespace wf::host {
 
@@ -35,19 +39,27 @@ constexpr const char* kUsage =
 
 // A phone's folders: under DIR when given (kept between runs), else in a fresh
 // temporary folder removed when the run ends, so that every run starts as a new phone.
+// Throws PlatformError naming the folder when it cannot be made (a path below a plain
+// file, a read-only place).
 class DeviceDir {
   public:
     explicit DeviceDir(const std::string& given) {
         namespace fs = std::filesystem;
+        std::error_code ec;
         if (!given.empty()) {
             root_ = given;
         } else {
-            root_ = (fs::temp_directory_path() / ("wayfable-device-" + std::to_string(::getpid())))
-                        .string();
-            fs::remove_all(root_);
+            root_ =
+                (fs::temp_directory_path(ec) / ("wayfable-device-" + std::to_string(::getpid())))
+                    .string();
+            fs::remove_all(root_, ec);
             temporary_ = true;
         }
-        fs::create_directories(root_);
+        fs::create_directories(root_, ec);
+        if (ec || !fs::is_directory(root_)) {
+            throw PlatformError("cannot use \"" + root_ + "\" as the phone's folder: " +
+                                (ec ? ec.message() : std::string("it is not a folder")));
+        }
     }
     ~DeviceDir() {
         if (temporary_) {
@@ -125,8 +137,34 @@ class ScriptSession {
 };
 
 int RunScriptText(const std::string& text, const std::string& name, const RunOptions& options) {
-    ScriptSession session(options.device, options.json);
-    return session.Run(text, name);
+    std::unique_ptr<ScriptSession> session;
+    try {
+        session = std::make_unique<ScriptSession>(options.device, options.json);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "wayfable: %s\n", e.what());
+        return 2;
+    }
+    return session->Run(text, name);
+}
+
+// Marks a phone folder as the demo's own, so that the next demo may remove it whole.
+constexpr const char* kDemoPhoneMark = ".wayfable-demo-phone";
+
+// Whether the demo made this phone folder: it carries the demo's mark, or (made before the
+// mark existed) holds nothing at its top but what a phone keeps.
+bool IsDemoPhone(const std::filesystem::path& phone) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(phone / kDemoPhoneMark, ec)) {
+        return true;
+    }
+    for (fs::directory_iterator it(phone, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name != "cache" && name != "pictures" && name.rfind("preferences.json", 0) != 0) {
+            return false;
+        }
+    }
+    return !ec;
 }
 
 // Drops the lines of a script that start with `command`.
@@ -151,13 +189,41 @@ int RunDemo(const RunOptions& options) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path out(options.out);
-    // A new phone each time; the stage pictures are written over. Nothing else in the
-    // folder is touched: it may be one the user keeps other files in.
-    fs::remove_all(out / "phone", ec);
-    fs::create_directories(out, ec);
     const std::string phone = (out / "phone").string();
-    ScriptSession session(phone, options.json);
+    // A new phone each time; the stage pictures are written over. Nothing else in the
+    // folder is touched: it may be one the user keeps other files in, and a "phone" folder
+    // that the demo did not make is left alone.
+    if (fs::exists(phone, ec)) {
+        if (!fs::is_directory(phone, ec) || !IsDemoPhone(phone)) {
+            std::fprintf(stderr,
+                         "wayfable demo: \"%s\" holds files the demo did not make; it is left "
+                         "as it is: give another --out, or move it away\n",
+                         phone.c_str());
+            return 2;
+        }
+        fs::remove_all(phone, ec);
+        if (ec) {
+            std::fprintf(stderr, "wayfable demo: cannot remove the old phone \"%s\": %s\n",
+                         phone.c_str(), ec.message().c_str());
+            return 2;
+        }
+    }
+    std::unique_ptr<ScriptSession> made;
+    try {
+        fs::create_directories(out, ec);
+        made = std::make_unique<ScriptSession>(phone, options.json);
+        std::ofstream(fs::path(phone) / kDemoPhoneMark)
+            << "Made by wayfable demo, which removes this folder at its next run.\n";
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "wayfable demo: %s\n", e.what());
+        return 2;
+    }
+    ScriptSession& session = *made;
     DeviceHost& host = session.Host();
+    // A readable copy of the transcript, kept for the stage by stage page.
+    std::vector<std::string> readable;
+    Transcript copy([&readable](const std::string& line) { readable.push_back(line); }, false);
+    session.Out().SetMirror(&copy);
     std::string script = DemoScript();
     if (host.Render().Renderer() == nullptr) {
         session.Out().Note("stage pictures skipped: this machine cannot draw (" +
@@ -177,12 +243,23 @@ int RunDemo(const RunOptions& options) {
         }
     }
     const auto& saved = host.Gallery().SavedFiles();
+    std::string index;
+    try {
+        index = WriteDemoIndex(out.string(), readable, saved);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "wayfable demo: %s\n", e.what());
+        return 2;
+    }
     if (options.json) {
         Json summary = Json::object();
         summary["type"] = "summary";
         summary["stagePictures"] = pictures;
         summary["gallery"] = saved;
         summary["phone"] = phone;
+        summary["index"] = index;
+        if (const size_t replaced = Utf8Text::RepairTree(summary); replaced != 0) {
+            summary[Utf8Text::kNoteKey] = Utf8Text::Note(replaced);
+        }
         std::printf("%s\n", summary.dump().c_str());
     } else {
         std::printf("\n== Summary\n");
@@ -196,6 +273,7 @@ int RunDemo(const RunOptions& options) {
         }
         std::printf("The phone's files (settings, preferences, pictures) stay in %s\n",
                     phone.c_str());
+        std::printf("Every stage with its picture and transcript: %s\n", index.c_str());
     }
     return 0;
 }
@@ -209,9 +287,26 @@ int Help() {
     return 0;
 }
 
+int RunCommand(int argc, char** argv);
+
 }  // namespace
 
 int RunCli(int argc, char** argv) {
+    // The last boundary: whatever a command lets through ends it with a message, not with
+    // an abort.
+    try {
+        return RunCommand(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "wayfable: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "wayfable: an unknown failure ended the command\n");
+    }
+    return 1;
+}
+
+namespace {
+
+int RunCommand(int argc, char** argv) {
     if (argc < 2) {
         std::fputs(kUsage, stderr);
         return 2;
@@ -285,5 +380,7 @@ int RunCli(int argc, char** argv) {
     std::fprintf(stderr, "wayfable: unknown command \"%s\"\n%s", command.c_str(), kUsage);
     return 2;
 }
+
+}  // namespace
 
 }  // namespace wf::host
