@@ -15,6 +15,7 @@
 #include "backends/SimulatedAREngine.h"
 #include "host/DeviceHost.h"
 #include "platform/CameraFeed.h"
+#include "platform/PlatformError.h"
 #include "platform/Rotation.h"
 #include "platform/UiRect.h"
 #include "scenes/SceneIndex.h"
@@ -170,16 +171,24 @@ bool PhoneKey(HeldPhone& phone, SDL_Keycode key) {
     }
 }
 
-std::string SaveShot(const Picture& frame, const std::string& picturesRoot) {
+// Saves the window's picture into the album; says where it went, or why it could not
+// be saved (a full or read-only pictures folder is no reason to end the preview).
+void SaveShot(const Picture& frame, const std::string& picturesRoot) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(picturesRoot) / "DCIM" / "Way Fable";
-    fs::create_directories(folder);
-    for (int n = 1;; ++n) {
-        const fs::path file = folder / ("Preview_" + std::to_string(n) + ".png");
-        if (!fs::exists(file)) {
-            RenderImage::WritePng(frame, file.string());
-            return file.string();
+    try {
+        std::error_code ec;
+        for (int n = 1; n < 1000000; ++n) {
+            const fs::path file = folder / ("Preview_" + std::to_string(n) + ".png");
+            if (!fs::exists(file, ec)) {
+                RenderImage::WritePng(frame, file.string());
+                std::fprintf(stderr, "saved %s\n", file.string().c_str());
+                return;
+            }
         }
+        throw PlatformError("no free picture name in \"" + folder.string() + "\"");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "wayfable preview: the picture could not be saved: %s\n", e.what());
     }
 }
 
@@ -189,7 +198,13 @@ int RunPreview(const PreviewOptions& options) {
     namespace fs = std::filesystem;
     DeviceFolders folders;
     if (!options.device.empty()) {
-        fs::create_directories(options.device);
+        std::error_code ec;
+        fs::create_directories(options.device, ec);
+        if (ec || !fs::is_directory(options.device)) {
+            std::fprintf(stderr, "wayfable preview: cannot use \"%s\" as the phone's folder: %s\n",
+                         options.device.c_str(), ec ? ec.message().c_str() : "it is not a folder");
+            return 2;
+        }
         folders = {options.device + "/cache", options.device + "/preferences.json",
                    options.device + "/pictures"};
     } else {
@@ -341,8 +356,10 @@ int RunPreview(const PreviewOptions& options) {
                         } else if (event.key.keysym.sym == SDLK_F12 ||
                                    event.key.keysym.sym == SDLK_p) {
                             if (PicturePtr shot = renderer->ReadFrame()) {
-                                std::fprintf(stderr, "saved %s\n",
-                                             SaveShot(*shot, host.Folders().pictures).c_str());
+                                SaveShot(*shot, host.Folders().pictures);
+                            } else {
+                                std::fprintf(stderr,
+                                             "wayfable preview: there is no frame to save\n");
                             }
                         } else if (event.key.keysym.sym == SDLK_BACKSPACE) {
                             engine.LoadScene(kStartSceneIndex);
@@ -368,8 +385,18 @@ int RunPreview(const PreviewOptions& options) {
             SDL_GL_SwapWindow(sdl.Window());
             if (options.frames > 0 && frame + 1 >= options.frames) {
                 if (!options.screenshot.empty()) {
-                    if (PicturePtr shot = renderer->ReadFrame()) {
+                    // The frames were asked for to get this picture: without it the run
+                    // failed.
+                    PicturePtr shot = renderer->ReadFrame();
+                    try {
+                        if (!shot) {
+                            throw PlatformError("there is no frame to save");
+                        }
                         RenderImage::WritePng(*shot, options.screenshot);
+                    } catch (const std::exception& e) {
+                        std::fprintf(stderr, "wayfable preview: --screenshot %s: %s\n",
+                                     options.screenshot.c_str(), e.what());
+                        status = 1;
                     }
                 }
                 running = false;
