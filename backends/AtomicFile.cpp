@@ -68,8 +68,11 @@ bool SplitTemporary(const std::string& entry, std::string& name, long& pid) {
 
 std::string TemporaryPathFor(const std::string& path) {
     const std::filesystem::path target(path);
-    const std::string hidden =
-        "." + target.filename().string() + ".tmp" + std::to_string(::getpid());
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "." + string&&.
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".tmp";
+    hidden += std::to_string(::getpid());
     return (target.parent_path() / hidden).string();
 }
 
