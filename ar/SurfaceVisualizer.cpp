@@ -34,6 +34,7 @@ void SurfaceVisualizer::SetRenderersOn(bool on) {
 }
 
 void SurfaceVisualizer::OnUpdate() {
+    xr_.Refresh(GetEngine());
     if (xr_ == nullptr) {
         return;
     }

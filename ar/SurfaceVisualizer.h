@@ -4,6 +4,7 @@
 #include <map>
 
 #include "ar/XREngine.h"
+#include "ar/XREngineRef.h"
 #include "platform/Component.h"
 #include "platform/Material.h"
 #include "platform/MeshCollider.h"
@@ -43,7 +44,7 @@ class SurfaceVisualizer : public Component {
   private:
     void SetRenderersOn(bool on);
 
-    XREngine* xr_ = nullptr;
+    XREngineRef xr_;
     std::map<int64_t, MeshThing> idToMesh_;
     std::map<int64_t, XRSurface> idToSurface_;
 };

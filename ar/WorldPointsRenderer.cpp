@@ -54,7 +54,8 @@ void WorldPointsRenderer::OnDisable() {
 }
 
 void WorldPointsRenderer::OnUpdate() {
-    if (xr_ != nullptr) {
+    xr_.Refresh(GetEngine());
+    if (xr_) {
         RenderPoints(xr_->GetWorldPoints());
     }
 }

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "ar/XREngine.h"
+#include "ar/XREngineRef.h"
 #include "platform/Component.h"
 #include "platform/MeshRenderer.h"
 #include "platform/Ref.h"
@@ -39,7 +40,7 @@ class WorldPointsRenderer : public Component {
     void OnDisable() override;
 
   private:
-    XREngine* xr_ = nullptr;
+    XREngineRef xr_;
     std::vector<PointWithRenderer> points_;
 };
 

@@ -21,13 +21,16 @@ void XRCameraController::Initialize() {
 }
 
 void XRCameraController::SetupCamera() {
-    if (xr != nullptr) {
+    if (xr) {
         xr->SetupCamera(Owner().GetComponent<Camera>(), Owner().WorldPosition(),
                         Owner().WorldRotation(), scale);
     }
 }
 
 void XRCameraController::OnUpdate() {
+    if (xr.Refresh(GetEngine())) {
+        initialized = false;  // a new engine: set it up as the old one was
+    }
     if (xr == nullptr) {
         return;  // no AR engine: the error was logged when enabled
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ar/XREngine.h"
+#include "ar/XREngineRef.h"
 #include "platform/Component.h"
 
 namespace wf {
@@ -23,7 +24,7 @@ class XRCameraController : public Component {
   private:
     void SetupCamera();
 
-    XREngine* xr = nullptr;
+    XREngineRef xr;
     bool initialized = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,15 @@ class Camera;
 // poll it once per frame on the main thread. Positions are in scene units.
 class XREngine {
   public:
+    XREngine() = default;
+    // A copy is another engine with a life of its own.
+    XREngine(const XREngine&) : lifetime_(std::make_shared<int>(0)) {}
+    XREngine& operator=(const XREngine&) { return *this; }
     virtual ~XREngine() = default;
+
+    // Expires when this engine is destroyed: what keeps the engine between frames
+    // (XREngineRef) learns from it that the host has replaced the engine.
+    std::weak_ptr<const void> Lifetime() const { return lifetime_; }
 
     // True only while the engine is switched off (desktop preview without tracking).
     virtual bool IsDisabled() const = 0;
@@ -44,6 +53,9 @@ class XREngine {
     virtual XRLightEstimate GetLightEstimate() const = 0;
     virtual void SetDetectionImages(std::map<std::string, XRDetectionImage> images) = 0;
     virtual std::vector<XRDetectedImageTarget> GetDetectedTargets() const = 0;
+
+  private:
+    std::shared_ptr<const void> lifetime_ = std::make_shared<int>(0);
 };
 
 }  // namespace wf

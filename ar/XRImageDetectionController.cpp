@@ -24,6 +24,7 @@ void XRImageDetectionController::OnStart() {
         }
         images.emplace(texture.tex->name, XRDetectionImage::FromDetectionTexture(texture));
     }
+    images_ = images;
     xr->SetDetectionImages(std::move(images));
 }
 
@@ -36,6 +37,9 @@ void XRImageDetectionController::SetCallbackOnTarget(const std::string& targetNa
 }
 
 void XRImageDetectionController::OnUpdate() {
+    if (xr.Refresh(GetEngine()) && !images_.empty()) {
+        xr->SetDetectionImages(images_);  // a new engine knows no pictures yet
+    }
     if (xr == nullptr) {
         return;
     }

@@ -7,6 +7,7 @@
 #include "ar/OnImageTargetDetected.h"
 #include "ar/XRDetectionTexture.h"
 #include "ar/XREngine.h"
+#include "ar/XREngineRef.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/TextLabel.h"
@@ -29,8 +30,10 @@ class XRImageDetectionController : public Component {
     void OnUpdate() override;
 
   private:
-    XREngine* xr = nullptr;
+    XREngineRef xr;
     std::map<std::string, OnImageTargetDetected> targetToCallback_;
+    // What was handed to the engine, for an engine that replaces it.
+    std::map<std::string, XRDetectionImage> images_;
 };
 
 }  // namespace wf

@@ -13,6 +13,7 @@ void XRLightController::OnStart() {
 }
 
 void XRLightController::OnUpdate() {
+    xr.Refresh(GetEngine());
     if (xr == nullptr || xr->IsDisabled()) {
         return;
     }

@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "ar/XREngine.h"
+#include "ar/XREngineRef.h"
 #include "platform/Component.h"
 #include "platform/Light.h"
 #include "platform/Ref.h"
@@ -23,7 +24,7 @@ class XRLightController : public Component {
     void OnUpdate() override;
 
   private:
-    XREngine* xr = nullptr;
+    XREngineRef xr;
     Ref<Light> sceneLight;
 };
 

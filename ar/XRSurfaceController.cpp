@@ -37,6 +37,9 @@ void XRSurfaceController::OnDisable() {
 }
 
 void XRSurfaceController::OnUpdate() {
+    if (xr.Refresh(GetEngine())) {
+        initialized = false;  // a new engine: set it up as the old one was
+    }
     if (xr == nullptr || xr->IsDisabled()) {
         return;
     }

@@ -9,6 +9,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "ar/XREngine.h"
+#include "ar/XREngineRef.h"
 #include "platform/Collider.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
@@ -79,7 +80,7 @@ class XRSurfaceController : public Component {
     float CameraHeight() const;
     void Fire(const Event<>& event);
 
-    XREngine* xr = nullptr;
+    XREngineRef xr;
     bool surfaceFound = false;
     float groundHeightGuess = 0.0f;
     Ref<MeshHolder> meshFilter;
