@@ -63,11 +63,6 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('deviceorientation', WF_COMPASS.onRelative);
     },
 
-    unlisten: function () {
-      WF_COMPASS.listening = false;
-      window.removeEventListener('deviceorientationabsolute', WF_COMPASS.onAbsolute);
-      window.removeEventListener('deviceorientation', WF_COMPASS.onRelative);
-    },
 
     // Safari sends orientation events only once the user has allowed them, and asks only
     // from a touch: the first touch after the compass is enabled does it. Other browsers
@@ -87,11 +82,14 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  // The page listens from the start, so that the heading is there in the very frame the
+  // app switches the compass on (the story scene reads it at once) instead of coming a
+  // few events later.
+  $WF_COMPASS__postset: 'if (typeof window !== "undefined" && typeof window.DeviceOrientationEvent !== "undefined") WF_COMPASS.listen();',
+
   wf_js_compass_start__deps: ['$WF_COMPASS'],
   wf_js_compass_start: function () {
     WF_COMPASS.on = true;
-    WF_COMPASS.heading = NaN;
-    WF_COMPASS.absoluteSeen = false;
     if (typeof window.DeviceOrientationEvent === 'undefined') return;
     WF_COMPASS.listen();
     if (typeof DeviceOrientationEvent.requestPermission === 'function' && !WF_COMPASS.askOnTouch) {
@@ -103,10 +101,9 @@ mergeInto(LibraryManager.library, {
 
   wf_js_compass_stop__deps: ['$WF_COMPASS'],
   wf_js_compass_stop: function () {
+    // The events keep coming (they cost nothing), so a later start has the heading at once.
     WF_COMPASS.on = false;
     WF_COMPASS.askOnTouch = false;
-    WF_COMPASS.heading = NaN;
-    WF_COMPASS.unlisten();
   },
 
   wf_js_compass_heading__deps: ['$WF_COMPASS'],
