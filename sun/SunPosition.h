@@ -33,9 +33,9 @@ class SunPosition {
     friend struct SunPositionProbe;
 
     struct Steps {
-        double d0 = 0.0;           // days from 2000-01-01 12:00 UTC to 0 h UTC of the date
-        double declination = 0.0;  // radians
-        double hourAngle = 0.0;    // radians, -pi..pi
+        double d0 = 0.0;  // days from 2000-01-01 12:00 UTC to 0 h UTC of the date
+        double sinDeclination = 0.0;
+        double hourAngle = 0.0;  // radians, -pi..pi
         Position position;
     };
     static Steps Calculate(const LocalDateTime& dateTime, double latitude, double longitude);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "platform/Clock.h"
@@ -13,7 +15,8 @@ struct SunPositionProbe {
     static double CorrectAngle(double a) { return SunPosition::CorrectAngle(a); }
     static double D0(const LocalDateTime& when) { return SunPosition::Calculate(when, 0, 0).d0; }
     static double DeclinationDegrees(const LocalDateTime& when, double lat, double lon) {
-        return SunPosition::Calculate(when, lat, lon).declination * SunPosition::Rad2Deg;
+        return std::asin(SunPosition::Calculate(when, lat, lon).sinDeclination) *
+               SunPosition::Rad2Deg;
     }
     static double HourAngleDegrees(const LocalDateTime& when, double lat, double lon) {
         return SunPosition::Calculate(when, lat, lon).hourAngle * SunPosition::Rad2Deg;
@@ -46,6 +49,11 @@ TEST(SunPositionCorrectAngle, FoldsIntoZeroToTwoPiWithBothEndsIncluded) {
         {7.0, 7.0 - kTwoPi},
         {-7.0, 2 * kTwoPi - 7.0},
         {-3 * kTwoPi - 1.0, kTwoPi - 1.0},
+        // Just short of a whole number of turns: the end of the range, never below 0.
+        {std::nextafter(2 * kTwoPi, 0.0), kTwoPi},
+        {1000.0, std::fmod(1000.0, kTwoPi)},
+        // Far beyond any date's angles.
+        {1e20, std::fmod(1e20, kTwoPi)},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(SunPositionProbe::CorrectAngle(c.in), c.out, 1e-12) << "angle " << c.in;
@@ -94,6 +102,97 @@ TEST(SunPosition, MatchesKnownPositions) {
         const SunPosition::Position p = SunPosition::CalculateSunPosition(At(c.when), c.lat, c.lon);
         EXPECT_NEAR(p.Altitude, c.altitude, kThreeDecimals) << c.when;
         EXPECT_NEAR(p.Azimuth, c.azimuth, kThreeDecimals) << c.when;
+    }
+}
+
+// The computation step by step as first written: the date split into year, month and day,
+// every angle folded with fmod, each sine and cosine on its own. The fast form must agree.
+SunPosition::Position StepByStep(const LocalDateTime& when, double latitude, double longitude) {
+    using namespace std::chrono;
+    constexpr double kPi = 3.141592653589793;
+    const auto fold = [](double a) {
+        if (a < 0.0) {
+            return kTwoPi - std::fmod(std::abs(a), kTwoPi);
+        }
+        return a > kTwoPi ? std::fmod(a, kTwoPi) : a;
+    };
+    const double deg2rad = SunPosition::Deg2Rad;
+    const sys_days day = floor<days>(when.utc);
+    const year_month_day ymd{day};
+    const hh_mm_ss<microseconds> tod{when.utc - day};
+    const int y = static_cast<int>(ymd.year());
+    const int m = static_cast<int>(static_cast<unsigned>(ymd.month()));
+    const int d = static_cast<int>(static_cast<unsigned>(ymd.day()));
+    const double h = static_cast<double>(tod.hours().count()) +
+                     static_cast<double>(tod.minutes().count()) / 60.0 +
+                     (static_cast<double>(tod.seconds().count()) +
+                      static_cast<double>(tod.subseconds().count()) / 1e6) /
+                         3600.0;
+    const int k = static_cast<int>(std::trunc((m + 9.0) / 12.0));
+    const int p = static_cast<int>(std::trunc(static_cast<double>(y + k) * 1.75));
+    const int q = static_cast<int>(std::trunc(m * 275.0 / 9.0));
+    const double d0 = static_cast<double>(int64_t{367} * y + d + q - p) - 730531.5;
+    const double t0 = d0 / 36525.0;
+    const double s = ((t0 * 2400.0513 + 6.6974) + h * 1.0027379092558308) * 15.0 + longitude;
+    const double t = (h / 24.0 + d0) / 36525.0;
+    const double l = fold((t * 36000.77 + 280.466) * deg2rad);
+    const double g = fold((t * 35999.05 + 357.529) * deg2rad);
+    const double c = ((t * -0.005 + 1.915) * std::sin(g) + std::sin(2.0 * g) * 0.02) * deg2rad;
+    const double lambda = fold(l + c);
+    const double eps = (t * -0.013 + 23.439) * deg2rad;
+    const double alpha = std::atan2(std::cos(eps) * std::sin(lambda), std::cos(lambda));
+    const double delta = std::asin(std::sin(eps) * std::sin(lambda));
+    double ha = fold(s * deg2rad) - alpha;
+    if (ha > kPi) {
+        ha -= kTwoPi;
+    }
+    const double phi = latitude * deg2rad;
+    const double a =
+        std::asin(std::sin(phi) * std::sin(delta) + std::cos(phi) * std::cos(delta) * std::cos(ha));
+    const double n = -std::sin(ha);
+    const double den = std::tan(delta) * std::cos(phi) - std::sin(phi) * std::cos(ha);
+    double az = std::atan(n / den);
+    if (den < 0.0) {
+        az += kPi;
+    } else if (n < 0.0) {
+        az += kTwoPi;
+    }
+    return {a * SunPosition::Rad2Deg, az * SunPosition::Rad2Deg};
+}
+
+TEST(SunPosition, AgreesWithTheStepByStepFormToANanodegree) {
+    // Times across the day count's exact span and beyond both ends (whole days off there,
+    // alike in both forms), fractions of a second, zones; places at the poles, on the
+    // equator and the date line.
+    const char* const times[] = {
+        "1850-07-01T10:00:00Z",         "1900-02-28T23:59:59Z", "1900-03-01T00:00:00Z",
+        "1969-07-20T20:17:40Z",         "1970-01-01T00:00:00Z", "1999-12-31T23:59:59.999999Z",
+        "2000-01-01T12:00:00Z",         "2020-06-21T06:00:00Z", "2020-06-21T07:00:00+01:00",
+        "2021-03-05T17:45:12.25-03:00", "2024-02-29T12:00:00Z", "2061-12-21T03:30:00+09:30",
+        "2100-02-28T23:00:00Z",         "2100-03-01T01:00:00Z", "2250-09-23T18:00:00Z",
+    };
+    const struct {
+        double lat;
+        double lon;
+    } places[] = {{0, 0},    {38.7, -9.1}, {-33.9, 151.2}, {64.1, -21.9},
+                  {89.9, 0}, {-89.9, 45},  {0, 180},       {12.5, -179.99}};
+    for (const char* text : times) {
+        const LocalDateTime when = At(text);
+        for (int minutes = 0; minutes < 24 * 60; minutes += 97) {
+            LocalDateTime at = when;
+            at.utc += std::chrono::minutes(minutes);
+            for (const auto& place : places) {
+                const SunPosition::Position fast =
+                    SunPosition::CalculateSunPosition(at, place.lat, place.lon);
+                const SunPosition::Position slow = StepByStep(at, place.lat, place.lon);
+                EXPECT_NEAR(fast.Altitude, slow.Altitude, 1e-9)
+                    << text << " +" << minutes << " min at " << place.lat << ", " << place.lon;
+                // Bearings are compared round the circle: 0 and 360 are the same.
+                const double turn = std::remainder(fast.Azimuth - slow.Azimuth, 360.0);
+                EXPECT_NEAR(turn, 0.0, 1e-9)
+                    << text << " +" << minutes << " min at " << place.lat << ", " << place.lon;
+            }
+        }
     }
 }
 
