@@ -478,7 +478,8 @@ void SimulatedAREngine::Attach(Engine& engine) {
     // Replay starts when the scene's camera is set up (the AR session starts with the
     // story scene, not with the app), then follows game time.
     std::weak_ptr<bool> alive = alive_;
-    engine.AddFrameSystem([this, alive](Engine& e) {
+    engine.RemoveFrameSystem(system_);  // attached again: one system, not two
+    system_ = engine.AddFrameSystem([this, alive](Engine& e) {
         if (alive.expired()) {
             return;
         }
@@ -488,6 +489,18 @@ void SimulatedAREngine::Attach(Engine& engine) {
         }
         AdvanceTo(e.GetTime().time - replayStart_);
     });
+}
+
+void SimulatedAREngine::Detach(Engine& engine) {
+    // Frame system ids are never reused, so a stale one removes nothing.
+    engine.RemoveFrameSystem(system_);
+    system_ = {};
+    if (engine.FindService<XREngine>() == this) {
+        engine.ProvideService<XREngine>(nullptr);
+    }
+    if (engine.FindService<CameraFeed>() == this) {
+        engine.ProvideService<CameraFeed>(nullptr);
+    }
 }
 
 void SimulatedAREngine::AdvanceTo(double t) {

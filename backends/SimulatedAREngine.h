@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ar/XREngine.h"
+#include "platform/FrameSystemId.h"
 #include "platform/CameraFeed.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
@@ -87,6 +88,10 @@ class SimulatedAREngine : public XREngine, public CameraFeed {
     // engine's game time after every frame. The host keeps it alive while scenes use it;
     // once it is gone the frame system does nothing.
     void Attach(Engine& engine);
+    // Undoes Attach on a living engine: its frame system goes and the services stop being
+    // this one. The host calls it before it replaces this engine by another; an engine
+    // this one was never attached to (or a new one at the same place) is left as it is.
+    void Detach(Engine& engine);
     void SetLog(Log* log) { log_ = log; }
 
     // Replays up to game time t (seconds since the recording's start); time only moves on.
@@ -159,6 +164,7 @@ class SimulatedAREngine : public XREngine, public CameraFeed {
     Log* log_ = nullptr;
     std::vector<std::string> pendingErrors_;
     std::shared_ptr<bool> alive_;
+    FrameSystemId system_;
     double replayStart_ = 0.0;  // game time at which replay time was 0
 
     XRCapabilities capabilities_;

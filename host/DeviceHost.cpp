@@ -56,6 +56,9 @@ void DeviceHost::StartEngine() {
 
 std::vector<std::string> DeviceHost::UseARRecording(const std::string& path) {
     arRecording_ = path;
+    if (ar_) {
+        ar_->Detach(*engine_);  // its frame system and services go with it
+    }
     ar_ = std::make_unique<SimulatedAREngine>();
     std::vector<std::string> problems;
     if (path.empty()) {

@@ -1,6 +1,7 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Clock.h"
 
@@ -28,8 +29,8 @@ Engine::Engine(Services services)
 Engine::~Engine() {
     AbandonBackgroundLoad();
     for (auto& worker : workers_) {
-        if (worker.joinable()) {
-            worker.join();
+        if (worker.thread.joinable()) {
+            worker.thread.join();
         }
     }
     // Hooks still run for what is torn down here; they must not see a half-dead engine.
@@ -162,6 +163,9 @@ void RunPreload(const ScenePreload& preload, const Resources* resources,
         payload = preload(resources, report);
     } catch (const std::exception& e) {
         error = e.what();
+    } catch (...) {
+        // On a worker thread nothing may escape: it would end the program.
+        error = Engine::kUnknownFailure;
     }
 }
 
@@ -226,13 +230,16 @@ std::shared_ptr<SceneLoad> Engine::LoadSceneInBackground(int buildIndex) {
     }
     load->stepped_ = steppedLoading_;
     // The worker owns copies of what it uses, so an abandoned load may outlive its scene entry.
-    workers_.emplace_back([load, preload, resources = services_.resources] {
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([load, preload, resources = services_.resources, ended] {
         std::any payload;
         std::string error;
         RunPreload(
             preload, resources, [&](float share) { load->ReportReading(share); }, payload, error);
         load->FinishReading(std::move(payload), std::move(error));
+        ended->store(true);
     });
+    workers_.push_back({std::move(thread), std::move(ended)});
     return load;
 }
 
@@ -290,21 +297,72 @@ void Engine::QueueInput(std::function<void()> action) {
     input_.push_back(std::move(action));
 }
 
-void Engine::AddFrameSystem(std::function<void(Engine&)> system) {
-    systems_.push_back(std::move(system));
+namespace {
+// Process-wide, so that an id never names a system of another engine either.
+std::atomic<uint64_t> lastFrameSystemId{0};
+}  // namespace
+
+FrameSystemId Engine::AddFrameSystem(std::function<void(Engine&)> system) {
+    const FrameSystemId id{lastFrameSystemId.fetch_add(1) + 1};
+    systems_.push_back({id, std::make_shared<std::function<void(Engine&)>>(std::move(system))});
+    return id;
+}
+
+void Engine::RemoveFrameSystem(FrameSystemId id) {
+    for (auto& system : systems_) {
+        if (system.id == id) {
+            system.run.reset();  // dropped from the list once the systems have run
+        }
+    }
+    if (!systemsRunning_) {
+        std::erase_if(systems_, [](const FrameSystem& s) { return !s.run; });
+    }
+}
+
+size_t Engine::FrameSystemCount() const {
+    return static_cast<size_t>(std::count_if(
+        systems_.begin(), systems_.end(), [](const FrameSystem& s) { return s.run != nullptr; }));
+}
+
+void Engine::SetTimeScale(float scale) {
+    if (!(scale >= 0.0f) || !std::isfinite(scale)) {
+        throw PlatformError("The time scale must be a finite number of 0 or more, not " +
+                            std::to_string(scale));
+    }
+    time_.timeScale = scale;
+}
+
+void Engine::JoinEndedWorkers() {
+    std::erase_if(workers_, [](Worker& worker) {
+        if (!worker.ended->load()) {
+            return false;
+        }
+        worker.thread.join();  // it has returned from its work: this waits for no reading
+        return true;
+    });
 }
 
 void Engine::Step(double realSeconds) {
+    if (!(realSeconds > 0.0) || !std::isfinite(realSeconds)) {
+        throw PlatformError("A frame must last a finite number of seconds above 0, not " +
+                            std::to_string(realSeconds));
+    }
     if (services_.clock != nullptr) {
         services_.clock->Advance(realSeconds);
     }
     time_.realTime += realSeconds;
-    time_.deltaTime = static_cast<float>(realSeconds) * time_.timeScale;
-    time_.time += time_.deltaTime;
+    // Summed in double precision from the step itself, so that game time keeps pace with
+    // the clock, which sums the same steps.
+    const double gameSeconds = realSeconds * static_cast<double>(time_.timeScale);
+    time_.deltaTime = static_cast<float>(gameSeconds);
+    time_.time += gameSeconds;
     ++time_.frameCount;
     log_.SetClock(time_.time, time_.frameCount);
     scheduler_.BeginFrame(time_.frameCount);
 
+    if (!workers_.empty()) {
+        JoinEndedWorkers();
+    }
     if (background_) {
         background_->TakeStep();
     }
@@ -321,9 +379,14 @@ void Engine::Step(double realSeconds) {
 
     scheduler_.ResumeDue(time_.time);
 
+    systemsRunning_ = true;
     for (size_t i = 0; i < systems_.size(); ++i) {
-        Guard([&] { systems_[i](*this); });
+        if (const auto run = systems_[i].run) {
+            Guard([&] { (*run)(*this); });
+        }
     }
+    systemsRunning_ = false;
+    std::erase_if(systems_, [](const FrameSystem& s) { return !s.run; });
 
     FlushDestroyed();
 

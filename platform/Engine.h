@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/FrameSystemId.h"
 #include "platform/LightingSettings.h"
 #include "platform/Log.h"
 #include "platform/PlatformError.h"
@@ -167,7 +168,8 @@ class Engine {
     // The ambient light of the scene (the AR light estimate sets it).
     LightingSettings& Lighting() { return lighting_; }
     const LightingSettings& Lighting() const { return lighting_; }
-    void SetTimeScale(float scale) { time_.timeScale = scale; }
+    // A finite scale of 0 or more; any other throws PlatformError.
+    void SetTimeScale(float scale);
 
     // --- Scenes ----------------------------------------------------------------------
     void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
@@ -194,6 +196,8 @@ class Engine {
     // step before it. Hosts that step time (run scripts, tests) turn it on, so a load's
     // progress frame by frame is the same in every run. Applies to loads begun afterwards.
     void SetSteppedLoading(bool stepped) { steppedLoading_ = stepped; }
+    // Worker threads not yet joined (a finished one is joined at the next frame).
+    size_t WorkerCount() const { return workers_.size(); }
     // The background load in progress, or null.
     const std::shared_ptr<SceneLoad>& PendingSceneLoad() const { return background_; }
     // What the scene's preload returned, while its builder runs; empty otherwise.
@@ -237,25 +241,35 @@ class Engine {
     SceneObject& Instantiate(const Template& make, SceneObject& parent);
 
     // --- The frame loop --------------------------------------------------------------
-    // Runs one frame of `realSeconds` real time.
+    // Runs one frame of `realSeconds` real time, a finite number above 0; any other step
+    // throws PlatformError and runs nothing (a NaN or infinite step would make game time
+    // useless from then on).
     void Step(double realSeconds);
     // Host input for the coming frame: runs in the input phase with the failure boundary.
     void QueueInput(std::function<void()> action);
-    // A per-frame system run after the sequences (phase 6), in the order added.
-    void AddFrameSystem(std::function<void(Engine&)> system);
+    // A per-frame system run after the sequences (phase 6), in the order added. The id
+    // removes it again; ids are never reused, so a stale one removes nothing.
+    FrameSystemId AddFrameSystem(std::function<void(Engine&)> system);
+    // Removes a frame system (also one that is running now: it finishes this call).
+    void RemoveFrameSystem(FrameSystemId id);
+    size_t FrameSystemCount() const;
     void SetFrameSink(FrameSink* sink) { frameSink_ = sink; }
     SequenceScheduler& Sequences() { return scheduler_; }
 
     // Runs `fn`, logging what it throws as an error: the boundary of every hook,
-    // handler and sequence step.
+    // handler and sequence step. Anything thrown stops there, not only std::exception.
     template <typename Fn>
     void Guard(Fn&& fn) {
         try {
             fn();
         } catch (const std::exception& e) {
             log_.Error(e.what());
+        } catch (...) {
+            log_.Error(kUnknownFailure);
         }
     }
+    // What the log says of a failure that is not a std::exception.
+    static constexpr const char* kUnknownFailure = "An unknown failure (not a std::exception)";
 
   private:
     friend class SceneObject;
@@ -332,9 +346,15 @@ class Engine {
     std::shared_ptr<SceneObject> persistentRoot_;
     std::shared_ptr<SceneLoad> background_;
     std::any preloaded_;
-    // Workers of background loads; joined when the engine goes (an abandoned load's
-    // worker may still be reading).
-    std::vector<std::thread> workers_;
+    // Workers of background loads. Each is joined once it has ended (checked every frame),
+    // so finished ones do not pile up; the engine's end joins the rest (an abandoned
+    // load's worker may still be reading).
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    std::vector<Worker> workers_;
+    void JoinEndedWorkers();
     bool backgroundThreads_ = kThreadsAvailable;
     bool steppedLoading_ = false;
     // A background load whose reading waits for the next frame (no worker threads).
@@ -345,7 +365,14 @@ class Engine {
     std::vector<std::shared_ptr<SceneObject>> destroyObjects_;
     std::vector<std::shared_ptr<Component>> destroyComponents_;
     std::vector<std::function<void()>> input_;
-    std::vector<std::function<void(Engine&)>> systems_;
+    // Each system is held by a pointer of its own, so that one added or removed while the
+    // systems run does not move the one running.
+    struct FrameSystem {
+        FrameSystemId id;
+        std::shared_ptr<std::function<void(Engine&)>> run;
+    };
+    std::vector<FrameSystem> systems_;
+    bool systemsRunning_ = false;
     FrameSink* frameSink_ = nullptr;
 };
 

@@ -10,8 +10,8 @@
 namespace wf {
 
 // A list of handlers that a scene binds to a control or a component's event. Each
-// handler runs on its own: one that throws is logged as an error and the others still
-// run. A handler bound to a component is skipped once that component is gone.
+// handler runs on its own: one that throws (anything at all) is logged as an error and
+// the others still run. A handler bound to a component is skipped once that component is gone.
 template <typename... Args>
 class Event {
   public:
@@ -43,6 +43,9 @@ class Event {
                 h.fn(args...);
             } catch (const std::exception& e) {
                 log.Error(e.what());
+            } catch (...) {
+                // Anything thrown stops here, as at every boundary of the engine.
+                log.Error("An unknown failure (not a std::exception) in an event handler");
             }
         }
     }

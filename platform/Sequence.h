@@ -15,7 +15,8 @@ namespace wf {
 //       co_await NextFrame();      // resumes on the next frame
 //   }
 //
-// A wait of 0 seconds or less resumes at the next frame.
+// A wait of 0 seconds or less resumes at the next frame, and so does one that is not a
+// finite number or is too short to tell from no wait (see SequenceScheduler).
 class Sequence {
   public:
     struct promise_type {
@@ -68,7 +69,8 @@ struct WaitSeconds {
     double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) const noexcept {
-        h.promise().waitsFrame = seconds <= 0.0;
+        // Written so that NaN waits a frame too; the scheduler checks the rest.
+        h.promise().waitsFrame = !(seconds > 0.0);
         h.promise().waitSeconds = seconds;
     }
     void await_resume() const noexcept {}

@@ -1,6 +1,10 @@
 #include "platform/SequenceScheduler.h"
 
+#include <cmath>
+#include <string>
+
 #include "platform/Log.h"
+#include "platform/PlatformError.h"
 
 namespace wf {
 
@@ -15,6 +19,7 @@ SequenceScheduler::~SequenceScheduler() {
 }
 
 SequenceId SequenceScheduler::Start(Sequence sequence, double now, std::string owner) {
+    RequireTime(now);
     Sequence::Handle handle = sequence.Release();
     if (!handle) {
         return {};
@@ -107,14 +112,26 @@ void SequenceScheduler::Resume(SequenceId id, double now) {
 
 void SequenceScheduler::Schedule(SequenceId id, double now) {
     const auto& promise = slots_[id.slot].handle.promise();
-    if (promise.waitsFrame) {
+    const double wait = promise.waitSeconds;
+    // A wait that is not a finite number would sort wrongly in the queue (NaN first and
+    // never due: every timed sequence froze); one within the due margin would come due
+    // again in this same pass, without end. Both wait one frame.
+    if (promise.waitsFrame || !std::isfinite(wait) || wait <= kDueEpsilon) {
         nextFrame_.push_back({id, frame_});
     } else {
-        timed_.push(Due{now + promise.waitSeconds, order_++, id});
+        timed_.push(Due{now + wait, order_++, id});
+    }
+}
+
+void SequenceScheduler::RequireTime(double now) {
+    if (!std::isfinite(now)) {
+        throw PlatformError("Sequences were asked to run at a time that is not a number (" +
+                            std::to_string(now) + ")");
     }
 }
 
 void SequenceScheduler::ResumeDue(double now) {
+    RequireTime(now);
     // Sequences that wait during this pass go to the next frame's list, not this one.
     std::vector<FrameWaiter> frameWaiters;
     frameWaiters.swap(nextFrame_);

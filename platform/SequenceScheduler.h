@@ -70,6 +70,8 @@ class SequenceScheduler {
     void Resume(SequenceId id, double now);
     void Finish(uint32_t slot);
     void Schedule(SequenceId id, double now);
+    // The entry check of what takes a time from outside: the queue orders by it.
+    static void RequireTime(double now);
 
     Log& log_;
     std::vector<Slot> slots_;

@@ -202,6 +202,25 @@ TEST(SimulatedAREngineTest, AttachedReplayFollowsGameTimeAndCanBeSwitchedOff) {
     EXPECT_NEAR(ar.Elapsed(), 2.5, 1e-6);
 }
 
+// Every new recording used to leave the old engine's frame system behind; attaching again
+// keeps one system, and detaching takes it and the services away.
+TEST(SimulatedAREngineTest, AttachingAndDetachingLeaveNoSystemBehind) {
+    Engine engine;
+    const size_t before = engine.FrameSystemCount();
+    for (int i = 0; i < 100; ++i) {
+        SimulatedAREngine ar;
+        ar.LoadBuiltIn();
+        ar.Attach(engine);
+        ar.Attach(engine);
+        EXPECT_EQ(engine.FrameSystemCount(), before + 1);
+        EXPECT_EQ(engine.FindService<XREngine>(), &ar);
+        ar.Detach(engine);
+    }
+    EXPECT_EQ(engine.FrameSystemCount(), before);
+    EXPECT_EQ(engine.FindService<XREngine>(), nullptr);
+    EXPECT_EQ(engine.FindService<CameraFeed>(), nullptr);
+}
+
 TEST(SimulatedAREngineTest, BuiltInRecordingTellsItsStory) {
     SimulatedAREngine ar;
     ar.LoadBuiltIn();
