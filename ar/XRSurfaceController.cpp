@@ -2,10 +2,7 @@
 
 #include <cmath>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
+#include "ar/VertexKernels.h"
 #include "ar/XRSession.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
@@ -221,220 +218,6 @@ void XRSurfaceController::UpdateForDisplayImmediatelyGroundOnly() {
     }
 }
 
-namespace {
-
-// The affine part of a placement: local = m0 * x + m1 * y + m2 * z + t, each sum formed
-// left to right so that every path below rounds exactly alike.
-struct Affine {
-    float m00, m01, m02, m10, m11, m12, m20, m21, m22, tx, ty, tz;
-};
-
-// One vertex at a time; also the tail of the vector paths.
-void TransformScalar(const Affine& a, const float* __restrict src, float* __restrict dst,
-                     float* __restrict uv, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        const float x = src[3 * i];
-        const float y = src[3 * i + 1];
-        const float z = src[3 * i + 2];
-        const float lx = a.m00 * x + a.m10 * y + a.m20 * z + a.tx;
-        const float lz = a.m02 * x + a.m12 * y + a.m22 * z + a.tz;
-        dst[3 * i] = lx;
-        dst[3 * i + 1] = a.m01 * x + a.m11 * y + a.m21 * z + a.ty;
-        dst[3 * i + 2] = lz;
-        uv[2 * i] = lx;
-        uv[2 * i + 1] = lz;
-    }
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// Vertices are packed x, y, z. Both vector paths regroup them into one register of x, one
-// of y and one of z, do the same multiplications and additions in the same order as the
-// scalar path (no fused multiply-add, so results are bit for bit the same), and pack the
-// results back. They are spelt out because the compiler's own vectorisation of the
-// three-float stride spends most of its time shuffling.
-
-#define WF_SHUFFLE(a, b, z, y, x, w) _mm_shuffle_ps(a, b, _MM_SHUFFLE(z, y, x, w))
-
-// Four vertices per step, SSE2 (every x86-64).
-void TransformSse2(const Affine& a, const float* __restrict src, float* __restrict dst,
-                   float* __restrict uv, size_t n) {
-    const __m128 m00 = _mm_set1_ps(a.m00), m01 = _mm_set1_ps(a.m01), m02 = _mm_set1_ps(a.m02);
-    const __m128 m10 = _mm_set1_ps(a.m10), m11 = _mm_set1_ps(a.m11), m12 = _mm_set1_ps(a.m12);
-    const __m128 m20 = _mm_set1_ps(a.m20), m21 = _mm_set1_ps(a.m21), m22 = _mm_set1_ps(a.m22);
-    const __m128 tx = _mm_set1_ps(a.tx), ty = _mm_set1_ps(a.ty), tz = _mm_set1_ps(a.tz);
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const float* s = src + 3 * i;
-        // A = x0 y0 z0 x1, B = y1 z1 x2 y2, C = z2 x3 y3 z3.
-        const __m128 A = _mm_loadu_ps(s);
-        const __m128 B = _mm_loadu_ps(s + 4);
-        const __m128 C = _mm_loadu_ps(s + 8);
-        const __m128 x = WF_SHUFFLE(A, WF_SHUFFLE(B, C, 1, 1, 2, 2), 2, 0, 3, 0);
-        const __m128 y =
-            WF_SHUFFLE(WF_SHUFFLE(A, B, 0, 0, 1, 1), WF_SHUFFLE(B, C, 2, 2, 3, 3), 2, 0, 2, 0);
-        const __m128 z = WF_SHUFFLE(WF_SHUFFLE(A, B, 1, 1, 2, 2), C, 3, 0, 2, 0);
-        const __m128 lx = _mm_add_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(m00, x), _mm_mul_ps(m10, y)), _mm_mul_ps(m20, z)), tx);
-        const __m128 ly = _mm_add_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(m01, x), _mm_mul_ps(m11, y)), _mm_mul_ps(m21, z)), ty);
-        const __m128 lz = _mm_add_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(m02, x), _mm_mul_ps(m12, y)), _mm_mul_ps(m22, z)), tz);
-        float* d = dst + 3 * i;
-        _mm_storeu_ps(d, WF_SHUFFLE(WF_SHUFFLE(lx, ly, 0, 0, 0, 0), WF_SHUFFLE(lz, lx, 1, 1, 0, 0),
-                                    2, 0, 2, 0));
-        _mm_storeu_ps(d + 4, WF_SHUFFLE(WF_SHUFFLE(ly, lz, 1, 1, 1, 1),
-                                        WF_SHUFFLE(lx, ly, 2, 2, 2, 2), 2, 0, 2, 0));
-        _mm_storeu_ps(d + 8, WF_SHUFFLE(WF_SHUFFLE(lz, lx, 3, 3, 2, 2),
-                                        WF_SHUFFLE(ly, lz, 3, 3, 3, 3), 2, 0, 2, 0));
-        _mm_storeu_ps(uv + 2 * i, _mm_unpacklo_ps(lx, lz));
-        _mm_storeu_ps(uv + 2 * i + 4, _mm_unpackhi_ps(lx, lz));
-    }
-    TransformScalar(a, src + 3 * i, dst + 3 * i, uv + 2 * i, n - i);
-}
-
-#undef WF_SHUFFLE
-
-// Eight vertices per step, AVX2. Blends of the three loaded registers give x, y and z in
-// the vertex order 0 3 6 1 4 7 2 5 (y and z one and two lanes further on, which one
-// permutation each puts right); the results go back the same way.
-__attribute__((target("avx2"))) void TransformAvx2(const Affine& a, const float* __restrict src,
-                                                   float* __restrict dst, float* __restrict uv,
-                                                   size_t n) {
-    const __m256 m00 = _mm256_set1_ps(a.m00), m01 = _mm256_set1_ps(a.m01);
-    const __m256 m02 = _mm256_set1_ps(a.m02), m10 = _mm256_set1_ps(a.m10);
-    const __m256 m11 = _mm256_set1_ps(a.m11), m12 = _mm256_set1_ps(a.m12);
-    const __m256 m20 = _mm256_set1_ps(a.m20), m21 = _mm256_set1_ps(a.m21);
-    const __m256 m22 = _mm256_set1_ps(a.m22), tx = _mm256_set1_ps(a.tx);
-    const __m256 ty = _mm256_set1_ps(a.ty), tz = _mm256_set1_ps(a.tz);
-    const __m256i left1 = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 0);
-    const __m256i left2 = _mm256_setr_epi32(2, 3, 4, 5, 6, 7, 0, 1);
-    const __m256i right1 = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
-    const __m256i right2 = _mm256_setr_epi32(6, 7, 0, 1, 2, 3, 4, 5);
-    const __m256i uvFirst = _mm256_setr_epi32(0, 0, 3, 3, 6, 6, 1, 1);   // vertices 0-3
-    const __m256i uvSecond = _mm256_setr_epi32(4, 4, 7, 7, 2, 2, 5, 5);  // vertices 4-7
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const float* s = src + 3 * i;
-        const __m256 A = _mm256_loadu_ps(s);
-        const __m256 B = _mm256_loadu_ps(s + 8);
-        const __m256 C = _mm256_loadu_ps(s + 16);
-        const __m256 x = _mm256_blend_ps(_mm256_blend_ps(A, B, 0x92), C, 0x24);
-        const __m256 y =
-            _mm256_permutevar8x32_ps(_mm256_blend_ps(_mm256_blend_ps(A, B, 0x24), C, 0x49), left1);
-        const __m256 z =
-            _mm256_permutevar8x32_ps(_mm256_blend_ps(_mm256_blend_ps(A, B, 0x49), C, 0x92), left2);
-        const __m256 lx =
-            _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m00, x), _mm256_mul_ps(m10, y)),
-                                        _mm256_mul_ps(m20, z)),
-                          tx);
-        const __m256 ly =
-            _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m01, x), _mm256_mul_ps(m11, y)),
-                                        _mm256_mul_ps(m21, z)),
-                          ty);
-        const __m256 lz =
-            _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m02, x), _mm256_mul_ps(m12, y)),
-                                        _mm256_mul_ps(m22, z)),
-                          tz);
-        const __m256 ly2 = _mm256_permutevar8x32_ps(ly, right1);
-        const __m256 lz2 = _mm256_permutevar8x32_ps(lz, right2);
-        float* d = dst + 3 * i;
-        _mm256_storeu_ps(d, _mm256_blend_ps(_mm256_blend_ps(lx, ly2, 0x92), lz2, 0x24));
-        _mm256_storeu_ps(d + 8, _mm256_blend_ps(_mm256_blend_ps(lx, ly2, 0x24), lz2, 0x49));
-        _mm256_storeu_ps(d + 16, _mm256_blend_ps(_mm256_blend_ps(lx, ly2, 0x49), lz2, 0x92));
-        _mm256_storeu_ps(uv + 2 * i, _mm256_blend_ps(_mm256_permutevar8x32_ps(lx, uvFirst),
-                                                     _mm256_permutevar8x32_ps(lz, uvFirst), 0xAA));
-        _mm256_storeu_ps(uv + 2 * i + 8,
-                         _mm256_blend_ps(_mm256_permutevar8x32_ps(lx, uvSecond),
-                                         _mm256_permutevar8x32_ps(lz, uvSecond), 0xAA));
-    }
-    TransformScalar(a, src + 3 * i, dst + 3 * i, uv + 2 * i, n - i);
-}
-
-// Sums of the packed x, y, z stream in twelve double lanes: lane j of a block of twelve
-// floats is component j % 3 of vertex j / 3 of each group of four, which are exactly the
-// four running sums per axis of the scalar path. Returns them in sums[axis][k].
-void SumLanesSse2(const float* src, size_t blocks, double sums[3][4]) {
-    __m128d acc[6] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(),
-                      _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
-    for (size_t b = 0; b < blocks; ++b) {
-        const float* s = src + 12 * b;
-        for (int k = 0; k < 6; ++k) {
-            const __m128 two =
-                _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(s + 2 * k)));
-            acc[k] = _mm_add_pd(acc[k], _mm_cvtps_pd(two));
-        }
-    }
-    alignas(16) double lanes[12];
-    for (int k = 0; k < 6; ++k) {
-        _mm_store_pd(lanes + 2 * k, acc[k]);
-    }
-    for (int j = 0; j < 12; ++j) {
-        sums[j % 3][j / 3] = lanes[j];
-    }
-}
-
-__attribute__((target("avx2"))) void SumLanesAvx2(const float* src, size_t blocks,
-                                                  double sums[3][4]) {
-    __m256d acc0 = _mm256_setzero_pd();
-    __m256d acc1 = _mm256_setzero_pd();
-    __m256d acc2 = _mm256_setzero_pd();
-    for (size_t b = 0; b < blocks; ++b) {
-        const float* s = src + 12 * b;
-        acc0 = _mm256_add_pd(acc0, _mm256_cvtps_pd(_mm_loadu_ps(s)));
-        acc1 = _mm256_add_pd(acc1, _mm256_cvtps_pd(_mm_loadu_ps(s + 4)));
-        acc2 = _mm256_add_pd(acc2, _mm256_cvtps_pd(_mm_loadu_ps(s + 8)));
-    }
-    alignas(32) double lanes[12];
-    _mm256_store_pd(lanes, acc0);
-    _mm256_store_pd(lanes + 4, acc1);
-    _mm256_store_pd(lanes + 8, acc2);
-    for (int j = 0; j < 12; ++j) {
-        sums[j % 3][j / 3] = lanes[j];
-    }
-}
-
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-#endif
-
-void Transform(const Affine& a, const float* src, float* dst, float* uv, size_t n) {
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (HasAvx2()) {
-        TransformAvx2(a, src, dst, uv, n);
-    } else {
-        TransformSse2(a, src, dst, uv, n);
-    }
-#else
-    TransformScalar(a, src, dst, uv, n);
-#endif
-}
-
-// The four running sums per axis over whole groups of four vertices.
-void SumLanes(const float* src, size_t blocks, double sums[3][4]) {
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (HasAvx2()) {
-        SumLanesAvx2(src, blocks, sums);
-    } else {
-        SumLanesSse2(src, blocks, sums);
-    }
-#else
-    for (int axis = 0; axis < 3; ++axis) {
-        for (int k = 0; k < 4; ++k) {
-            sums[axis][k] = 0.0;
-        }
-    }
-    for (size_t b = 0; b < blocks; ++b) {
-        for (int j = 0; j < 12; ++j) {
-            sums[j % 3][j / 3] += src[12 * b + j];
-        }
-    }
-#endif
-}
-
-}  // namespace
-
 void XRSurfaceController::DeformMesh(const Mesh& mesh) {
     if (!deformMesh) {
         return;
@@ -449,9 +232,9 @@ void XRSurfaceController::DeformMesh(const Mesh& mesh) {
     vertices.resize(n);
     uvs.resize(n);
     if (n != 0) {
-        const Affine a{m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2],
-                       m[2][0], m[2][1], m[2][2], m[3][0], m[3][1], m[3][2]};
-        Transform(a, &mesh.Vertices()[0].x, &vertices[0].x, &uvs[0].x, n);
+        const VertexKernels::Affine a{m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2],
+                                      m[2][0], m[2][1], m[2][2], m[3][0], m[3][1], m[3][2]};
+        VertexKernels::Chosen().transform(a, &mesh.Vertices()[0].x, &vertices[0].x, &uvs[0].x, n);
     }
     if (copiedNormalsFrom_ != mesh.NormalsStamp() ||
         copiedNormalsTo_ != deformMesh->NormalsStamp()) {
@@ -478,7 +261,7 @@ glm::vec3 XRSurfaceController::GetVertexCenter(const Mesh& mesh) {
     double s[3][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
     const size_t blocks = n / 4;
     if (blocks != 0) {
-        SumLanes(&v[0].x, blocks, s);
+        VertexKernels::Chosen().sum(&v[0].x, blocks, s);
     }
     for (size_t i = 4 * blocks; i < n; ++i) {
         s[0][0] += v[i].x;

@@ -106,6 +106,26 @@ void BM_CopyVertices(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyVertices)->Arg(1000)->Arg(10000)->Arg(100000);
 
+// A second baseline: a plain copy of all the bytes DeformMesh writes, the vertices and
+// their texture coordinates (20 bytes a vertex to the 12 above), into buffers already
+// there; no rebuild of the working mesh can take less.
+void BM_CopyVerticesAndUVs(benchmark::State& state) {
+    const MeshPtr mesh = Grid(SideFor(state.range(0)));
+    const std::vector<glm::vec2> uvs(mesh->VertexCount());
+    std::vector<glm::vec3> dst(mesh->VertexCount());
+    std::vector<glm::vec2> uvDst(mesh->VertexCount());
+    for (auto _ : state) {
+        std::copy(mesh->Vertices().begin(), mesh->Vertices().end(), dst.begin());
+        std::copy(uvs.begin(), uvs.end(), uvDst.begin());
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::DoNotOptimize(uvDst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(mesh->VertexCount() * sizeof(glm::vec3)));
+}
+BENCHMARK(BM_CopyVerticesAndUVs)->Arg(1000)->Arg(10000)->Arg(100000);
+
 void BM_DeformMesh(benchmark::State& state) {
     ARScene scene;
     const MeshPtr mesh = Grid(SideFor(state.range(0)));
