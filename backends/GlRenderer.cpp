@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include <fmt/format.h>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -327,11 +328,43 @@ PicturePtr GlRenderer::CaptureFrame() {
     return ReadFrame();
 }
 
+namespace {
+
+// Drops what earlier calls left in GL's error flags, so that a check sees only its own.
+void ClearGlErrors() {
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+// Throws when GL recorded an error since the last ClearGlErrors: a frame drawn with errors
+// is not the frame the scene describes (all black where the driver refused every draw).
+void RequireNoGlError(const char* what) {
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+        ClearGlErrors();
+        throw PlatformError(fmt::format("The renderer could not {}: GL error 0x{:04X}", what,
+                                        static_cast<unsigned>(error)));
+    }
+}
+
+void RequireComplete(GLuint framebuffer, const char* which) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        status != GL_FRAMEBUFFER_COMPLETE) {
+        throw PlatformError(
+            fmt::format("The renderer cannot draw: its {} framebuffer is "
+                        "incomplete (status 0x{:04X})",
+                        which, static_cast<unsigned>(status)));
+    }
+}
+
+}  // namespace
+
 void GlRenderer::EnsureTarget(glm::ivec2 size) {
     if (size == size_ && fbo_ != 0) {
         return;
     }
-    size_ = size;
+    // Set only once the target is whole, so that a failed one is made again next time.
+    size_ = glm::ivec2(0);
     if (fbo_ == 0) {
         glGenFramebuffers(1, &fbo_);
         glGenFramebuffers(1, &msaaFbo_);
@@ -339,11 +372,16 @@ void GlRenderer::EnsureTarget(glm::ivec2 size) {
         glGenRenderbuffers(1, &msaaColor_);
         glGenRenderbuffers(1, &msaaDepth_);
     }
-    // Drawing goes into a 4× multisampled buffer, resolved into a plain one to read.
+    ClearGlErrors();
+    // Drawing goes into a 4× multisampled buffer (fewer samples where the driver has
+    // fewer), resolved into a plain one to read.
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    const GLsizei samples = std::clamp<GLint>(maxSamples, 0, 4);
     glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_RGBA8, size.x, size.y);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
     glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_DEPTH24_STENCIL8, size.x, size.y);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, size.x, size.y);
     glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
@@ -352,6 +390,12 @@ void GlRenderer::EnsureTarget(glm::ivec2 size) {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    const std::string what = fmt::format("make a {}x{} frame", size.x, size.y);
+    RequireNoGlError(what.c_str());
+    RequireComplete(msaaFbo_, "drawing");
+    RequireComplete(fbo_, "reading");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    size_ = size;
 }
 
 void GlRenderer::Render(Engine& engine) {
@@ -360,6 +404,7 @@ void GlRenderer::Render(Engine& engine) {
     }
     const glm::vec2 screen = glm::max(engine.Touches().screenSize, glm::vec2(1.0f));
     EnsureTarget(glm::ivec2(glm::round(screen)));
+    ClearGlErrors();
     Collect();
     layout_.Compute(engine, glm::vec2(size_));
 
@@ -383,6 +428,7 @@ void GlRenderer::Render(Engine& engine) {
     glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, size_.x, size_.y, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    RequireNoGlError("draw the frame");
 }
 
 PicturePtr GlRenderer::ReadFrame() {
@@ -401,8 +447,10 @@ PicturePtr GlRenderer::ReadFrame() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // GL's rows run bottom up, as the picture's do.
+    ClearGlErrors();
     glReadPixels(0, 0, size_.x, size_.y, GL_RGBA, GL_UNSIGNED_BYTE, picture->bytes.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    RequireNoGlError("read the frame");
     for (size_t i = 3; i < picture->bytes.size(); i += 4) {
         picture->bytes[i] = 255;
     }

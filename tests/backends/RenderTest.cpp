@@ -399,6 +399,28 @@ TEST_F(RenderTest, BadMeshesAreSkippedAndChangedMeshesRedrawn) {
     EXPECT_LT(RenderImage::MeanDifference(*good, *again), 0.01);
 }
 
+// A frame the driver cannot make or draw is an error, not a black picture; the renderer
+// draws again once the frame can be made.
+TEST_F(RenderTest, AFrameThatCannotBeDrawnIsAnError) {
+    WF_REQUIRE_RENDERER(renderer);
+    AddCamera();
+    StepFrames(1);
+    const PicturePtr good = Draw(*renderer);
+    engine().Touches().screenSize = {1000000.0f, 8.0f};  // past any driver's largest buffer
+    try {
+        engine().Capture().CaptureFrame();
+        ADD_FAILURE() << "a frame past the driver's limits was drawn";
+    } catch (const PlatformError& e) {
+        EXPECT_NE(std::string(e.what()).find("The renderer could not make a 1000000x8 frame"),
+                  std::string::npos)
+            << e.what();
+    }
+    engine().Touches().screenSize = {static_cast<float>(good->width),
+                                     static_cast<float>(good->height)};
+    const PicturePtr again = engine().Capture().CaptureFrame();
+    EXPECT_LT(RenderImage::MeanDifference(*good, *again), 0.01);
+}
+
 TEST(RenderImageTest, PngRoundTripKeepsPixelsAndRowOrder) {
     TempDir temp;
     Picture p;
