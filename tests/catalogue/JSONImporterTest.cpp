@@ -91,7 +91,12 @@ TEST(JSONImporter, MalformedCataloguesFailNamingTheProblem) {
         const char* json;
         const char* message;
     };
+    const std::string deep =
+        "[{\"StoryId\":\"A\",\"x\":" + std::string(50000, '[') + std::string(50000, ']') + "}]";
     const Case cases[] = {
+        {deep.c_str(), "JSON in story catalogue is nested deeper than 64 levels"},
+        {"[{\"StoryId\":\"A\",\"distance\":1e400}]",
+         "JSON in story catalogue holds a number out of range"},
         {"", "story catalogue"},
         {"[{\"StoryId\":\"A\"", "story catalogue"},
         {"{\"StoryId\":\"A\"}", "not a JSON array"},

@@ -255,6 +255,20 @@ TEST_F(CharactersManagerTest, SentenceFileProblems) {
     EXPECT_EQ(box.text, "earlier");
     EXPECT_EQ(log().Messages(LogLevel::Error).size(), 2u);
 
+    // Nested past any sentence file (it took the stack), or with a number beyond a double
+    // (it aborted): each fails the run alone with an error naming the character.
+    WriteSentences("LIS", "{\"English\":" + std::string(50000, '[') + std::string(50000, ']') +
+                              ",\"French\":{}}");
+    manager.StartSubs();
+    WriteSentences("LIS", R"({"English": {"sentence": ["a"], "time": [1e400]}})");
+    manager.StartSubs();
+    const auto errors = log().Messages(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 4u);
+    EXPECT_NE(errors[2].find("nested deeper than 64 levels"), std::string::npos) << errors[2];
+    EXPECT_NE(errors[3].find("holds a number out of range"), std::string::npos) << errors[3];
+    EXPECT_NE(errors[3].find("\"LIS\""), std::string::npos) << errors[3];
+    EXPECT_EQ(box.text, "earlier");
+
     // The chosen language is missing: the box keeps its text.
     WriteSentences("LIS", R"({"English": {"sentence": ["hello"]}})");
     subsLanguage.SetSelectedIndex(4);
