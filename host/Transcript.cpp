@@ -7,6 +7,10 @@
 namespace wf::host {
 
 void Transcript::Emit(const std::string& line) {
+    if (sink_) {
+        sink_(line);
+        return;
+    }
     std::fputs(line.c_str(), out_);
     std::fputc('\n', out_);
     std::fflush(out_);
@@ -32,6 +36,9 @@ void Transcript::EmitText(const std::string& line, size_t replacedBefore) {
 }
 
 void Transcript::LogLine(const LogEntry& entry) {
+    if (mirror_ != nullptr) {
+        mirror_->LogLine(entry);
+    }
     if (json_) {
         wf::Json j = wf::Json::object();
         j["type"] = "log";
@@ -60,6 +67,9 @@ std::string ReadableValue(const Json& value) {
 }
 
 void Transcript::Dump(const std::string& what, const std::string& target, const wf::Json& value) {
+    if (mirror_ != nullptr) {
+        mirror_->Dump(what, target, value);
+    }
     if (json_) {
         wf::Json j = wf::Json::object();
         j["type"] = "dump";
@@ -83,6 +93,9 @@ void Transcript::Dump(const std::string& what, const std::string& target, const 
 }
 
 void Transcript::Heading(const std::string& text) {
+    if (mirror_ != nullptr) {
+        mirror_->Heading(text);
+    }
     if (json_) {
         wf::Json j = wf::Json::object();
         j["type"] = "heading";
@@ -94,6 +107,9 @@ void Transcript::Heading(const std::string& text) {
 }
 
 void Transcript::Note(const std::string& text) {
+    if (mirror_ != nullptr) {
+        mirror_->Note(text);
+    }
     if (json_) {
         wf::Json j = wf::Json::object();
         j["type"] = "note";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "platform/Json.h"
@@ -12,7 +13,14 @@ namespace wf::host {
 // every heading, in order; as readable text or as JSON Lines.
 class Transcript {
   public:
+    using LineSink = std::function<void(const std::string& line)>;
+
     Transcript(std::FILE* out, bool json) : out_(out), json_(json) {}
+    // A transcript whose lines go to `sink` instead of a file.
+    Transcript(LineSink sink, bool json) : out_(nullptr), json_(json), sink_(std::move(sink)) {}
+
+    // Every entry also goes to `mirror` (the demo keeps a readable copy for its index).
+    void SetMirror(Transcript* mirror) { mirror_ = mirror; }
 
     void LogLine(const LogEntry& entry);
     // A value read by a script command: `what` names the command, `target` its object
@@ -32,6 +40,8 @@ class Transcript {
 
     std::FILE* out_;
     bool json_;
+    LineSink sink_;
+    Transcript* mirror_ = nullptr;
 };
 
 // The readable form of a dumped value: texts in quotes, flags as yes/no, objects and
