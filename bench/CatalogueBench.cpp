@@ -17,6 +17,7 @@
 #include "backends/SimulatedClock.h"
 #include "backends/SimulatedDevice.h"
 #include "backends/SimulatedLocation.h"
+#include "bench/GeneratedCatalogue.h"
 #include "catalogue/JSONImporter.h"
 #include "catalogue/StoriesList.h"
 #include "platform/Engine.h"
@@ -29,51 +30,8 @@ namespace {
 
 using namespace wf;
 
-// A catalogue of `count` stories spread over a few kilometres of Lisbon, every map in
-// five languages, with texts of the shipped catalogue's length.
-std::string GeneratedCatalogue(int count, bool shippedIds = false) {
-    std::string out = "[";
-    uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
-    };
-    const char* codes[] = {"en", "pt", "es", "fr", "it"};
-    for (int i = 0; i < count; ++i) {
-        static const char* kShipped[] = {"LIS01", "LIS02", "LIS03", "POR01", "POR02", "ROM01",
-                                         "ROM02", "PAR01", "PAR02", "MAD01", "EVR01", "EVR02"};
-        const std::string id = shippedIds ? kShipped[i % 12] : fmt::format("GEN{:05d}", i);
-        auto map = [&](const char* what, int words) {
-            std::string m = "{";
-            for (int c = 0; c < 5; ++c) {
-                std::string text = fmt::format("{} {} {}", what, id, codes[c]);
-                for (int w = 0; w < words; ++w) {
-                    text += " story";
-                }
-                m += fmt::format("{}\"{}\":\"{}\"", c ? "," : "", codes[c], text);
-            }
-            return m + "}";
-        };
-        out += fmt::format(
-            "{}{{\"StoryId\":\"{}\",\"Latitude\":\"{:.4f}\",\"Longitude\":\"{:.4f}\","
-            "\"City\":\"Lisbon\",\"StoryName\":{},\"CharacterName\":{},\"Description\":{}}}",
-            i ? "," : "", id, 38.70 + next() * 0.05, -9.20 + next() * 0.08, map("Name", 1),
-            map("Character", 2), map("About", 14));
-    }
-    return out + "]";
-}
-
-const std::string& CatalogueText(int count) {
-    static std::map<int, std::string> cache;
-    auto it = cache.find(count);
-    if (it == cache.end()) {
-        it = cache.emplace(count, GeneratedCatalogue(count)).first;
-    }
-    return it->second;
-}
-
 void BM_ImportStoriesList(benchmark::State& state) {
-    const std::string& text = CatalogueText(static_cast<int>(state.range(0)));
+    const std::string& text = bench::CatalogueText(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         auto stories = JSONImporter::ImportStoriesList(text);
         benchmark::DoNotOptimize(stories.data());
@@ -84,7 +42,7 @@ BENCHMARK(BM_ImportStoriesList)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark
 
 // Baseline: the bare parse of the same text into a JSON tree (the tree the importer reads).
 void BM_ParseOnlyOrderedTree(benchmark::State& state) {
-    const std::string& text = CatalogueText(static_cast<int>(state.range(0)));
+    const std::string& text = bench::CatalogueText(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         auto tree = Json::parse(text);
         benchmark::DoNotOptimize(tree.size());
@@ -95,7 +53,7 @@ BENCHMARK(BM_ParseOnlyOrderedTree)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchm
 
 // A second baseline: nlohmann's plain tree, whose objects are sorted maps.
 void BM_ParseOnlyPlainTree(benchmark::State& state) {
-    const std::string& text = CatalogueText(static_cast<int>(state.range(0)));
+    const std::string& text = bench::CatalogueText(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         auto tree = nlohmann::json::parse(text);
         benchmark::DoNotOptimize(tree.size());
@@ -154,8 +112,8 @@ class StartScene {
         prefs_.SetString("Language", "pt");
         resources_ = shippedThumbnails ? std::make_unique<ShippedPictures>()
                                        : std::make_unique<BenchResources>();
-        resources_->catalogue =
-            shippedThumbnails ? GeneratedCatalogue(stories, true) : CatalogueText(stories);
+        resources_->catalogue = shippedThumbnails ? bench::GeneratedCatalogue(stories, true)
+                                                  : bench::CatalogueText(stories);
         device_.location.position = {38.72f, -9.15f};
         engine_ =
             std::make_unique<Engine>(device_.MakeServices(&files_, &prefs_, resources_.get()));
@@ -238,7 +196,8 @@ BENCHMARK(BM_OrderByLocationWithRebuildAndThumbnails)
 
 // Baseline: the measuring and sorting alone, on the same records, without the cards.
 void BM_MeasureAndSortOnly(benchmark::State& state) {
-    auto stories = JSONImporter::ImportStoriesList(CatalogueText(static_cast<int>(state.range(0))));
+    auto stories =
+        JSONImporter::ImportStoriesList(bench::CatalogueText(static_cast<int>(state.range(0))));
     float drift = 0.0f;
     for (auto _ : state) {
         drift += 1e-5f;

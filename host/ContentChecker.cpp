@@ -78,6 +78,21 @@ void ContentChecker::Problem(const std::string& file, const std::string& entry,
     problems_.push_back({file, entry, what});
 }
 
+bool ContentChecker::Listed(const std::string& folder, const std::string& name) {
+    auto it = listings_.find(folder);
+    if (it == listings_.end()) {
+        std::unordered_set<std::string> names;
+        std::error_code ec;
+        for (auto entry = std::filesystem::directory_iterator(
+                 std::filesystem::path(contentRoot_) / folder, ec);
+             !ec && entry != std::filesystem::directory_iterator(); entry.increment(ec)) {
+            names.insert(entry->path().filename().string());
+        }
+        it = listings_.emplace(folder, std::move(names)).first;
+    }
+    return it->second.count(name) != 0;
+}
+
 void ContentChecker::CheckFile(const std::string& path) {
     std::string text;
     try {
@@ -115,7 +130,7 @@ void ContentChecker::CheckText(const std::string& name, const std::string& text)
 }
 
 void ContentChecker::CheckCatalogue(const std::string& file, const Json& json) {
-    std::vector<std::string> seenIds;
+    std::unordered_set<std::string> seenIds;
     for (size_t i = 0; i < json.size(); ++i) {
         if (!json[i].is_object()) {
             Problem(file, fmt::format("entry {}", i + 1), "is not a JSON object");
@@ -126,24 +141,25 @@ void ContentChecker::CheckCatalogue(const std::string& file, const Json& json) {
 }
 
 void ContentChecker::CheckStory(const std::string& file, const Json& story, size_t index,
-                                std::vector<std::string>& seenIds) {
+                                std::unordered_set<std::string>& seenIds) {
     const std::string id = ReadText(story, "StoryId");
     const std::string entry = id.empty() ? fmt::format("entry {}", index + 1) : id;
     if (id.empty()) {
         Problem(file, entry, "has no \"StoryId\" text");
     } else {
-        if (std::find(seenIds.begin(), seenIds.end(), id) != seenIds.end()) {
+        if (!seenIds.insert(id).second) {
             Problem(file, entry, "\"StoryId\" is used by an earlier story");
         }
-        seenIds.push_back(id);
         if (!IsSafeResourceName(id)) {
             Problem(file, entry,
                     "\"StoryId\" is not safe as a resource name (use letters, digits, '_', '-' and "
                     "'.')");
         } else {
             // Decoded as the app decodes it, so a damaged or oversized picture shows here.
+            // The folder's listing first: most of a large catalogue may have no picture.
             try {
-                if (!ContentResources(contentRoot_).LoadPicture("Thumbnail/" + id)) {
+                if ((!Listed("Thumbnail", id) && !Listed("Thumbnail", id + ".png")) ||
+                    !ContentResources(contentRoot_).LoadPicture("Thumbnail/" + id)) {
                     Problem(file, entry, "has no thumbnail Thumbnail/" + id + ".png");
                 }
             } catch (const std::exception& e) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Json.h"
@@ -33,11 +35,16 @@ class ContentChecker {
     void CheckSentences(const std::string& file, const Json& json);
     void CheckSubtitles(const std::string& file, const Json& json);
     void CheckStory(const std::string& file, const Json& story, size_t index,
-                    std::vector<std::string>& seenIds);
+                    std::unordered_set<std::string>& seenIds);
     void Problem(const std::string& file, const std::string& entry, const std::string& what);
+    // Whether <contentRoot>/<folder> has an entry of that name; each folder is listed once,
+    // so that a large catalogue costs no file look-up per story for what is not there.
+    bool Listed(const std::string& folder, const std::string& name);
 
     std::string contentRoot_;
     std::vector<ContentProblem> problems_;
+    // Entry names of each folder listed, by folder.
+    std::map<std::string, std::unordered_set<std::string>> listings_;
 };
 
 // `wayfable check [--json] [--content DIR] FILE...`; argv starts after "check".

@@ -1,0 +1,27 @@
+// `wayfable check` on generated catalogues: the whole check of one catalogue text (parse,
+// every story's checks and thumbnail look-up) against the shipped content folder. Linear
+// when the time per story holds from 1k to 100k stories.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench/GeneratedCatalogue.h"
+#include "host/ContentChecker.h"
+
+namespace {
+
+using namespace wf;
+
+void BM_CheckCatalogue(benchmark::State& state) {
+    const std::string& text = bench::CatalogueText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        host::ContentChecker checker(WF_SOURCE_DIR "/content");
+        checker.CheckText("stories.json", text);
+        benchmark::DoNotOptimize(checker.Problems().size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_CheckCatalogue)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

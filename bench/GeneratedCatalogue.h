@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include <fmt/format.h>
+
+namespace wf::bench {
+
+// A catalogue of `count` stories spread over a few kilometres of Lisbon, every map in
+// five languages, with texts of the shipped catalogue's length.
+inline std::string GeneratedCatalogue(int count, bool shippedIds = false) {
+    std::string out = "[";
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    const char* codes[] = {"en", "pt", "es", "fr", "it"};
+    for (int i = 0; i < count; ++i) {
+        static const char* kShipped[] = {"LIS01", "LIS02", "LIS03", "POR01", "POR02", "ROM01",
+                                         "ROM02", "PAR01", "PAR02", "MAD01", "EVR01", "EVR02"};
+        const std::string id = shippedIds ? kShipped[i % 12] : fmt::format("GEN{:05d}", i);
+        auto map = [&](const char* what, int words) {
+            std::string m = "{";
+            for (int c = 0; c < 5; ++c) {
+                std::string text = fmt::format("{} {} {}", what, id, codes[c]);
+                for (int w = 0; w < words; ++w) {
+                    text += " story";
+                }
+                m += fmt::format("{}\"{}\":\"{}\"", c ? "," : "", codes[c], text);
+            }
+            return m + "}";
+        };
+        out += fmt::format(
+            "{}{{\"StoryId\":\"{}\",\"Latitude\":\"{:.4f}\",\"Longitude\":\"{:.4f}\","
+            "\"City\":\"Lisbon\",\"StoryName\":{},\"CharacterName\":{},\"Description\":{}}}",
+            i ? "," : "", id, 38.70 + next() * 0.05, -9.20 + next() * 0.08, map("Name", 1),
+            map("Character", 2), map("About", 14));
+    }
+    return out + "]";
+}
+
+// The generated catalogue of `count` stories, made once per run.
+inline const std::string& CatalogueText(int count) {
+    static std::map<int, std::string> cache;
+    auto it = cache.find(count);
+    if (it == cache.end()) {
+        it = cache.emplace(count, GeneratedCatalogue(count)).first;
+    }
+    return it->second;
+}
+
+}  // namespace wf::bench
