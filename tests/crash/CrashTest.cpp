@@ -1,0 +1,304 @@
+// The crash test: runs `wayfable run` on one simulated phone again and again and kills it
+// with SIGKILL at a random moment while it rewrites the settings file and the preferences
+// (the language dropdown) or saves screenshots into the gallery. After every kill:
+//   - each of the app's files is whole (the old or the new content, never torn),
+//   - no file that was there before is gone,
+//   - the next start of the app on that phone logs no error, its gallery lists only whole
+//     pictures, and no temporary or other stray file is left in the phone's folder.
+//
+//   wf_crash_test WAYFABLE [--runs N] [--gallery-runs N] [--seed S] [--work DIR]
+//
+// Exits with 1 when any check failed, 2 on misuse or when the app cannot be run at all.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Json.h"
+#include "tests/crash/ChildProcess.h"
+#include "tests/crash/PhoneFolder.h"
+
+using namespace wf;
+using namespace wf::crash;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kStepTimeout = 300.0;
+
+// What the runs of one kind found. Files are counted once however many runs see them.
+struct Tally {
+    int runs = 0;
+    int killedWhileWriting = 0;  // the rest had finished their writes before the kill
+    int torn = 0;
+    int lost = 0;
+    std::set<std::string> leftovers;
+    std::set<std::string> albumNonPictures;
+    int startErrors = 0;
+    bool Clean() const {
+        return torn == 0 && lost == 0 && leftovers.empty() && albumNonPictures.empty() &&
+               startErrors == 0;
+    }
+};
+
+struct Options {
+    std::string wayfable;
+    int runs = 30;
+    int galleryRuns = 8;
+    unsigned seed = 20210305;
+    std::string work;
+};
+
+void Report(const std::string& kind, const std::string& what) {
+    std::printf("  %s: %s\n", kind.c_str(), what.c_str());
+}
+
+std::string WriteScript(const std::string& folder, const std::string& name,
+                        const std::string& text) {
+    const std::string path = folder + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+// The settings file and the preference "Language" are rewritten at every pick.
+std::string SettingsWriter() {
+    std::string s = "start\npress Canvas/LanguagePanel/English\nframes 1\necho tick\n";
+    for (int i = 0; i < 150; ++i) {
+        s += "pick Canvas/LanguageDropdown " + std::to_string((i * 3 + 1) % 5) + "\n";
+    }
+    return s + "echo done\n";
+}
+
+// Each press saves a picture one frame later and counts it in a preference. A small
+// screen keeps drawing quick.
+std::string GalleryWriter() {
+    std::string s =
+        "camera-permission granted\nlocation at 38.7075 -9.1364\nscreen 144 256\nstart\n"
+        "press Canvas/LanguagePanel/English\nseconds 1\nopen-card Canvas/Stories/List 1\n"
+        "seconds 3\necho tick\n";
+    for (int i = 0; i < 20; ++i) {
+        s += "press Canvas/Screenshot\nframes 1\n";
+    }
+    return s + "echo done\n";
+}
+
+bool IsAlbumPicture(const PhoneFolder& phone, const std::string& path) {
+    return path.rfind(phone.AlbumPath() + "/", 0) == 0 && path.size() > 4 &&
+           path.compare(path.size() - 4, 4, ".png") == 0;
+}
+
+// Right after the kill: every file of the app is whole, and none that was there is gone.
+void CheckAfterKill(const PhoneFolder& phone, const std::map<std::string, std::string>& before,
+                    const std::map<std::string, std::string>& after, Tally& tally) {
+    for (const auto& [path, bytes] : after) {
+        bool whole = true;
+        if (path == phone.SettingsPath()) {
+            whole = PhoneFolder::WholeSettings(bytes);
+        } else if (path == phone.PreferencesPath()) {
+            whole = PhoneFolder::WholePreferences(bytes);
+        } else if (IsAlbumPicture(phone, path) && PhoneFolder::Strangers({{path, bytes}}).empty()) {
+            whole = PhoneFolder::WholePicture(bytes);
+        }
+        if (!whole) {
+            ++tally.torn;
+            Report("torn", path + " (" + std::to_string(bytes.size()) + " bytes)");
+        }
+    }
+    for (const auto& [path, bytes] : before) {
+        const bool kept =
+            path == phone.SettingsPath() || path == phone.PreferencesPath() ||
+            (IsAlbumPicture(phone, path) && PhoneFolder::Strangers({{path, bytes}}).empty());
+        if (!kept) {
+            continue;
+        }
+        const auto it = after.find(path);
+        if (it == after.end()) {
+            ++tally.lost;
+            Report("lost", path);
+        } else if (IsAlbumPicture(phone, path) && it->second != bytes) {
+            ++tally.lost;
+            Report("lost", path + " (a saved picture changed)");
+        }
+    }
+}
+
+// The next start: no error, the gallery lists whole pictures only, nothing stray is left.
+void CheckNextStart(const Options& options, const PhoneFolder& phone, const std::string& script,
+                    Tally& tally) {
+    ChildProcess start({options.wayfable, "run", script, "--json", "--device", phone.Root()},
+                       options.work + "/start.stderr");
+    const int status = start.Wait();
+    if (status != 0) {
+        ++tally.startErrors;
+        Report("start failed",
+               "status " + std::to_string(status) + ", see " + options.work + "/start.stderr");
+    }
+    std::vector<std::string> listed;
+    size_t from = 0;
+    const std::string& out = start.Output();
+    for (size_t eol; (eol = out.find('\n', from)) != std::string::npos; from = eol + 1) {
+        Json line;
+        try {
+            line = Json::parse(out.substr(from, eol - from));
+        } catch (const Json::exception&) {
+            continue;
+        }
+        if (line.value("type", "") == "log" && line.value("level", "") == "error") {
+            ++tally.startErrors;
+            Report("error at the next start", line.value("message", ""));
+        } else if (line.value("type", "") == "dump" && line.value("what", "") == "gallery" &&
+                   line.contains("value") && line["value"].is_array()) {
+            for (const auto& name : line["value"]) {
+                listed.push_back(name.is_string() ? name.get<std::string>() : name.dump());
+            }
+        }
+    }
+    const auto files = phone.Snapshot();
+    for (const std::string& name : listed) {
+        const auto it = files.find(phone.AlbumPath() + "/" + name);
+        if ((it == files.end() || !PhoneFolder::WholePicture(it->second)) &&
+            tally.albumNonPictures.insert(name).second) {
+            Report("the gallery lists a non-picture", name);
+        }
+    }
+    for (const std::string& path : PhoneFolder::Strangers(files)) {
+        if (tally.leftovers.insert(path).second) {
+            Report("left over after the next start", path);
+        }
+    }
+}
+
+// One kind of writes: a full run first (it makes the files and measures how long the
+// writes take), then `runs` runs killed at a random moment of their writes.
+bool RunKind(const Options& options, const std::string& kind, const std::string& writerText,
+             int runs, std::mt19937& random, Tally& tally) {
+    const std::string folder = options.work + "/" + kind;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const PhoneFolder phone(folder + "/phone");
+    const std::string writer = WriteScript(folder, "writer.wfs", writerText);
+    const std::string check = WriteScript(folder, "start.wfs", "start\nframes 2\ngallery\n");
+    const std::vector<std::string> writerArgs = {options.wayfable, "run", writer, "--device",
+                                                 phone.Root()};
+
+    const auto begin = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point writing;
+    std::chrono::steady_clock::time_point written;
+    {
+        ChildProcess full(writerArgs, folder + "/writer.stderr");
+        if (!full.WaitForLine("== tick", kStepTimeout)) {
+            std::fprintf(stderr, "crash test: the %s writer never reached its writes (see %s)\n",
+                         kind.c_str(), (folder + "/writer.stderr").c_str());
+            return false;
+        }
+        writing = std::chrono::steady_clock::now();
+        const bool done = full.WaitForLine("== done", kStepTimeout);
+        written = std::chrono::steady_clock::now();
+        if (const int status = full.Wait(); status != 0 || !done) {
+            std::fprintf(stderr, "crash test: the %s writer ended with status %d (see %s)\n",
+                         kind.c_str(), status, (folder + "/writer.stderr").c_str());
+            return false;
+        }
+    }
+    const double window = std::chrono::duration<double>(written - writing).count();
+    std::printf("%s: the writes of a full run take %.2f s (start-up %.2f s)\n", kind.c_str(),
+                window, std::chrono::duration<double>(writing - begin).count());
+    std::uniform_real_distribution<double> moment(0.0, window);
+
+    for (int run = 0; run < runs; ++run) {
+        const auto before = phone.Snapshot();
+        ChildProcess child(writerArgs, folder + "/writer.stderr");
+        if (!child.WaitForLine("== tick", kStepTimeout)) {
+            std::fprintf(stderr, "crash test: the %s writer never reached its writes\n",
+                         kind.c_str());
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(moment(random)));
+        child.Kill();
+        ++tally.runs;
+        if (child.Wait() == 128 + SIGKILL) {
+            ++tally.killedWhileWriting;
+        }
+        CheckAfterKill(phone, before, phone.Snapshot(), tally);
+        CheckNextStart(options, phone, check, tally);
+    }
+    std::printf(
+        "%s: %d runs killed (%d while writing), %d torn files, %d lost files, %d left over "
+        "after the next start, %d non-pictures in the gallery, %d errors at the next start\n",
+        kind.c_str(), tally.runs, tally.killedWhileWriting, tally.torn, tally.lost,
+        static_cast<int>(tally.leftovers.size()), static_cast<int>(tally.albumNonPictures.size()),
+        tally.startErrors);
+    return true;
+}
+
+bool ParseArgs(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--runs" && hasValue) {
+            options.runs = std::stoi(argv[++i]);
+        } else if (arg == "--gallery-runs" && hasValue) {
+            options.galleryRuns = std::stoi(argv[++i]);
+        } else if (arg == "--seed" && hasValue) {
+            options.seed = static_cast<unsigned>(std::stoul(argv[++i]));
+        } else if (arg == "--work" && hasValue) {
+            options.work = argv[++i];
+        } else if (options.wayfable.empty() && arg.rfind("--", 0) != 0) {
+            options.wayfable = arg;
+        } else {
+            return false;
+        }
+    }
+    return !options.wayfable.empty() && options.runs >= 0 && options.galleryRuns >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    try {
+        if (!ParseArgs(argc, argv, options)) {
+            throw std::invalid_argument("usage");
+        }
+    } catch (const std::exception&) {
+        std::fprintf(stderr,
+                     "usage: wf_crash_test WAYFABLE [--runs N] [--gallery-runs N] [--seed S] "
+                     "[--work DIR]\n");
+        return 2;
+    }
+    if (options.work.empty()) {
+        options.work =
+            (fs::temp_directory_path() / ("wayfable-crash-" + std::to_string(::getpid()))).string();
+    }
+    options.wayfable = fs::absolute(options.wayfable).string();
+    std::printf("crash test: %s, seed %u, work folder %s\n", options.wayfable.c_str(), options.seed,
+                options.work.c_str());
+    std::mt19937 random(options.seed);
+
+    Tally settings;
+    Tally gallery;
+    const bool ran =
+        RunKind(options, "settings-and-preferences", SettingsWriter(), options.runs, random,
+                settings) &&
+        RunKind(options, "gallery", GalleryWriter(), options.galleryRuns, random, gallery);
+    if (!ran) {
+        return 2;
+    }
+    const bool clean = settings.Clean() && gallery.Clean();
+    if (clean) {
+        std::error_code ec;
+        fs::remove_all(options.work, ec);
+    }
+    std::printf("crash test: %s\n", clean ? "every file whole, none lost, nothing left over"
+                                          : "FAILED (the folders are kept in the work folder)");
+    return clean ? 0 : 1;
+}
