@@ -9,6 +9,70 @@
 
 #include "platform/PlatformError.h"
 
+// The C headers that stb_vorbis includes, first, so that the two names below are
+// replaced in the decoder's own code alone.
+#include <alloca.h>
+#include <assert.h>
+#include <limits.h>
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <unordered_set>
+
+namespace wf {
+namespace {
+
+// stb_vorbis takes its memory from malloc and free, and Debian's version mishandles it on
+// hostile streams: when a comment's allocation fails it frees comment pointers it never
+// set (a crash), and when the set-up fails after a sparse codebook it leaks that
+// codebook's lengths. Its allocations come from here instead: zeroed, so that such a free
+// sees null; refused beyond any real stream's need, as a failed allocation it handles;
+// and recorded while a stream is decoded, so that a failed open leaves nothing behind.
+constexpr size_t kMaxVorbisBlock = size_t{64} << 20;
+thread_local std::unordered_set<void*>* vorbisBlocks = nullptr;
+
+void* VorbisAllocate(size_t size) {
+    if (size > kMaxVorbisBlock) {
+        return nullptr;
+    }
+    void* block = calloc(1, size);
+    if (block != nullptr && vorbisBlocks != nullptr) {
+        vorbisBlocks->insert(block);
+    }
+    return block;
+}
+
+void VorbisFree(void* block) {
+    if (block != nullptr && vorbisBlocks != nullptr) {
+        vorbisBlocks->erase(block);
+    }
+    free(block);
+}
+
+// The blocks of one stream's decoding; what the decoder did not free goes with it.
+class VorbisMemory {
+  public:
+    VorbisMemory() { vorbisBlocks = &blocks_; }
+    ~VorbisMemory() {
+        vorbisBlocks = nullptr;
+        for (void* block : blocks_) {
+            free(block);
+        }
+    }
+    VorbisMemory(const VorbisMemory&) = delete;
+    VorbisMemory& operator=(const VorbisMemory&) = delete;
+
+  private:
+    std::unordered_set<void*> blocks_;
+};
+
+}  // namespace
+}  // namespace wf
+
+#define malloc(size) wf::VorbisAllocate(size)
+#define free(block) wf::VorbisFree(block)
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
 #pragma GCC diagnostic ignored "-Wextra"
@@ -26,6 +90,8 @@
 #define STB_VORBIS_NO_PUSHDATA_API
 #include <stb/stb_vorbis.h>
 #pragma GCC diagnostic pop
+#undef malloc
+#undef free
 
 namespace wf {
 
@@ -111,8 +177,8 @@ std::shared_ptr<AudioClip> DecodeWav(const std::string& bytes, const std::string
         Fail(path, "has no usable sound format");
     }
     const size_t width = static_cast<size_t>(bits / 8);
-    const size_t count = sampleBytes / width / static_cast<size_t>(channels) *
-                         static_cast<size_t>(channels);
+    const size_t count =
+        sampleBytes / width / static_cast<size_t>(channels) * static_cast<size_t>(channels);
     auto clip = std::make_shared<AudioClip>();
     clip->sampleRate = rate;
     clip->channels = channels;
@@ -141,6 +207,8 @@ std::shared_ptr<AudioClip> DecodeWav(const std::string& bytes, const std::string
 }
 
 std::shared_ptr<AudioClip> DecodeVorbis(const std::string& bytes, const std::string& path) {
+    // Declared first, so that it ends after the decoder is closed.
+    const VorbisMemory memory;
     int error = 0;
     std::unique_ptr<stb_vorbis, void (*)(stb_vorbis*)> vorbis(
         stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
