@@ -915,13 +915,13 @@ void GlRenderer::DrawGradient(glm::vec4 top, glm::vec4 bottom) {
     glBindVertexArray(0);
 }
 
-const GlRenderer::GlyphSlot& GlRenderer::Glyph(FontLibrary::Style style, int size, char32_t code) {
+const GlRenderer::GlyphSlot& GlRenderer::Glyph(FontLibrary::Style style, int size, unsigned glyph) {
     const uint64_t key =
-        (static_cast<uint64_t>(style) << 56) | (static_cast<uint64_t>(size) << 32) | code;
+        (static_cast<uint64_t>(style) << 56) | (static_cast<uint64_t>(size) << 32) | glyph;
     if (auto it = glyphs_.find(key); it != glyphs_.end()) {
         return it->second;
     }
-    const FontLibrary::Glyph& g = fonts_->GetGlyph(style, size, code);
+    const FontLibrary::Glyph& g = fonts_->GetGlyphByIndex(style, size, glyph);
     GlyphSlot slot;
     slot.width = g.width;
     slot.height = g.height;
@@ -970,21 +970,7 @@ void GlRenderer::DrawText(const std::string& text, bool rich, const UiBox& box, 
     // Text that does not fit is set smaller, down to half its size: first until its
     // longest word fits on a line, then until all its lines fit in the box.
     const int smallest = std::max(6, px / 2);
-    auto longestWord = [&](int size) {
-        float longest = 0.0f;
-        for (const auto& run : runs) {
-            const auto style =
-                static_cast<FontLibrary::Style>((run.bold ? 1 : 0) + (run.italic ? 2 : 0));
-            float word = 0.0f;
-            for (char32_t c : run.text) {
-                word =
-                    c == ' ' || c == '\n' ? 0.0f : word + fonts_->GetGlyph(style, size, c).advance;
-                longest = std::max(longest, word);
-            }
-        }
-        return longest;
-    };
-    while (longestWord(px) > width && px > smallest) {
+    while (TextLayout::LongestWord(*fonts_, runs, px) > width && px > smallest) {
         px = std::max(smallest, static_cast<int>(static_cast<float>(px) * 0.9f));
     }
     TextLayout::Block block = TextLayout::Arrange(*fonts_, runs, px, width);
@@ -999,12 +985,11 @@ void GlRenderer::DrawText(const std::string& text, bool rich, const UiBox& box, 
     std::vector<float> data;
     data.reserve(block.glyphs.size() * 48);
     for (const auto& g : block.glyphs) {
-        const GlyphSlot& slot = Glyph(g.style, px, g.code);
+        const GlyphSlot& slot = Glyph(g.style, px, g.glyph);
         if (slot.width == 0 || slot.height == 0) {
             continue;
         }
-        const auto lineIndex =
-            static_cast<size_t>(std::max(0.0f, std::floor(g.pen.y / block.lineHeight)));
+        const auto lineIndex = static_cast<size_t>(std::max(0, g.line));
         const float lineWidth =
             lineIndex < block.lineWidths.size() ? block.lineWidths[lineIndex] : block.width;
         float left = box.min.x + padding;

@@ -94,7 +94,7 @@ class GlRenderer : public FrameSink, public FrameCapture {
     void DrawGradient(glm::vec4 top, glm::vec4 bottom);
     void DrawText(const std::string& text, bool rich, const UiBox& box, const UiBox& clip,
                   glm::vec4 color, float fontPixels, int align, float padding);
-    const GlyphSlot& Glyph(FontLibrary::Style style, int size, char32_t code);
+    const GlyphSlot& Glyph(FontLibrary::Style style, int size, unsigned glyph);
     void Scissor(const UiBox& clip);
     void Collect();
 

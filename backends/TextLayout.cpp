@@ -162,40 +162,105 @@ std::vector<TextLayout::Run> TextLayout::Parse(std::string_view text, bool rich)
     return runs;
 }
 
-TextLayout::Block TextLayout::Arrange(FontLibrary& fonts, const std::vector<Run>& runs,
-                                      int pixelSize, float maxWidth) {
-    Block block;
-    block.pixelSize = pixelSize;
-    block.lineHeight = fonts.LineHeight(FontLibrary::Style::Regular, pixelSize);
-    const float ascender = fonts.Ascender(FontLibrary::Style::Regular, pixelSize);
+namespace {
 
-    // Flatten into styled characters so that a word may span runs.
-    struct Char {
-        char32_t code;
-        size_t run;
-    };
+struct Char {
+    char32_t code;
+    size_t run;
+};
+
+bool IsSpace(char32_t c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+// The characters of the runs in one sequence, so that a word may span runs.
+std::vector<Char> Flatten(const std::vector<TextLayout::Run>& runs) {
     std::vector<Char> chars;
     for (size_t r = 0; r < runs.size(); ++r) {
         for (char32_t c : runs[r].text) {
             chars.push_back({c, r});
         }
     }
-    auto styleOf = [&](size_t r) { return StyleOf(runs[r].bold, runs[r].italic); };
-    auto advanceOf = [&](const Char& c) {
-        return fonts.GetGlyph(styleOf(c.run), pixelSize, c.code).advance;
-    };
+    return chars;
+}
+
+// A word's glyphs: each stretch of one run shaped on its own.
+struct WordGlyph {
+    FontLibrary::Shaped shaped;
+    char32_t code;
+    size_t run;
+};
+
+std::vector<WordGlyph> ShapeWord(FontLibrary& fonts, const std::vector<TextLayout::Run>& runs,
+                                 const std::vector<Char>& chars, size_t begin, size_t end,
+                                 int pixelSize, float& width) {
+    std::vector<WordGlyph> out;
+    width = 0.0f;
+    size_t start = begin;
+    while (start < end) {
+        size_t stop = start;
+        while (stop < end && chars[stop].run == chars[start].run) {
+            ++stop;
+        }
+        const auto& run = runs[chars[start].run];
+        std::u32string piece;
+        for (size_t k = start; k < stop; ++k) {
+            piece.push_back(chars[k].code);
+        }
+        for (const auto& g : fonts.Shape(StyleOf(run.bold, run.italic), pixelSize, piece)) {
+            const size_t at = std::min(g.cluster, piece.size() - 1);
+            out.push_back({g, piece[at], chars[start].run});
+            width += g.advance;
+        }
+        start = stop;
+    }
+    return out;
+}
+
+}  // namespace
+
+float TextLayout::LongestWord(FontLibrary& fonts, const std::vector<Run>& runs, int pixelSize) {
+    const std::vector<Char> chars = Flatten(runs);
+    float longest = 0.0f;
+    size_t i = 0;
+    while (i < chars.size()) {
+        if (IsSpace(chars[i].code)) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < chars.size() && !IsSpace(chars[end].code)) {
+            ++end;
+        }
+        float width = 0.0f;
+        ShapeWord(fonts, runs, chars, i, end, pixelSize, width);
+        longest = std::max(longest, width);
+        i = end;
+    }
+    return longest;
+}
+
+TextLayout::Block TextLayout::Arrange(FontLibrary& fonts, const std::vector<Run>& runs,
+                                      int pixelSize, float maxWidth) {
+    Block block;
+    block.pixelSize = pixelSize;
+    block.lineHeight = fonts.LineHeight(FontLibrary::Style::Regular, pixelSize);
+    const float ascender = fonts.Ascender(FontLibrary::Style::Regular, pixelSize);
+    const std::vector<Char> chars = Flatten(runs);
 
     int line = 0;
     float x = 0.0f;
-    auto place = [&](const Char& c) {
+    auto place = [&](char32_t code, unsigned glyph, size_t run, glm::vec2 offset, float advance) {
         PlacedGlyph g;
-        g.code = c.code;
-        g.style = styleOf(c.run);
-        g.pen = {x, ascender + static_cast<float>(line) * block.lineHeight};
-        g.hasColor = runs[c.run].hasColor;
-        g.color = runs[c.run].color;
+        g.code = code;
+        g.glyph = glyph;
+        g.style = StyleOf(runs[run].bold, runs[run].italic);
+        g.pen = {x + offset.x, ascender + static_cast<float>(line) * block.lineHeight - offset.y};
+        g.line = line;
+        g.hasColor = runs[run].hasColor;
+        g.color = runs[run].color;
         block.glyphs.push_back(g);
-        x += advanceOf(c);
+        x += advance;
     };
     auto newLine = [&] {
         block.lineWidths.push_back(x);
@@ -214,33 +279,35 @@ TextLayout::Block TextLayout::Arrange(FontLibrary& fonts, const std::vector<Run>
         if (c == ' ' || c == '\t') {
             // Spaces at the start of a wrapped line are dropped.
             if (x > 0.0f || block.lineWidths.empty() || i == 0 || chars[i - 1].code == '\n') {
-                place({' ', chars[i].run});
+                const auto style = StyleOf(runs[chars[i].run].bold, runs[chars[i].run].italic);
+                const auto space = fonts.Shape(style, pixelSize, U" ");
+                place(' ', space.empty() ? 0 : space[0].glyph, chars[i].run, {0.0f, 0.0f},
+                      space.empty() ? 0.0f : space[0].advance);
             }
             ++i;
             continue;
         }
         size_t end = i;
-        float wordWidth = 0.0f;
-        while (end < chars.size() && chars[end].code != ' ' && chars[end].code != '\n' &&
-               chars[end].code != '\t') {
-            wordWidth += advanceOf(chars[end]);
+        while (end < chars.size() && !IsSpace(chars[end].code)) {
             ++end;
         }
+        float wordWidth = 0.0f;
+        const auto word = ShapeWord(fonts, runs, chars, i, end, pixelSize, wordWidth);
         if (x > 0.0f && x + wordWidth > maxWidth) {
             // Trailing spaces do not count in the line's width.
             while (!block.glyphs.empty() && block.glyphs.back().code == ' ' &&
-                   block.glyphs.back().pen.y ==
-                       ascender + static_cast<float>(line) * block.lineHeight) {
+                   block.glyphs.back().line == line) {
                 x = block.glyphs.back().pen.x;
                 block.glyphs.pop_back();
             }
             newLine();
         }
-        for (size_t k = i; k < end; ++k) {
-            if (x > 0.0f && x + advanceOf(chars[k]) > maxWidth && wordWidth > maxWidth) {
+        for (const WordGlyph& g : word) {
+            if (x > 0.0f && x + g.shaped.advance > maxWidth && wordWidth > maxWidth) {
                 newLine();
             }
-            place(chars[k]);
+            place(g.code, g.shaped.glyph, g.run, {g.shaped.xOffset, g.shaped.yOffset},
+                  g.shaped.advance);
         }
         i = end;
     }

@@ -24,9 +24,11 @@ class TextLayout {
     };
 
     struct PlacedGlyph {
-        char32_t code = 0;
+        char32_t code = 0;   // the first character the glyph stands for
+        unsigned glyph = 0;  // the font's glyph, as shaping chose it (a ligature, say)
         FontLibrary::Style style = FontLibrary::Style::Regular;
         glm::vec2 pen{0.0f};  // the glyph's origin on its baseline
+        int line = 0;
         bool hasColor = false;
         glm::vec4 color{1.0f};
     };
@@ -46,9 +48,12 @@ class TextLayout {
     // tags change the style; anything else that looks like a tag stays as text.
     static std::vector<Run> Parse(std::string_view text, bool rich);
     // Places the runs at `pixelSize`, breaking lines at '\n' and wrapping words at
-    // `maxWidth` (a word longer than a line is broken between characters).
+    // `maxWidth` (a word longer than a line is broken between glyphs). Words are shaped
+    // (FontLibrary::Shape), each stretch of one style on its own.
     static Block Arrange(FontLibrary& fonts, const std::vector<Run>& runs, int pixelSize,
                          float maxWidth);
+    // The width of the runs' widest word at `pixelSize`, shaped as Arrange shapes it.
+    static float LongestWord(FontLibrary& fonts, const std::vector<Run>& runs, int pixelSize);
 };
 
 }  // namespace wf

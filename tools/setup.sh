@@ -12,4 +12,6 @@ cd "$(dirname "$0")"
   libstb-dev libspng-dev \
   libgps-dev gpsd gpsd-clients \
   libegl-dev libgles-dev libegl-mesa0 libgles2 libgl1-mesa-dri libsdl2-dev libfreetype-dev \
-  fonts-dejavu-core fonts-dejavu-extra xvfb xauth
+  libharfbuzz-dev \
+  fonts-dejavu-core fonts-dejavu-extra xvfb xauth \
+  clang libclang-rt-14-dev
