@@ -69,7 +69,8 @@ class FontLibrary {
 
     void* library_ = nullptr;
     void* faces_[4] = {nullptr, nullptr, nullptr, nullptr};
-    void* shapers_[4] = {nullptr, nullptr, nullptr, nullptr};  // HarfBuzz fonts of the faces
+    // HarfBuzz fonts of the faces (unused in a build without HarfBuzz).
+    [[maybe_unused]] void* shapers_[4] = {nullptr, nullptr, nullptr, nullptr};
     int currentSize_[4] = {0, 0, 0, 0};
     int use_[4] = {0, 1, 2, 3};                               // the face each style is drawn with
     std::map<std::tuple<int, int, unsigned>, Glyph> glyphs_;  // by face, size, glyph index
