@@ -8,8 +8,9 @@ namespace wf::host {
 
 namespace {
 
-constexpr const char* kScript = R"(# The demo: a traveller's first day with Way Fable.
-echo 1. First run on a new phone, on Praca do Comercio in Lisbon
+// Every stage that ends in a picture shows what its heading says; no two are alike.
+constexpr const char* kScript = R"(# The demo: a traveller's first days with Way Fable.
+echo 1. First run on a new phone, on Praça do Comércio in Lisbon: the app asks for the language
 clock 2021-03-05T10:00:00+00:00
 location at 38.7075 -9.1364
 compass 0
@@ -20,7 +21,7 @@ file cachedinfo.json
 pref Language
 screenshot 01-first-run.png
 
-echo 2. The traveller chooses French
+echo 2. The traveller chooses French, and the tutorial explains the app in French
 press Canvas/LanguagePanel/French
 frames 1
 shown Canvas/LanguagePanel
@@ -28,47 +29,56 @@ shown Canvas/TutorialPanel
 text Canvas/TutorialPanel/Text
 file cachedinfo.json
 pref Language
+screenshot 02-tutorial.png
 
 echo 3. The tutorial opens once
+press Canvas/TutorialPanel/Close
 press Canvas/TutorialButton
 shown Canvas/TutorialPanel
 file cachedinfo.json
-press Canvas/TutorialButton
-shown Canvas/TutorialPanel
 
-echo 4. A later start: no language panel, labels in French
+echo 4. A later start: no language panel, every label in French, the stories nearest first
 restart
+seconds 1
 shown Canvas/LanguagePanel
 text Canvas/Title
 selected Canvas/LanguageDropdown
-file cachedinfo.json
+cards Canvas/Stories/List
+screenshot 03-stories-in-french.png
 
-echo 5. The language changes in the dropdown: Italian, then English
+echo 5. The language changes in the dropdown: Italian, then English; the labels follow at once
 pick Canvas/LanguageDropdown 4
 frames 1
 text Canvas/Title
-selected Canvas/LanguageDropdown
-file cachedinfo.json
+text Canvas/Stories/List/LIS03/Open/Label
 pref Language
 pick Canvas/LanguageDropdown 0
 frames 1
 text Canvas/Title
 file cachedinfo.json
+echo The dropdown keeps only the language in the settings file, so the next start asks for it again
 
-echo 6. Next morning the app starts again; the phone knows where it is, the stories come nearest first
+echo 6. Next morning the app starts again: the traveller picks English, and the stories come nearest first
+clock 2021-03-06T09:30:00+00:00
 restart
+shown Canvas/LanguagePanel
+press Canvas/LanguagePanel/English
+press Canvas/TutorialPanel/Close
 seconds 1
 cards Canvas/Stories/List
 cards Canvas/Stories/Everywhere
 directions Canvas/Stories/List 2
 links
-screenshot 02-stories.png
+screenshot 04-stories.png
 
-echo 7. The nearest story opens through the loading screen
+echo 7. The nearest story opens: the loading screen reads Vasco's file, clips and sentences
 open-card Canvas/Stories/List 1
+frames 4
 loading
-screenshot 03-loading.png
-frames 1
+frames 8
+loading
+screenshot 05-loading.png
+seconds 2
 scene
 story
 
@@ -76,30 +86,41 @@ echo 8. The camera finds the ground
 seconds 2
 ground
 transform Ground
-screenshot 04-ground.png
+screenshot 06-ground.png
 
 echo 9. A tap places the story object and a drag moves it along the ground
 tap 360 400
 transform "Story Object"
 drag 360 400 460 300
 transform "Story Object"
-screenshot 05-placed.png
+screenshot 07-placed.png
 
-echo 10. Vasco tells his story, with talking animation and subtitles
-press Canvas/Characters/Slot0/Talk
+echo 10. The story's card opens to tell more, with a link about the place
+press Canvas/StoryCard/Toggle
+text Canvas/StoryCard/Description/Text
+press Canvas/StoryCard/Description/TalkButtons/MoreAbout
+links
+screenshot 08-about.png
+press Canvas/StoryCard/Toggle
+
+echo 11. Vasco tells his story, with talking animation and subtitles
+press Canvas/Characters/LIS/Talk
 audio
 animator Characters/LIS
 subtitles
 seconds 4
 subtitles
 animator Characters/LIS
-screenshot 06-talking.png
+screenshot 09-talking.png
 
-echo 11. The sun lights the scene from where it stands over Lisbon
+echo 12. In the evening the sun stands low in the west, and the scene's light turns with it
+clock 2021-03-06T17:45:00+00:00
+seconds 60
 lighting
-screenshot 07-sunlit.png
+shown Canvas/Characters/LIS/Talk
+screenshot 10-evening.png
 
-echo 12. A picture of the scene goes into the gallery
+echo 13. A photo of the scene alone goes into the gallery
 press Canvas/Screenshot
 frames 2
 gallery

@@ -6,12 +6,19 @@
 #include "scenes/SceneIndex.h"
 #include "scenes/SceneLayouts.h"
 #include "scenes/SceneParts.h"
+#include "scenes/StoryContent.h"
 
 namespace wf {
 
 void RegisterAppScenes(Engine& engine) {
     engine.RegisterScene(kStartSceneIndex, "Start", BuildStartScene);
     engine.RegisterScene(kStorySceneIndex, "Story", BuildStoryScene);
+    // The story scene's characters, their clips and sentence files are read while the
+    // loading screen shows, and its bar follows the reading.
+    engine.SetScenePreload(kStorySceneIndex, [](const Resources* resources,
+                                                const std::function<void(float)>& progress) {
+        return std::any(StoryContent::Read(resources, progress));
+    });
 }
 
 void BuildStartScene(Engine& engine, SceneObject& root) {
@@ -31,10 +38,16 @@ void BuildStoryScene(Engine& engine, SceneObject& root) {
     SceneObject& device = root.AddChild("DeviceServices");
     device.AddComponent<AndroidCameraPermissions>();
     device.AddComponent<NoScreenOff>();
-    AddStorySelection(engine, root);
+    // A character that could not be read is left out with one error naming its file; the
+    // rest of the scene is built as usual.
+    const StoryContent content = StoryContent::ForScene(engine);
+    for (const std::string& problem : content.problems) {
+        engine.GetLog().Error(problem);
+    }
+    AddStorySelection(engine, root, content);
     AddAugmentedReality(engine, root);
     AddSunlight(engine, root);
-    AddPlayback(engine, root);
+    AddPlayback(engine, root, content);
     LayOutStoryScene(engine, root);
 }
 

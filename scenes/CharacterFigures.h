@@ -1,13 +1,13 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include <glm/glm.hpp>
 
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/SceneObject.h"
+#include "scenes/CharacterFile.h"
 
 namespace wf {
 
@@ -23,15 +23,12 @@ class CharacterFigures : public Component {
     Ref<SceneObject> anchor;
     std::string anchorName = "Story Object";
 
-    // Gives `character` a figure about 0.9 m tall facing -z (toward a camera behind
-    // the anchor): "Body", "Head" (with "Eye L" and "Eye R") and "Mouth" — the mouth is an empty
-    // object whose vertical scale opens the visible "Lips" inside it, as lip-sync drives
-    // it. Every part is on the "Ignore Rays" layer with its collider off, so the figure
-    // never blocks taps meant for the ground or the story object.
-    static void Build(SceneObject& character, glm::vec3 color);
-    // The colour of the character telling stories with this id prefix (a grey for an
-    // unknown one).
-    static glm::vec3 ColorOf(std::string_view character);
+    // Gives `character` the figure its character file describes, facing -z (toward a
+    // camera behind the anchor): "Body", "Head" (with "Eye L" and "Eye R") and "Mouth" — the
+    // mouth is an empty object whose vertical scale opens the visible "Lips" inside it, as
+    // lip-sync drives it. Every part is on the "Ignore Rays" layer with its collider off, so
+    // the figure never blocks taps meant for the ground or the story object.
+    static void Build(SceneObject& character, const CharacterFile::Figure& figure);
 
   protected:
     void OnStart() override;

@@ -4,6 +4,8 @@
 
 namespace wf {
 
+class StoryContent;
+
 // The scenes are assembled from parts, one per subsystem, each in its own file.
 // Every part finds the objects it builds on by name under the scene root.
 
@@ -12,9 +14,12 @@ void AddFirstRun(Engine& engine, SceneObject& root);     // StartSceneFirstRun.c
 void AddStoriesList(Engine& engine, SceneObject& root);  // StartSceneStories.cpp
 
 // Story scene ("AR Session" tagged "XRController", "Main Camera" tagged "MainCamera",
-// "Directional Light" and "Canvas" exist under the root when these run).
-void AddStorySelection(Engine& engine, SceneObject& root);    // StorySceneSelection.cpp
-void AddPlayback(Engine& engine, SceneObject& root);          // StoryScenePlayback.cpp
+// "Directional Light" and "Canvas" exist under the root when these run). The characters'
+// parts build on what the scene read from the content.
+void AddStorySelection(Engine& engine, SceneObject& root,
+                       const StoryContent& content);  // StorySceneSelection.cpp
+void AddPlayback(Engine& engine, SceneObject& root,
+                 const StoryContent& content);                // StoryScenePlayback.cpp
 void AddAugmentedReality(Engine& engine, SceneObject& root);  // StorySceneAR.cpp
 void AddSunlight(Engine& engine, SceneObject& root);          // StorySceneSun.cpp
 

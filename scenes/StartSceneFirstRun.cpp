@@ -10,40 +10,30 @@
 #include "platform/Dropdown.h"
 #include "platform/TextLabel.h"
 #include "scenes/SceneParts.h"
+#include "scenes/UiText.h"
 
 namespace wf {
 
 namespace {
 
-// A fixed interface text in the five languages.
-struct Translations {
-    const char* en;
-    const char* pt;
-    const char* es;
-    const char* fr;
-    const char* it;
-};
-
-constexpr Translations kTitle{"Stories around you", "Histórias à sua volta",
-                              "Historias a tu alrededor", "Des histoires autour de vous",
-                              "Storie intorno a te"};
-constexpr Translations kTutorialButton{"How it works", "Como funciona", "Cómo funciona",
-                                       "Comment ça marche", "Come funziona"};
-constexpr Translations kLanguagePrompt{"Choose your language", "Escolha o seu idioma",
-                                       "Elige tu idioma", "Choisissez votre langue",
-                                       "Scegli la tua lingua"};
-constexpr Translations kTutorialText{
-    "Pick a story near you, point the camera at the ground and tap to place the character. "
-    "Then listen to its story.",
-    "Escolha uma história perto de si, aponte a câmara para o chão e toque para colocar a "
-    "personagem. Depois ouça a sua história.",
-    "Elige una historia cerca de ti, apunta la cámara al suelo y toca para colocar al "
-    "personaje. Luego escucha su historia.",
-    "Choisissez une histoire près de vous, pointez la caméra vers le sol et touchez l'écran "
-    "pour placer le personnage. Puis écoutez son histoire.",
-    "Scegli una storia vicino a te, punta la fotocamera verso il terreno e tocca per "
-    "posizionare il personaggio. Poi ascolta la sua storia."};
-constexpr Translations kClose{"Close", "Fechar", "Cerrar", "Fermer", "Chiudi"};
+const UiText kTitle{{"Stories around you", "Histórias à sua volta", "Historias a tu alrededor",
+                     "Des histoires autour de vous", "Storie intorno a te"}};
+const UiText kTutorialButton{
+    {"How it works", "Como funciona", "Cómo funciona", "Comment ça marche", "Come funziona"}};
+const UiText kLanguagePrompt{{"Choose your language", "Escolha o seu idioma", "Elige tu idioma",
+                              "Choisissez votre langue", "Scegli la tua lingua"}};
+const UiText kTutorialText{
+    {"Pick a story near you, point the camera at the ground and tap to place the character. "
+     "Then listen to its story.",
+     "Escolha uma história perto de si, aponte a câmara para o chão e toque para colocar a "
+     "personagem. Depois ouça a sua história.",
+     "Elige una historia cerca de ti, apunta la cámara al suelo y toca para colocar al "
+     "personaje. Luego escucha su historia.",
+     "Choisissez une histoire près de vous, pointez la caméra vers le sol et touchez l'écran "
+     "pour placer le personnage. Puis écoutez son histoire.",
+     "Scegli una storia vicino a te, punta la fotocamera verso il terreno e tocca per "
+     "posizionare il personaggio. Poi ascolta la sua storia."}};
+const UiText kClose{{"Close", "Fechar", "Cerrar", "Fermer", "Chiudi"}};
 
 // The language panel's controls, in the order of the language codes. Each shows the
 // language's own name, which needs no translation.
@@ -57,25 +47,10 @@ constexpr std::array<LanguageControl, 5> kLanguageControls{{{"English", "English
                                                             {"French", "Français"},
                                                             {"Italian", "Italiano"}}};
 
-// The dropdown's entries, one per code in kLanguageCodes order.
-const std::vector<std::string> kDropdownEntries{"English", "Portuguese", "Spanish", "French",
-                                                "Italian"};
-
-// A label that follows the settings file's language. It shows the English text until
-// the first refresh finds a language.
-TextLabel& AddTranslatedLabel(SceneObject& parent, const std::string& name,
-                              const Translations& texts) {
-    SceneObject& object = parent.AddChild(name);
-    auto& label = object.AddComponent<TextLabel>(texts.en);
-    auto& change = object.AddComponent<TextChange>();
-    change.textToTranslate = label;
-    change.textEnglish = texts.en;
-    change.textPortuguese = texts.pt;
-    change.textSpanish = texts.es;
-    change.textFrench = texts.fr;
-    change.textItalian = texts.it;
-    return label;
-}
+// The dropdown's entries, one per code in kLanguageCodes order: each language in its own
+// name, as the language panel and the story scene show them.
+const std::vector<std::string> kDropdownEntries{"English", "Português", "Español", "Français",
+                                                "Italiano"};
 
 Button& AddControl(SceneObject& parent, const std::string& name) {
     return parent.AddChild(name).AddComponent<Button>();
@@ -93,7 +68,7 @@ void AddFirstRun(Engine& engine, SceneObject& root) {
     auto& firstRun = firstRunObject.AddComponent<CheckIfOpen>();
     firstRun.language = "en";
 
-    AddTranslatedLabel(canvas, "Title", kTitle);
+    kTitle.AddLabel(canvas, "Title", "en");
 
     SceneObject& dropdownObject = canvas.AddChild("LanguageDropdown");
     auto& dropdown = dropdownObject.AddComponent<Dropdown>();
@@ -102,14 +77,14 @@ void AddFirstRun(Engine& engine, SceneObject& root) {
     dropdown.onChange.Add(language, [](Language* l, int) { l->SetLanguage(); });
 
     Button& tutorialButton = AddControl(canvas, "TutorialButton");
-    AddTranslatedLabel(tutorialButton.Owner(), "Label", kTutorialButton);
+    kTutorialButton.AddLabel(tutorialButton.Owner(), "Label", "en");
     tutorialButton.onPress.Add(firstRun, &CheckIfOpen::OpenTutorial);
 
     // The start step decides whether the language panel shows; the tutorial panel waits
     // for a language choice or the tutorial control.
     SceneObject& languagePanel = canvas.AddChild("LanguagePanel");
     languagePanel.Hide();
-    AddTranslatedLabel(languagePanel, "Prompt", kLanguagePrompt);
+    kLanguagePrompt.AddLabel(languagePanel, "Prompt", "en");
     const Ref<Dropdown> dropdownRef(dropdown);
     for (size_t i = 0; i < kLanguageControls.size(); ++i) {
         const std::string code(kLanguageCodes[i]);
@@ -128,9 +103,9 @@ void AddFirstRun(Engine& engine, SceneObject& root) {
 
     SceneObject& tutorialPanel = canvas.AddChild("TutorialPanel");
     tutorialPanel.Hide();
-    AddTranslatedLabel(tutorialPanel, "Text", kTutorialText);
+    kTutorialText.AddLabel(tutorialPanel, "Text", "en");
     Button& close = AddControl(tutorialPanel, "Close");
-    AddTranslatedLabel(close.Owner(), "Label", kClose);
+    kClose.AddLabel(close.Owner(), "Label", "en");
     close.onPress.Add([panel = Ref<SceneObject>(tutorialPanel)] {
         if (panel) {
             panel->Hide();

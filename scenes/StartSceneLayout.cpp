@@ -1,5 +1,6 @@
 #include "catalogue/StoriesList.h"
 #include "platform/SceneObject.h"
+#include "platform/TextLabel.h"
 #include "platform/UiRect.h"
 #include "scenes/LayoutTools.h"
 #include "scenes/SceneLayouts.h"
@@ -8,59 +9,88 @@ namespace wf {
 
 namespace {
 
-using layout::Align;
-using layout::At;
-using layout::Text;
+using namespace layout;
 
 constexpr glm::vec4 kCardColor{0.11f, 0.13f, 0.18f, 0.94f};
-constexpr glm::vec4 kPanelColor{0.06f, 0.07f, 0.10f, 0.97f};
-constexpr float kCardHeight = 300.0f;
+constexpr float kCardHeight = 316.0f;
+constexpr float kThumb = 152.0f;
+constexpr float kButtonRow = 56.0f;
 
-// The stories list's card: thumbnail on the left, texts beside it, controls under them,
-// the description along the bottom and the out-of-reach veil over everything.
+// The stories list's card: the thumbnail with the names and the distance beside it, the
+// description across the card, and along the bottom the directions and open controls.
+// Out of reach, a veil lies over the thumbnail and the notice takes the open control's
+// place, so both stay legible and the directions stay in reach.
 void LayOutCard(SceneObject& card) {
     UiRect& rect = UiRect::Stacked(card, kCardHeight);
     rect.background = kCardColor;
     rect.cornerRadius = 18.0f;
+    const float inner = 720.0f - 2 * kGap - 2 * kGap;  // the card's width inside its inset
+    const float textLeft = kGap + kThumb + kGap;
+    const float textWidth = inner + kGap - textLeft;
     At(card, "Thumbnail", [](SceneObject& o) {
-        UiRect::TopLeft(o, {16, 16}, {180, 180}).cornerRadius = 12.0f;
+        UiRect::TopLeft(o, {kGap, kGap}, {kThumb, kThumb}).cornerRadius = 12.0f;
     });
-    At(card, "StoryName", [](SceneObject& o) {
-        Text(UiRect::TopLeft(o, {212, 14}, {460, 56}), 34, Align::Left);
+    At(card, "StoryName", [=](SceneObject& o) {
+        Text(UiRect::TopLeft(o, {textLeft, 12}, {textWidth, 50}), kTitle, Align::Left);
     });
-    At(card, "CharacterName", [](SceneObject& o) {
-        Text(UiRect::TopLeft(o, {212, 70}, {460, 42}), 26, Align::Left);
+    At(card, "CharacterName", [=](SceneObject& o) {
+        Text(UiRect::TopLeft(o, {textLeft, 64}, {textWidth, 40}), kSecondary, Align::Left);
+        if (auto* label = o.GetComponent<TextLabel>()) {
+            label->color = kMuted;
+        }
     });
-    At(card, "Distance", [](SceneObject& o) {
-        Text(UiRect::TopLeft(o, {212, 112}, {460, 40}), 24, Align::Left);
+    At(card, "Distance", [=](SceneObject& o) {
+        Text(UiRect::TopLeft(o, {textLeft, 108}, {textWidth, 40}), kSecondary, Align::Left);
     });
-    At(card, "Directions", [](SceneObject& o) {
-        Text(UiRect::TopLeft(o, {212, 154}, {210, 52}), 24, Align::Center);
-    });
-    At(card, "Open", [](SceneObject& o) {
-        Text(UiRect::TopLeft(o, {440, 154}, {232, 52}), 26, Align::Center);
-    });
-    At(card, "Description", [](SceneObject& o) {
-        UiRect::TopLeft(o, {16, 208}, {656, 80});
+    const float bottomRow = kCardHeight - kGap - kButtonRow;
+    At(card, "Description", [=](SceneObject& o) {
+        UiRect::TopLeft(o, {textLeft - 12, 150}, {textWidth + 12, bottomRow - 150 - 4});
         // The card shows the name and character above; the panel adds the description.
         for (const char* hidden : {"Title", "Character"}) {
             At(o, hidden, [](SceneObject& h) { UiRect::Place(h, {0, 0}, {0, 0}); });
         }
-        At(o, "Text", [](SceneObject& t) { Text(UiRect::Fill(t), 22, Align::TopLeft); });
-        At(o, "NoStory", [](SceneObject& t) { Text(UiRect::Fill(t), 22, Align::TopLeft); });
+        At(o, "Text", [](SceneObject& t) { Text(UiRect::Fill(t), kCaption, Align::TopLeft); });
+        At(o, "NoStory", [](SceneObject& t) { Text(UiRect::Fill(t), kCaption, Align::TopLeft); });
         At(o, "TalkButtons", [](SceneObject& t) { UiRect::Place(t, {0, 0}, {0, 0}); });
     });
-    At(card, "OutOfReach", [](SceneObject& o) {
-        UiRect& veil = UiRect::Fill(o);
-        veil.background = {0.0f, 0.0f, 0.0f, 0.58f};
-        veil.cornerRadius = 18.0f;
-        // The notice sits on a pill of its own, over the description it covers.
-        At(o, "Label", [](SceneObject& l) {
-            UiRect& notice = Text(UiRect::Row(l, 224, 60, 110), 26, Align::Center);
-            notice.background = {0.05f, 0.05f, 0.07f, 0.92f};
-            notice.cornerRadius = 30.0f;
+    const bool placed = card.FindChild("Directions") != nullptr;
+    const float directionsWidth = 236.0f;
+    const float openLeft = placed ? kGap + directionsWidth + kGap : kGap;
+    At(card, "Directions", [=](SceneObject& o) {
+        Surface(o,
+                Text(UiRect::TopLeft(o, {kGap, bottomRow}, {directionsWidth, kButtonRow}),
+                     kSecondary, Align::Center),
+                kControl, kButtonRow * 0.5f);
+    });
+    At(card, "Open", [=](SceneObject& o) {
+        Surface(
+            o,
+            Text(UiRect::TopLeft(o, {openLeft, bottomRow}, {inner + kGap - openLeft, kButtonRow}),
+                 kBody, Align::Center),
+            kAccent, kButtonRow * 0.5f);
+    });
+    At(card, "OutOfReach", [=](SceneObject& o) {
+        UiRect::Fill(o);
+        At(o, "Veil", [](SceneObject& v) {
+            UiRect::TopLeft(v, {kGap, kGap}, {kThumb, kThumb}).cornerRadius = 12.0f;
+        });
+        At(o, "Label", [=](SceneObject& l) {
+            UiRect& notice = Text(
+                UiRect::TopLeft(l, {openLeft, bottomRow}, {inner + kGap - openLeft, kButtonRow}),
+                kCaption, Align::Center);
+            notice.background = {0.20f, 0.16f, 0.12f, 1.0f};
+            notice.cornerRadius = kButtonRow * 0.5f;
+            if (auto* label = l.GetComponent<TextLabel>()) {
+                label->color = {1.0f, 0.86f, 0.62f, 1.0f};
+            }
         });
     });
+}
+
+// A box of `width` × `height` in the middle of the parent's width, `top` below its top.
+UiRect& Centred(SceneObject& o, float top, float width, float height) {
+    return UiRect::Place(o, {0.5f, 1}, {0.5f, 1}, {-width * 0.5f, -top - height},
+                         {width * 0.5f, -top});
 }
 
 void LayOutList(SceneObject& list) {
@@ -90,41 +120,48 @@ void LayOutStartScene(Engine& engine, SceneObject& root) {
     }
     SceneObject& canvas = *canvasObject;
     At(canvas, "Title",
-       [](SceneObject& o) { Text(UiRect::Row(o, 36, 84, 24), 44, Align::Center); });
-    At(canvas, "LanguageDropdown",
-       [](SceneObject& o) { Text(UiRect::Row(o, 132, 68, 190), 28, Align::Left); });
-    At(canvas, "TutorialButton",
-       [](SceneObject& o) { Text(UiRect::Row(o, 214, 64, 210), 28, Align::Center); });
+       [](SceneObject& o) { Text(UiRect::Row(o, 36, 84, kInset), kTitle, Align::Center); });
+    At(canvas, "LanguageDropdown", [](SceneObject& o) {
+        Text(Centred(o, 132, 340, 68), kBody, Align::Left).cornerRadius = 12.0f;
+    });
+    At(canvas, "TutorialButton", [](SceneObject& o) {
+        Surface(o, Text(Centred(o, 214, 300, 64), kBody, Align::Center), kControl, 32.0f);
+    });
 
+    // The list is a column of the reference width, in the middle of a wider screen.
     At(canvas, "Stories", [](SceneObject& o) {
-        UiRect& rect = UiRect::Place(o, {0, 0}, {1, 1}, {16, 16}, {-16, -300});
+        UiRect& rect =
+            UiRect::Place(o, {0.5f, 0}, {0.5f, 1}, {-360 + kGap, kGap}, {360 - kGap, -300});
         rect.childLayout = UiRect::ChildLayout::Column;
         rect.scrollable = true;
-        rect.spacing = 16.0f;
+        rect.spacing = kGap;
         At(o, "List", LayOutList);
         At(o, "Everywhere", LayOutList);
     });
 
     At(canvas, "LanguagePanel", [](SceneObject& o) {
         UiRect& panel = UiRect::Fill(o);
-        panel.background = kPanelColor;
+        panel.background = kSheet;
         panel.sortOrder = 10;
         At(o, "Prompt",
-           [](SceneObject& p) { Text(UiRect::Row(p, 200, 90, 40), 40, Align::Center); });
+           [](SceneObject& p) { Text(UiRect::Row(p, 200, 90, 40), kTitle, Align::Center); });
         float top = 330.0f;
         for (const char* name : {"English", "Portuguese", "Spanish", "French", "Italian"}) {
-            At(o, name,
-               [top](SceneObject& b) { Text(UiRect::Row(b, top, 90, 170), 34, Align::Center); });
+            At(o, name, [top](SceneObject& b) {
+                Surface(b, Text(Centred(b, top, 380, 90), kBody, Align::Center), kAccent, 45.0f);
+            });
             top += 112.0f;
         }
     });
     At(canvas, "TutorialPanel", [](SceneObject& o) {
         UiRect& panel = UiRect::Fill(o);
-        panel.background = kPanelColor;
+        panel.background = kSheet;
         panel.sortOrder = 10;
-        At(o, "Text", [](SceneObject& t) { Text(UiRect::Row(t, 220, 480, 48), 34, Align::Top); });
-        At(o, "Close",
-           [](SceneObject& b) { Text(UiRect::Row(b, 760, 90, 210), 32, Align::Center); });
+        At(o, "Text",
+           [](SceneObject& t) { Text(UiRect::Row(t, 220, 480, 48), kBody, Align::Top); });
+        At(o, "Close", [](SceneObject& b) {
+            Surface(b, Text(Centred(b, 760, 300, 90), kBody, Align::Center), kAccent, 45.0f);
+        });
     });
     At(canvas, "LoadingScreen", [](SceneObject& o) {
         UiRect::Fill(o).sortOrder = 20;
@@ -135,11 +172,24 @@ void LayOutStartScene(Engine& engine, SceneObject& root) {
             }
         });
         At(o, "VignetteEfect", [](SceneObject& v) { UiRect::Fill(v); });
-        At(o, "Title",
-           [](SceneObject& t) { Text(UiRect::Row(t, 520, 80, 40), 36, Align::Center); });
-        At(o, "Bar", [](SceneObject& b) { UiRect::Row(b, 620, 26, 80).pivot = {0.0f, 0.5f}; });
+        At(o, "Thumbnail", [](SceneObject& t) {
+            UiRect::Place(t, {0.5f, 1}, {0.5f, 1}, {-130, -500}, {130, -240}).cornerRadius = 28.0f;
+        });
+        At(o, "StoryName",
+           [](SceneObject& t) { Text(UiRect::Row(t, 524, 64, 40), kTitle, Align::Center); });
+        At(o, "Title", [](SceneObject& t) {
+            Text(UiRect::Row(t, 588, 48, 40), kSecondary, Align::Center);
+            if (auto* label = t.GetComponent<TextLabel>()) {
+                label->color = kMuted;
+            }
+        });
+        At(o, "Bar", [](SceneObject& b) {
+            UiRect& bar = UiRect::Row(b, 668, 20, 96);
+            bar.pivot = {0.0f, 0.5f};
+            bar.cornerRadius = 10.0f;
+        });
         At(o, "Percentage",
-           [](SceneObject& p) { Text(UiRect::Row(p, 660, 56, 80), 30, Align::Center); });
+           [](SceneObject& p) { Text(UiRect::Row(p, 700, 56, 80), kBody, Align::Center); });
     });
 }
 

@@ -12,38 +12,55 @@
 #include "platform/Button.h"
 #include "platform/ImageWidget.h"
 #include "platform/Preferences.h"
+#include "platform/Resources.h"
 #include "platform/TextLabel.h"
+#include "scenes/PictureFallback.h"
 #include "scenes/SceneParts.h"
+#include "scenes/ScenePictures.h"
+#include "scenes/StoryContent.h"
+#include "scenes/UiText.h"
 
 namespace wf {
 
 namespace {
 
-constexpr const char* kCatalogueResource = "Catalogue/stories";
-
-// A fixed card text in the five languages, in the order of kLanguageCodes.
-using CardText = std::array<const char*, 5>;
-constexpr CardText kOutOfReach{
-    "Get closer to open this story", "Aproxime-se para abrir esta história",
-    "Acércate para abrir esta historia", "Approchez-vous pour ouvrir cette histoire",
-    "Avvicinati per aprire questa storia"};
-constexpr CardText kDirections{"Directions", "Direções", "Cómo llegar", "Itinéraire",
-                               "Indicazioni"};
-constexpr CardText kOpen{"Open", "Abrir", "Abrir", "Ouvrir", "Apri"};
-constexpr CardText kNoStory{"No story", "Sem história", "Sin historia", "Pas d'histoire",
-                            "Nessuna storia"};
-constexpr CardText kLoading{"Loading your story", "A carregar a sua história",
-                            "Cargando tu historia", "Chargement de votre histoire",
-                            "Caricamento della storia"};
-
-// Card texts follow the language of the moment the card is made, as the story texts do.
-const char* InLanguage(const CardText& text, const std::string& language) {
-    const int index = LanguageIndex(language);
-    return text[static_cast<size_t>(index < 0 ? 0 : index)];
-}
+const UiText kOutOfReach{{"Get closer to open this story", "Aproxime-se para abrir esta história",
+                          "Acércate para abrir esta historia",
+                          "Approchez-vous pour ouvrir cette histoire",
+                          "Avvicinati per aprire questa storia"}};
+const UiText kDirections{{"Directions", "Direções", "Cómo llegar", "Itinéraire", "Indicazioni"}};
+const UiText kOpen{{"Open", "Abrir", "Abrir", "Ouvrir", "Apri"}};
+const UiText kNoStory{
+    {"No story", "Sem história", "Sin historia", "Pas d'histoire", "Nessuna storia"}};
+const UiText kLoading{{"Loading your story", "A carregar a sua história", "Cargando tu historia",
+                       "Chargement de votre histoire", "Caricamento della storia"}};
 
 TextLabel& AddLabel(SceneObject& parent, const std::string& name, std::string text = {}) {
     return parent.AddChild(name).AddComponent<TextLabel>(std::move(text));
+}
+
+// Puts the story an open control is about to open on the loading screen it shows.
+void ShowOnLoadingScreen(LoadStoryScene& open) {
+    SceneObject* screen = open.loadingScene.Get();
+    if (screen == nullptr || !open.story) {
+        return;
+    }
+    Engine& engine = open.GetEngine();
+    const std::string language = engine.Prefs().GetString(kLanguagePreference);
+    if (auto* name = screen->FindChild("StoryName")) {
+        name->RequireComponent<TextLabel>().SetText(
+            open.story->InLanguage(open.story->StoryName, language, engine.GetLog()));
+    }
+    if (auto* thumbnail = screen->FindChild("Thumbnail")) {
+        auto& image = thumbnail->RequireComponent<ImageWidget>();
+        image.picture = nullptr;
+        if (StoryUISpawner::IsSafeThumbnailId(open.story->StoryId)) {
+            engine.Guard([&] {
+                image.picture =
+                    engine.GetResources().LoadPicture("Thumbnail/" + open.story->StoryId);
+            });
+        }
+    }
 }
 
 // What a card shows. Cards of stories without a place leave out the distance, the
@@ -60,7 +77,9 @@ Template CardTemplate(Engine& engine, Ref<SceneObject> loadingScreen, CardParts 
 
         auto card = SceneObject::Make("StoryCard");
         auto& spawner = card->AddComponent<StoryUISpawner>();
-        spawner.image = card->AddChild("Thumbnail").AddComponent<ImageWidget>();
+        SceneObject& thumbnail = card->AddChild("Thumbnail");
+        spawner.image = thumbnail.AddComponent<ImageWidget>();
+        thumbnail.AddComponent<PictureFallback>().picture = ScenePictures::Placeholder();
         spawner.storyName = AddLabel(*card, "StoryName");
         spawner.characterName = AddLabel(*card, "CharacterName");
 
@@ -70,7 +89,7 @@ Template CardTemplate(Engine& engine, Ref<SceneObject> loadingScreen, CardParts 
         description.character = AddLabel(panel, "Character");
         description.description = AddLabel(panel, "Text");
         description.noStory = panel.AddChild("NoStory");
-        description.noStory->AddComponent<TextLabel>(InLanguage(kNoStory, language));
+        kNoStory.Attach(*description.noStory, language);
         description.talkButtons = panel.AddChild("TalkButtons");
         description.talkButtons->Hide();
         spawner.description = description;
@@ -80,21 +99,26 @@ Template CardTemplate(Engine& engine, Ref<SceneObject> loadingScreen, CardParts 
             SceneObject& directions = card->AddChild("Directions");
             auto& maps = directions.AddComponent<OpenMaps>();
             directions.AddComponent<Button>().onPress.Add(maps, &OpenMaps::OpenMap);
-            AddLabel(directions, "Label", InLanguage(kDirections, language));
+            kDirections.AddLabel(directions, "Label", language);
             spawner.directions = maps;
         }
 
         SceneObject& open = card->AddChild("Open");
         auto& load = open.AddComponent<LoadStoryScene>();
         load.loadingScene = loadingScreen;
-        open.AddComponent<Button>().onPress.Add(load, &LoadStoryScene::Load);
-        AddLabel(open, "Label", InLanguage(kOpen, language));
+        auto& openButton = open.AddComponent<Button>();
+        // The loading screen names the story it brings in.
+        openButton.onPress.Add(load, [](LoadStoryScene* l) { ShowOnLoadingScreen(*l); });
+        openButton.onPress.Add(load, &LoadStoryScene::Load);
+        kOpen.AddLabel(open, "Label", language);
         spawner.storySceneData = load;
 
         if (parts.placed) {
-            // Last, so that it lies over the rest of the card.
+            // Last, so that it lies over the rest of the card: a veil over the thumbnail
+            // and the notice in the open control's place. The directions stay usable.
             SceneObject& overlay = card->AddChild("OutOfReach");
-            AddLabel(overlay, "Label", InLanguage(kOutOfReach, language));
+            overlay.AddChild("Veil").AddComponent<ImageWidget>().color = {0.0f, 0.0f, 0.0f, 0.5f};
+            kOutOfReach.AddLabel(overlay, "Label", language);
             spawner.disabledPanel = overlay;
         }
         return card;
@@ -109,21 +133,29 @@ SceneObject& AddLoadingScreen(Engine& engine, SceneObject& canvas) {
     screen.AddComponent<ImageWidget>().color = {0.08f, 0.09f, 0.14f, 1.0f};
     auto& loading = screen.AddComponent<LoadingScreenBarSystem>();
 
+    // Dawn, noon and dusk follow each other while the story loads.
     SceneObject& backgrounds = screen.AddChild("Backgrounds");
+    int k = 0;
     for (const char* name : {"Background1", "Background2", "Background3"}) {
         SceneObject& image = backgrounds.AddChild(name);
-        image.AddComponent<ImageWidget>();
+        image.AddComponent<ImageWidget>().picture = ScenePictures::Backdrop(k++);
         image.Hide();
         loading.backgroundImages.emplace_back(image);
     }
     loading.backGroundImageAndLoop = true;
-    loading.LoopTime = 2.0f;
+    loading.LoopTime = 0.4f;
 
     auto& vignette = screen.AddChild("VignetteEfect").AddComponent<ImageWidget>();
+    vignette.picture = ScenePictures::Vignette();
     vignette.color = {0.0f, 0.0f, 0.0f, 1.0f};
-    loading.vignetteEfectVolue = 0.6f;
+    loading.vignetteEfectVolue = 0.8f;
 
-    AddLabel(screen, "Title", InLanguage(kLoading, language));
+    // The story being opened: its thumbnail and name (set by the card's open control).
+    SceneObject& storyThumbnail = screen.AddChild("Thumbnail");
+    storyThumbnail.AddComponent<ImageWidget>();
+    storyThumbnail.AddComponent<PictureFallback>().picture = ScenePictures::Placeholder();
+    AddLabel(screen, "StoryName");
+    kLoading.AddLabel(screen, "Title", language);
     SceneObject& bar = screen.AddChild("Bar");
     bar.AddComponent<ImageWidget>().color = {0.95f, 0.75f, 0.3f, 1.0f};
     bar.SetLocalScale({0.0f, 0.9f, 1.0f});
@@ -153,12 +185,12 @@ void AddStoriesList(Engine& engine, SceneObject& root) {
 
     auto& placed = placedList.AddComponent<StoriesList>();
     placed.storiesSource = StoriesList::Source::WithLocation;
-    placed.storiesJSONResource = kCatalogueResource;
+    placed.storiesJSONResource = StoryContent::kCatalogue;
     placed.storyTemplate = CardTemplate(engine, loadingRef, {.placed = true});
 
     auto& everywhere = everywhereList.AddComponent<StoriesList>();
     everywhere.storiesSource = StoriesList::Source::WithoutLocation;
-    everywhere.storiesJSONResource = kCatalogueResource;
+    everywhere.storiesJSONResource = StoryContent::kCatalogue;
     everywhere.storyTemplate = CardTemplate(engine, loadingRef, {.placed = false});
 
     // The carrier of the chosen story into the story scene.

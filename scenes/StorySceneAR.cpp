@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "app/LanguageCode.h"
 #include "ar/DragAlongSurface.h"
 #include "ar/MeshVisualizer.h"
 #include "ar/PlaceObject.h"
@@ -21,9 +22,12 @@
 #include "platform/MeshCollider.h"
 #include "platform/MeshHolder.h"
 #include "platform/MeshRenderer.h"
+#include "platform/Preferences.h"
 #include "platform/Primitives.h"
 #include "platform/TextLabel.h"
 #include "scenes/SceneParts.h"
+#include "scenes/StoryMenu.h"
+#include "scenes/UiText.h"
 
 namespace wf {
 
@@ -58,11 +62,16 @@ SceneObject& Require(SceneObject& root, std::string_view path) {
     return *object;
 }
 
-Button& MakeButton(SceneObject& canvas, const std::string& name, const std::string& text) {
-    SceneObject& object = canvas.AddChild(name);
-    object.SetLayer(Layers::kUI);
-    object.AddChild("Label").AddComponent<TextLabel>(text);
-    return object.AddComponent<Button>();
+const UiText kBringHere{
+    {"Bring it here", "Trazer para aqui", "Traer aquí", "Amener ici", "Porta qui"}};
+const UiText kFaceMe{{"Turn to face me", "Virar para mim", "Girar hacia mí", "Tourner vers moi",
+                      "Gira verso di me"}};
+const UiText kDiagnostics{
+    {"Diagnostics", "Diagnóstico", "Diagnóstico", "Diagnostic", "Diagnostica"}};
+
+std::string CurrentLanguage(Engine& engine) {
+    Preferences* prefs = engine.GetServices().preferences;
+    return prefs != nullptr ? prefs->GetString(kLanguagePreference) : std::string();
 }
 
 }  // namespace
@@ -76,13 +85,14 @@ Button& MakeButton(SceneObject& canvas, const std::string& name, const std::stri
 //                         MeshVisualizer (off)
 //   "Placement"           PlaceObject: taps put small markers on the ground
 //   "Story Object"        DragAlongSurface; where the story's content stands
-//   "Relocation"          Relocate, bound to "Canvas/RelocateButton" and "Canvas/RotateButton"
+//   "Relocation"          Relocate, bound to "Canvas/Menu/RelocateButton" and
+//                         "Canvas/Menu/RotateButton"
 //   "Image Targets"       XRImageDetectionController with the picture "StoryPicture"
 //   "Story Picture Anchor" follows the picture when it is seen
 //   "Surface Visualizer", "World Points"  diagnostic visualisers (off)
-//   "Canvas/DiagnosticsButton" switches the visualisers and "Canvas/Diagnostics" on and off
+//   "Canvas/Menu/DiagnosticsButton" switches the visualisers and "Canvas/Diagnostics" on
+//                         and off
 void AddAugmentedReality(Engine& engine, SceneObject& root) {
-    (void)engine;
     SceneObject& session = Require(root, "AR Session");
     session.AddComponent<XRSession>();
 
@@ -104,8 +114,9 @@ void AddAugmentedReality(Engine& engine, SceneObject& root) {
     SceneObject& ground = root.AddChild("Ground");
     ground.SetLayer(Layers::kSurface);
     ground.AddComponent<MeshHolder>();
+    // A light tint shows the traveller where the ground was found.
     ground.AddComponent<MeshRenderer>().material =
-        Material::Make("Unlit/Transparent", {1.0f, 1.0f, 1.0f, 0.15f});
+        Material::Make("Unlit/Transparent", {0.55f, 0.80f, 1.0f, 0.22f});
     ground.AddComponent<MeshCollider>();
     auto& surface = ground.AddComponent<XRSurfaceController>();
     surface.deformToSurface = true;
@@ -142,12 +153,15 @@ void AddAugmentedReality(Engine& engine, SceneObject& root) {
     });
 
     SceneObject& canvas = Require(root, "Canvas");
+    const std::string language = CurrentLanguage(engine);
     auto& relocate = root.AddChild("Relocation").AddComponent<Relocate>();
     relocate.cameraObject = cameraObject;
     relocate.aRSurface = ground;
     relocate.arObject = story;
-    MakeButton(canvas, "RelocateButton", "Bring here").onPress.Add(relocate, &Relocate::MoveObject);
-    MakeButton(canvas, "RotateButton", "Face me").onPress.Add(relocate, &Relocate::RotateObject);
+    StoryMenu::AddItem(canvas, "RelocateButton", kBringHere, language)
+        .onPress.Add(relocate, &Relocate::MoveObject);
+    StoryMenu::AddItem(canvas, "RotateButton", kFaceMe, language)
+        .onPress.Add(relocate, &Relocate::RotateObject);
 
     // Diagnostics: the visualisers and their labels, off until the button turns them on.
     SceneObject& diagnostics = canvas.AddChild("Diagnostics");
@@ -182,7 +196,7 @@ void AddAugmentedReality(Engine& engine, SceneObject& root) {
     const Ref<SurfaceVisualizer> surfacesRef = surfaces;
     const Ref<WorldPointsRenderer> pointsRef = points;
     const Ref<SceneObject> diagnosticsRef = diagnostics;
-    MakeButton(canvas, "DiagnosticsButton", "Diagnostics").onPress.Add([=] {
+    StoryMenu::AddItem(canvas, "DiagnosticsButton", kDiagnostics, language).onPress.Add([=] {
         const bool on = !diagnosticsRef->ShownSelf();
         diagnosticsRef->SetShown(on);
         meshRef->SetEnabled(on);

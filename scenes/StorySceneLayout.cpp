@@ -1,16 +1,199 @@
+#include <string>
+#include <vector>
+
+#include "platform/Button.h"
 #include "platform/SceneObject.h"
 #include "platform/TextLabel.h"
 #include "platform/UiRect.h"
 #include "scenes/LayoutTools.h"
 #include "scenes/SceneLayouts.h"
+#include "scenes/SubtitlePlacement.h"
 
 namespace wf {
 
 namespace {
 
-using layout::Align;
-using layout::At;
-using layout::Text;
+using namespace layout;
+
+// Reference pixels of the story scene's bands, from the top and from the bottom of the
+// screen. The middle between them is the AR view, kept free where the characters stand.
+constexpr float kHeader = 88.0f;                      // back, the story's card, menu
+constexpr float kGuideTop = kInset + kHeader + kGap;  // the guidance lines under the header
+constexpr float kGuideLine = 56.0f;
+constexpr float kBarHeight = 248.0f;  // the bottom bar: characters, photo, languages
+constexpr float kControlRow = 96.0f;  // its row of play/stop controls and the photo
+constexpr float kAboveBar = kBarHeight + kInset;
+constexpr float kSubtitleHeight = 116.0f;
+
+// A round control in a corner of the header.
+void HeaderControl(SceneObject& o, float fromLeft, float fromRight) {
+    const bool left = fromRight < 0.0f;
+    UiRect& rect = left
+                       ? UiRect::Place(o, {0, 1}, {0, 1}, {fromLeft, -kInset - kHeader},
+                                       {fromLeft + kHeader, -kInset})
+                       : UiRect::Place(o, {1, 1}, {1, 1}, {-fromRight - kHeader, -kInset - kHeader},
+                                       {-fromRight, -kInset});
+    Surface(o, Text(rect, kTitle, Align::Center), kPanel, kHeader * 0.5f);
+}
+
+// A line of guidance over the view, with a pill behind it while it has text.
+void GuideLine(SceneObject& o, float fromTop) {
+    UiRect& rect = UiRect::Place(o, {0, 1}, {1, 1}, {2 * kInset, -fromTop - kGuideLine},
+                                 {-2 * kInset, -fromTop});
+    Text(rect, kSecondary, Align::Center);
+    rect.background = glm::vec4(glm::vec3(kBackdrop), 0.0f);
+    rect.cornerRadius = kGuideLine * 0.5f;
+}
+
+void LayOutCard(SceneObject& card) {
+    UiRect& rect = UiRect::Place(card, {0, 1}, {1, 1}, {kInset + kHeader + kGap, -kInset - kHeader},
+                                 {-kInset - kHeader - kGap, -kInset});
+    rect.background = kPanel;
+    rect.cornerRadius = 20.0f;
+    rect.sortOrder = 5;  // its description opens over the guidance lines
+    constexpr float kChevron = 52.0f;
+    At(card, "Thumbnail", [](SceneObject& o) {
+        UiRect::TopLeft(o, {12, 12}, {64, 64}).cornerRadius = 12.0f;
+    });
+    At(card, "StoryName", [](SceneObject& o) {
+        Text(UiRect::Place(o, {0, 1}, {1, 1}, {88, -50}, {-kChevron, -8}), kBody, Align::Left);
+    });
+    At(card, "CharacterName", [](SceneObject& o) {
+        Text(UiRect::Place(o, {0, 1}, {1, 1}, {88, -80}, {-kChevron, -48}), kCaption, Align::Left);
+        if (auto* label = o.GetComponent<TextLabel>()) {
+            label->color = kMuted;
+        }
+    });
+    // The whole card opens and closes the description; its chevron sits at the right.
+    At(card, "Toggle", [](SceneObject& o) {
+        UiRect::Fill(o);
+        At(o, "Label", [](SceneObject& l) {
+            Text(UiRect::Place(l, {1, 0}, {1, 1}, {-kChevron, 0}, {-4, 0}), kBody, Align::Center);
+        });
+    });
+    // The description opens below the header, across the screen.
+    At(card, "Description", [](SceneObject& o) {
+        const float across = kHeader + kGap;
+        UiRect& sheet = UiRect::Place(o, {0, 0}, {1, 0}, {-across, -kGap - 248}, {across, -kGap});
+        sheet.background = kSheet;
+        sheet.cornerRadius = 20.0f;
+        for (const char* hidden : {"Title", "Character"}) {
+            At(o, hidden, [](SceneObject& h) { UiRect::Place(h, {0, 0}, {0, 0}); });
+        }
+        for (const char* text : {"Text", "NoStory"}) {
+            At(o, text, [](SceneObject& t) {
+                Text(UiRect::Place(t, {0, 0}, {1, 1}, {4, 96}, {-4, -8}), kSecondary,
+                     Align::TopLeft);
+            });
+        }
+        At(o, "TalkButtons", [](SceneObject& t) {
+            UiRect::Place(t, {0, 0}, {1, 0}, {kGap, kGap}, {-kGap, kGap + 64});
+            At(t, "MoreAbout", [](SceneObject& b) {
+                Surface(b, Text(UiRect::Fill(b), kSecondary, Align::Center), kAccent, 32.0f);
+            });
+        });
+    });
+}
+
+// The menu of secondary controls: a sheet under the menu control, one item a row.
+void LayOutMenu(SceneObject& menu) {
+    UiRect& scrim = UiRect::Fill(menu);
+    scrim.background = {0.0f, 0.0f, 0.0f, 0.35f};
+    scrim.sortOrder = 15;
+    // Items that take turns share a row.
+    const std::vector<std::vector<const char*>> rows = {{"RelocateButton"},
+                                                        {"RotateButton"},
+                                                        {"Countdown"},
+                                                        {"TourOn"},
+                                                        {"TourOff"},
+                                                        {"DiagnosticsButton"},
+                                                        {"HideControls", "ShowControls"}};
+    constexpr float kItem = 72.0f;
+    constexpr float kWidth = 432.0f;
+    const float top = kInset + kHeader + kGap;
+    float y = top + kGap;
+    for (const auto& row : rows) {
+        bool any = false;
+        for (const char* name : row) {
+            At(menu, name, [y](SceneObject& item) {
+                UiRect& rect =
+                    UiRect::Place(item, {1, 1}, {1, 1}, {-kInset - kWidth + kGap, -y - kItem},
+                                  {-kInset - kGap, -y});
+                Surface(item, Text(rect, kSecondary, Align::Left), kControl, 16.0f);
+            });
+            any = any || menu.FindChild(name) != nullptr;
+        }
+        if (any) {
+            y += kItem + 8.0f;
+        }
+    }
+    At(menu, "Sheet", [top, y](SceneObject& sheet) {
+        UiRect& rect = UiRect::Place(sheet, {1, 1}, {1, 1}, {-kInset - kWidth, -y - kGap + 8.0f},
+                                     {-kInset, -top});
+        rect.background = kSheet;
+        rect.cornerRadius = 24.0f;
+    });
+}
+
+// The bottom bar: the play/stop controls of the story's characters beside the photo
+// control, and above them the narration and subtitle languages with their captions.
+void LayOutBar(SceneObject& canvas) {
+    At(canvas, "Bar", [](SceneObject& o) {
+        // Its lower corners lie below the screen, so only the upper ones show round.
+        UiRect& rect = UiRect::Place(o, {0, 0}, {1, 0}, {0, -40}, {0, kBarHeight});
+        rect.cornerRadius = 32.0f;
+    });
+    // The two languages share the bar's width; the controls take what the photo leaves.
+    constexpr float kLanguages = kInset + kControlRow + kGap;  // the dropdowns' lower edge
+    const struct {
+        const char* name;
+        float from, to, left, right;
+    } languages[] = {{"AudioLanguage", 0.0f, 0.5f, kInset, -kInset * 0.5f},
+                     {"SubsLanguage", 0.5f, 1.0f, kInset * 0.5f, -kInset}};
+    for (const auto& l : languages) {
+        At(canvas, l.name, [&l](SceneObject& o) {
+            UiRect& rect = UiRect::Place(o, {l.from, 0}, {l.to, 0}, {l.left, kLanguages},
+                                         {l.right, kLanguages + 56});
+            Text(rect, kSecondary, Align::Left).cornerRadius = 12.0f;
+            At(o, "Caption", [](SceneObject& c) {
+                Text(UiRect::Place(c, {0, 1}, {1, 1}, {-8, 2}, {0, 40}), kCaption, Align::Left);
+                if (auto* label = c.GetComponent<TextLabel>()) {
+                    label->color = kMuted;
+                }
+            });
+        });
+    }
+    constexpr float kPhoto = kControlRow;
+    At(canvas, "Characters", [](SceneObject& o) {
+        UiRect::Place(o, {0, 0}, {1, 0}, {kInset, kInset},
+                      {-kInset - kPhoto - kGap, kInset + kControlRow});
+        std::vector<SceneObject*> slots;
+        for (const auto& slot : o.Children()) {
+            if (slot->ShownSelf()) {
+                slots.push_back(slot.get());
+            }
+        }
+        // Each slot takes an equal share of the width, with the gap between them.
+        const float n = static_cast<float>(slots.size());
+        for (size_t k = 0; k < slots.size(); ++k) {
+            const float i = static_cast<float>(k);
+            UiRect::Place(*slots[k], {i / n, 0}, {(i + 1) / n, 1}, {k == 0 ? 0.0f : kGap * 0.5f, 0},
+                          {k + 1 == slots.size() ? 0.0f : -kGap * 0.5f, 0});
+            At(*slots[k], "Element",
+               [](SceneObject& e) { UiRect::Fill(e).cornerRadius = kControlRow / 2; });
+            for (const char* control : {"Talk", "Stop"}) {
+                At(*slots[k], control,
+                   [](SceneObject& b) { Text(UiRect::Fill(b), kBody, Align::Center); });
+            }
+        }
+    });
+    At(canvas, "Screenshot", [](SceneObject& o) {
+        UiRect& rect = UiRect::Place(o, {1, 0}, {1, 0}, {-kInset - kPhoto, kInset},
+                                     {-kInset, kInset + kPhoto});
+        rect.cornerRadius = kPhoto * 0.5f;
+        At(o, "Icon", [](SceneObject& i) { UiRect::Fill(i, 22.0f); });
+    });
+}
 
 }  // namespace
 
@@ -21,131 +204,73 @@ void LayOutStoryScene(Engine& engine, SceneObject& root) {
         return;
     }
     SceneObject& canvas = *canvasObject;
-    // The story's card sits at the top, over the camera picture, leaving the middle free.
-    At(canvas, "StoryCard", [](SceneObject& card) {
-        UiRect& rect = UiRect::Row(card, 24, 204, 16);
-        rect.background = {0.08f, 0.10f, 0.14f, 0.80f};
-        rect.cornerRadius = 18.0f;
-        At(card, "Thumbnail", [](SceneObject& o) {
-            UiRect::TopLeft(o, {12, 12}, {180, 180}).cornerRadius = 12.0f;
-        });
-        At(card, "StoryName", [](SceneObject& o) {
-            Text(UiRect::TopLeft(o, {204, 10}, {476, 52}), 32, Align::Left);
-        });
-        At(card, "CharacterName", [](SceneObject& o) {
-            Text(UiRect::TopLeft(o, {204, 62}, {476, 40}), 24, Align::Left);
-        });
-        At(card, "Description", [](SceneObject& o) {
-            UiRect::TopLeft(o, {204, 104}, {476, 92});
-            for (const char* hidden : {"Title", "Character"}) {
-                At(o, hidden, [](SceneObject& h) { UiRect::Place(h, {0, 0}, {0, 0}); });
-            }
-            At(o, "Text", [](SceneObject& t) { Text(UiRect::Fill(t), 20, Align::TopLeft); });
-            At(o, "NoStory", [](SceneObject& t) { Text(UiRect::Fill(t), 22, Align::TopLeft); });
-            At(o, "TalkButtons", [](SceneObject& t) {
-                UiRect::Place(t, {0, 0}, {1, 0}, {0, -110}, {0, -10});
-            });
-        });
-    });
-    At(canvas, "Back", [](SceneObject& o) {
-        Text(UiRect::Place(o, {0, 0}, {0, 0}, {24, 24}, {184, 104}), 30, Align::Center);
-        // A control without a caption of its own gets an arrow, so that it reads as "back".
-        if (o.GetComponentInChildren<TextLabel>() == nullptr) {
-            o.AddChild("Label").AddComponent<TextLabel>("\xE2\x86\x90");
-        }
-    });
+
+    // The header: back, the story's card, the menu.
+    At(canvas, "Back", [](SceneObject& o) { HeaderControl(o, kInset, -1.0f); });
+    At(canvas, "MenuButton", [](SceneObject& o) { HeaderControl(o, 0.0f, kInset); });
+    At(canvas, "StoryCard", LayOutCard);
+    At(canvas, "Menu", LayOutMenu);
     At(canvas, "BackLoading", [](SceneObject& o) {
-        UiRect& rect = Text(UiRect::Fill(o), 40, Align::Center);
-        rect.background = {0.06f, 0.07f, 0.10f, 0.97f};
+        UiRect& rect = Text(UiRect::Fill(o), kTitle, Align::Center);
+        rect.background = kSheet;
         rect.sortOrder = 20;
     });
 
-    // Narration: the two language dropdowns, then one row per character of the story.
-    At(canvas, "AudioLanguage", [](SceneObject& o) {
-        Text(UiRect::TopLeft(o, {16, 240}, {336, 64}), 24, Align::Left);
-    });
-    At(canvas, "SubsLanguage", [](SceneObject& o) {
-        Text(UiRect::TopLeft(o, {368, 240}, {336, 64}), 24, Align::Left);
-    });
-    At(canvas, "Characters", [](SceneObject& o) {
-        // A story has a character or two; more scroll within the rows' band.
-        UiRect& rect = UiRect::Row(o, 316, 228, 16);
-        rect.childLayout = UiRect::ChildLayout::Column;
-        rect.spacing = 6.0f;
-        rect.scrollable = true;
-        for (const auto& slot : o.Children()) {
-            UiRect::Stacked(*slot, 72.0f);
-            At(*slot, "Element", [](SceneObject& e) {
-                Text(UiRect::TopLeft(e, {0, 0}, {300, 72}), 26, Align::Left);
-            });
-            At(*slot, "Talk", [](SceneObject& b) {
-                Text(UiRect::TopLeft(b, {316, 6}, {180, 60}), 26, Align::Center);
-            });
-            At(*slot, "Stop", [](SceneObject& b) {
-                Text(UiRect::TopLeft(b, {508, 6}, {180, 60}), 26, Align::Center);
-            });
-        }
-    });
-    At(canvas, "Hint",
-       [](SceneObject& o) { Text(UiRect::Row(o, 560, 50, 24), 26, Align::Center); });
-    At(canvas, "TimelineSubtitle",
-       [](SceneObject& o) { Text(UiRect::Row(o, 612, 60, 24), 28, Align::Center); });
-    At(canvas, "Subtitles", [](SceneObject& o) {
-        UiRect& rect =
-            Text(UiRect::Place(o, {0, 0}, {1, 0}, {24, 300}, {-24, 404}), 30, Align::Center);
-        rect.background = {0.0f, 0.0f, 0.0f, 0.55f};
-        rect.cornerRadius = 12.0f;
-    });
+    // Guidance under the header: the welcome lines, the guided tour, the spinner, and the
+    // diagnostics when they are on.
+    At(canvas, "TimelineSubtitle", [](SceneObject& o) { GuideLine(o, kGuideTop); });
     At(canvas, "Tour", [](SceneObject& o) {
-        UiRect::Place(o, {0, 0}, {1, 0}, {16, 416}, {-16, 540});
-        At(o, "Language", [](SceneObject& d) {
-            Text(UiRect::TopLeft(d, {0, 0}, {220, 56}), 22, Align::Left);
-        });
-        At(o, "On", [](SceneObject& b) {
-            Text(UiRect::TopLeft(b, {232, 0}, {220, 56}), 22, Align::Center);
-        });
-        At(o, "Off", [](SceneObject& b) {
-            Text(UiRect::TopLeft(b, {464, 0}, {224, 56}), 22, Align::Center);
-        });
-        At(o, "Box", [](SceneObject& l) {
-            Text(UiRect::TopLeft(l, {0, 62}, {688, 60}), 26, Align::Center);
-        });
+        UiRect::Fill(o);
+        At(o, "Box", [](SceneObject& b) { GuideLine(b, kGuideTop + kGuideLine + 8.0f); });
     });
     At(canvas, "Spinner", [](SceneObject& o) {
-        UiRect::Place(o, {1, 0}, {1, 0}, {-88, 208}, {-24, 272});
+        UiRect::Place(o, {1, 1}, {1, 1}, {-kInset - 56, -kGuideTop - 56 - 2 * kGuideLine - kGap},
+                      {-kInset, -kGuideTop - 2 * kGuideLine - kGap});
     });
+    At(canvas, "Diagnostics", [](SceneObject& o) {
+        const float top = kGuideTop + 2 * kGuideLine + kGap + 64.0f;
+        UiRect& rect = UiRect::Place(o, {0, 1}, {1, 1}, {kInset, -top - 100}, {-kInset, -top});
+        rect.background = {0.0f, 0.0f, 0.0f, 0.6f};
+        rect.cornerRadius = 12.0f;
+        At(o, "ImageStatus", [](SceneObject& l) {
+            Text(UiRect::TopLeft(l, {0, 0}, {420, 100}), kCaption, Align::TopLeft);
+        });
+        At(o, "SurfaceStatus", [](SceneObject& l) {
+            Text(UiRect::TopLeft(l, {420, 0}, {252, 100}), kCaption, Align::TopLeft);
+        });
+    });
+
+    // Above the bar: the hint, and the subtitles (moved up when a face is behind them).
+    At(canvas, "Hint", [](SceneObject& o) {
+        UiRect& rect = UiRect::Place(o, {0, 0}, {1, 0}, {2 * kInset, kAboveBar},
+                                     {-2 * kInset, kAboveBar + kGuideLine});
+        Text(rect, kSecondary, Align::Center);
+        rect.background = glm::vec4(glm::vec3(kBackdrop), 0.0f);
+        rect.cornerRadius = kGuideLine * 0.5f;
+    });
+    At(canvas, "Subtitles", [&root](SceneObject& o) {
+        UiRect& rect = Text(UiRect::Place(o, {0, 0}, {1, 0}, {kInset, kAboveBar},
+                                          {-kInset, kAboveBar + kSubtitleHeight}),
+                            kBody, Align::Center);
+        rect.background = {0.0f, 0.0f, 0.0f, 0.62f};
+        rect.cornerRadius = 20.0f;
+        At(root, "Effects", [](SceneObject& effects) {
+            if (auto* placement = effects.GetComponent<SubtitlePlacement>()) {
+                placement->side = kInset;
+                placement->height = kSubtitleHeight;
+                placement->lowBottom = kAboveBar;
+                placement->highTop = kGuideTop;
+            }
+        });
+    });
+    LayOutBar(canvas);
+
     At(canvas, "CountdownPanel", [](SceneObject& o) {
         UiRect& rect = UiRect::Place(o, {0.5f, 0.5f}, {0.5f, 0.5f}, {-160, -120}, {160, 120});
         rect.background = {0.0f, 0.0f, 0.0f, 0.7f};
         rect.cornerRadius = 24.0f;
         rect.sortOrder = 10;
         At(o, "Counter", [](SceneObject& c) { Text(UiRect::Fill(c), 120, Align::Center); });
-    });
-
-    // The controls along the bottom, in two rows under the thumb.
-    struct Place {
-        const char* name;
-        float x0, y0, x1, y1;
-    };
-    for (const Place& p :
-         {Place{"RelocateButton", 16, 120, 236, 196}, Place{"RotateButton", 250, 120, 470, 196},
-          Place{"DiagnosticsButton", 484, 120, 704, 196}, Place{"Screenshot", 200, 24, 360, 104},
-          Place{"Countdown", 376, 24, 536, 104}, Place{"HideControls", 552, 24, 696, 104}}) {
-        At(canvas, p.name, [&p](SceneObject& o) {
-            Text(UiRect::Place(o, {0, 0}, {0, 0}, {p.x0, p.y0}, {p.x1, p.y1}), 26, Align::Center);
-        });
-    }
-    // The diagnostic texts sit just above the controls, clear of the narration.
-    At(canvas, "Diagnostics", [](SceneObject& o) {
-        UiRect& rect = UiRect::Place(o, {0, 0}, {1, 0}, {16, 204}, {-16, 296});
-        rect.background = {0.0f, 0.0f, 0.0f, 0.6f};
-        rect.cornerRadius = 12.0f;
-        At(o, "ImageStatus", [](SceneObject& l) {
-            Text(UiRect::TopLeft(l, {0, 0}, {440, 92}), 20, Align::TopLeft);
-        });
-        At(o, "SurfaceStatus", [](SceneObject& l) {
-            Text(UiRect::TopLeft(l, {440, 0}, {248, 92}), 20, Align::TopLeft);
-        });
     });
 }
 

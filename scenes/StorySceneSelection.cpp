@@ -1,69 +1,150 @@
 #include <string>
 
+#include "app/LanguageCode.h"
 #include "app/LoadScene.h"
+#include "app/OpenURL.h"
 #include "catalogue/SelectStoryScene.h"
 #include "catalogue/ShowDescription.h"
+#include "catalogue/StorySceneData.h"
 #include "catalogue/StoryUISpawner.h"
 #include "platform/Button.h"
 #include "platform/ImageWidget.h"
+#include "platform/Layers.h"
+#include "platform/Preferences.h"
 #include "platform/TextLabel.h"
 #include "scenes/CharacterFigures.h"
+#include "scenes/PictureFallback.h"
 #include "scenes/SceneIndex.h"
 #include "scenes/SceneParts.h"
+#include "scenes/ScenePictures.h"
+#include "scenes/StoryContent.h"
+#include "scenes/UiText.h"
 
 namespace wf {
 
 namespace {
 
-// Character objects, named by the story id prefix they tell.
-constexpr const char* kCharacters[] = {"LIS", "POR", "ROM", "PAR", "MAD", "EVR"};
+const UiText kNoStory{
+    {"No story", "Sem história", "Sin historia", "Pas d'histoire", "Nessuna storia"}};
+const UiText kMoreAbout{{"More about this place", "Mais sobre este lugar", "Más sobre este lugar",
+                         "En savoir plus sur ce lieu", "Scopri di più su questo luogo"}};
+const UiText kBackToStories{{"Back to the stories\xE2\x80\xA6", "De volta às histórias\xE2\x80\xA6",
+                             "Volviendo a las historias\xE2\x80\xA6",
+                             "Retour aux histoires\xE2\x80\xA6",
+                             "Ritorno alle storie\xE2\x80\xA6"}};
 
 TextLabel& AddLabel(SceneObject& parent, const std::string& name) {
     return parent.AddChild(name).AddComponent<TextLabel>();
 }
 
+std::string CurrentLanguage(Engine& engine) {
+    Preferences* prefs = engine.GetServices().preferences;
+    return prefs != nullptr ? prefs->GetString(kLanguagePreference) : std::string();
+}
+
+// Percent-encodes text for a link's query: unreserved characters stay, every other byte
+// (UTF-8 included) becomes %XX.
+std::string QueryText(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            out.push_back(ch);
+        } else {
+            out += {'%', kHex[c >> 4], kHex[c & 15]};
+        }
+    }
+    return out;
+}
+
+// The "More about this place" link: the encyclopedia's search for the story's name, in
+// the traveller's language. Without a story, its front page.
+std::string MoreAboutLink(Engine& engine, const std::string& language) {
+    const std::string code = IsLanguageCode(language) ? language : "en";
+    const std::string site = "https://" + code + ".wikipedia.org/";
+    auto* carrier = engine.FindFirst<StorySceneData>(true);
+    if (carrier == nullptr || !carrier->story) {
+        return site;
+    }
+    const auto& story = *carrier->story;
+    const auto it = story.StoryName.find(code);
+    const std::string name = it != story.StoryName.end() ? it->second : story.StoryId;
+    return site + "w/index.php?search=" + QueryText(name);
+}
+
 }  // namespace
 
-void AddStorySelection(Engine& engine, SceneObject& root) {
-    (void)engine;
+// The story scene's own card, the characters' figures and the way back:
+//   "Canvas/StoryCard"  StoryUISpawner: thumbnail, names, and the "Toggle" that opens the
+//                       "Description" below it (ShowDescription), with its "TalkButtons":
+//                       "MoreAbout", an OpenURL link about the place
+//   "Characters"        CharacterFigures: one hidden figure per character of the content,
+//                       named by its id; SelectStoryScene ("StorySelection") shows the story's
+//   "Canvas/Back"       LoadScene back to the stories, behind "Canvas/BackLoading"
+void AddStorySelection(Engine& engine, SceneObject& root, const StoryContent& content) {
     SceneObject& canvas = *root.FindChild("Canvas");
+    const std::string language = CurrentLanguage(engine);
 
-    // The story scene's own card, filled with the chosen story.
     SceneObject& card = canvas.AddChild("StoryCard");
     auto& spawner = card.AddComponent<StoryUISpawner>();
-    spawner.image = card.AddChild("Thumbnail").AddComponent<ImageWidget>();
+    SceneObject& thumbnail = card.AddChild("Thumbnail");
+    spawner.image = thumbnail.AddComponent<ImageWidget>();
+    thumbnail.AddComponent<PictureFallback>().picture = ScenePictures::Placeholder();
     spawner.storyName = AddLabel(card, "StoryName");
     spawner.characterName = AddLabel(card, "CharacterName");
+
     SceneObject& panel = card.AddChild("Description");
     auto& description = panel.AddComponent<ShowDescription>();
     description.title = AddLabel(panel, "Title");
     description.character = AddLabel(panel, "Character");
     description.description = AddLabel(panel, "Text");
     description.noStory = panel.AddChild("NoStory");
-    description.noStory->AddComponent<TextLabel>("No story");
+    kNoStory.Attach(*description.noStory, language);
     description.talkButtons = panel.AddChild("TalkButtons");
     description.talkButtons->Hide();
+    SceneObject& more = description.talkButtons->AddChild("MoreAbout");
+    auto& link = more.AddComponent<OpenURL>();
+    link.url = MoreAboutLink(engine, language);
+    more.AddComponent<Button>().onPress.Add(link, &OpenURL::OpenLink);
+    kMoreAbout.AddLabel(more, "Label", language);
     spawner.description = description;
+    // The card opens and closes its description; it starts closed, keeping the view free.
+    panel.Hide();
+    SceneObject& toggle = card.AddChild("Toggle");
+    auto& toggleButton = toggle.AddComponent<Button>();
+    toggleButton.color.a = 0.0f;
+    TextLabel& chevron = toggle.AddChild("Label").AddComponent<TextLabel>("\xE2\x96\xBE");
+    toggleButton.onPress.Add(
+        [panelRef = Ref<SceneObject>(panel), chevronRef = Ref<TextLabel>(chevron)] {
+            const bool open = !panelRef->ShownSelf();
+            panelRef->SetShown(open);
+            chevronRef->SetText(open ? "\xE2\x96\xB4" : "\xE2\x96\xBE");  // ▴ / ▾
+        });
 
     // The characters stand where the story object stands.
     SceneObject& characters = root.AddChild("Characters");
     characters.AddComponent<CharacterFigures>();
     auto& select = root.AddChild("StorySelection").AddComponent<SelectStoryScene>();
-    for (const char* name : kCharacters) {
-        SceneObject& character = characters.AddChild(name);
-        character.Hide();
-        CharacterFigures::Build(character, CharacterFigures::ColorOf(name));
-        select.characters.emplace_back(character);
+    for (const StoryContent::Character& character : content.characters) {
+        SceneObject& figure = characters.AddChild(character.file.id);
+        figure.Hide();
+        CharacterFigures::Build(figure, character.file.figure);
+        select.characters.emplace_back(figure);
     }
 
-    // Back to the stories: a plain "loading" panel, since the loading screen's own start
-    // always brings in the story scene.
+    // Back to the stories: a plain panel while the start scene loads, since the loading
+    // screen's own start always brings in the story scene.
     SceneObject& backLoading = canvas.AddChild("BackLoading");
-    backLoading.AddComponent<TextLabel>("...");
+    kBackToStories.Attach(backLoading, language);
     backLoading.Hide();
     SceneObject& back = canvas.AddChild("Back");
+    back.SetLayer(Layers::kUI);
     auto& loadScene = back.AddComponent<LoadScene>();
     loadScene.loadingScene = backLoading;
+    back.AddChild("Label").AddComponent<TextLabel>("\xE2\x86\x90");  // ←
     back.AddComponent<Button>().onPress.Add(loadScene,
                                             [](LoadScene* l) { l->SceneLoader(kStartSceneIndex); });
 }

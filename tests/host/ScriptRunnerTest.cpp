@@ -101,7 +101,7 @@ namespace {
 TEST_F(ScriptRunnerTest, StorySceneAsksForTheCameraOnlyWhileItIsMissing) {
     const std::string opening =
         "location at 38.7075 -9.1364\nstart\npress Canvas/LanguagePanel/English\nseconds 1\n"
-        "open-card Canvas/Stories/List 1\nframes 2\nscene\ndevice\n";
+        "open-card Canvas/Stories/List 1\nseconds 2\nscene\ndevice\n";
     const std::string missing = Run("camera-permission missing\n" + opening);
     EXPECT_NE(missing.find(">> scene current = \"Story\""), std::string::npos) << missing;
     EXPECT_NE(
@@ -115,7 +115,7 @@ TEST_F(ScriptRunnerTest, GrantedCameraIsNotAskedFor) {
     const std::string granted =
         Run("camera-permission granted\nlocation at 38.7075 -9.1364\nstart\npress "
             "Canvas/LanguagePanel/English\n"
-            "seconds 1\nopen-card Canvas/Stories/List 1\nframes 2\ndevice\n");
+            "seconds 1\nopen-card Canvas/Stories/List 1\nseconds 2\ndevice\n");
     EXPECT_EQ(granted.find("Requesting Android Camera Permissions"), std::string::npos);
     EXPECT_NE(granted.find("\"cameraRequests\":0"), std::string::npos) << granted;
 }

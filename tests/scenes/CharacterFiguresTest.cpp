@@ -23,9 +23,11 @@ void ExpectOutOfRays(SceneObject& object) {
     }
 }
 
+const CharacterFile::Figure kFigure{{0.95f, 0.75f, 0.20f}, {0.98f, 0.84f, 0.56f}, 0.9f};
+
 TEST_F(CharacterFiguresTest, FigureIsVisibleColouredAndOutOfTheWayOfRays) {
     SceneObject& character = MakeObject("LIS");
-    CharacterFigures::Build(character, CharacterFigures::ColorOf("LIS"));
+    CharacterFigures::Build(character, kFigure);
     for (const char* part : {"Body", "Head", "Head/Eye L", "Head/Eye R", "Mouth/Lips"}) {
         SceneObject* object = character.FindPath(part);
         ASSERT_NE(object, nullptr) << part;
@@ -34,8 +36,9 @@ TEST_F(CharacterFiguresTest, FigureIsVisibleColouredAndOutOfTheWayOfRays) {
         EXPECT_EQ(object->GetComponent<MeshRenderer>()->material->GetShader().Name(), "Lit");
     }
     EXPECT_EQ(glm::vec3(character.FindChild("Body")->GetComponent<MeshRenderer>()->material->color),
-              CharacterFigures::ColorOf("LIS"));
-    EXPECT_NE(CharacterFigures::ColorOf("LIS"), CharacterFigures::ColorOf("POR"));
+              kFigure.body);
+    EXPECT_EQ(glm::vec3(character.FindChild("Head")->GetComponent<MeshRenderer>()->material->color),
+              kFigure.head);
     for (const auto& child : character.Children()) {
         ExpectOutOfRays(*child);
     }
@@ -47,7 +50,7 @@ TEST_F(CharacterFiguresTest, FigureIsVisibleColouredAndOutOfTheWayOfRays) {
 
 TEST_F(CharacterFiguresTest, LipSyncOpensTheVisibleMouth) {
     SceneObject& character = MakeObject("POR");
-    CharacterFigures::Build(character, CharacterFigures::ColorOf("POR"));
+    CharacterFigures::Build(character, kFigure);
     SceneObject& mouth = *character.FindChild("Mouth");
     auto& lipSync = character.AddComponent<LipSync>();
     lipSync.mouth = mouth;

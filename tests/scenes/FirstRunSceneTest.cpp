@@ -48,8 +48,9 @@ TEST_F(FirstRunSceneTest, FirstRunAsksForTheLanguageInEnglish) {
     EXPECT_TRUE(Shown("Canvas/LanguagePanel"));
     EXPECT_FALSE(Shown("Canvas/TutorialPanel"));
     EXPECT_EQ(DropdownIndex(), 0);
-    EXPECT_EQ(Object("Canvas/LanguageDropdown").RequireComponent<Dropdown>().options,
-              (std::vector<std::string>{"English", "Portuguese", "Spanish", "French", "Italian"}));
+    EXPECT_EQ(
+        Object("Canvas/LanguageDropdown").RequireComponent<Dropdown>().options,
+        (std::vector<std::string>{"English", "Português", "Español", "Français", "Italiano"}));
     EXPECT_EQ(Text("Canvas/Title"), "Stories around you");
     EXPECT_EQ(Text("Canvas/LanguagePanel/Prompt"), "Choose your language");
     EXPECT_EQ(screen_.SleepTimeout(), ScreenService::kNeverSleep);

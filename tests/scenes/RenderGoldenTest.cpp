@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 #include "backends/ContentResources.h"
@@ -27,6 +26,8 @@ class SceneRenderTest : public SceneFixture {
         ar_.LoadBuiltIn();
         ar_.Attach(engine());
         location_.position = {38.7075f, -9.1364f};  // Praça do Comércio, Lisbon
+        // The story scene reads its content a step a frame, the same in every run.
+        engine().SetSteppedLoading(true);
         RegisterAppScenes(engine());
     }
     ~SceneRenderTest() override {
@@ -123,10 +124,9 @@ TEST_F(SceneRenderTest, StorySceneWithGroundAndSunlightMatchesGolden) {
     ExpectMatchesGolden(*frame, "story-scene");
 }
 
-// The screenshot control saves the rendered screen into the gallery without the
-// interface objects it hides for the picture (the character rows, the dropdowns, the
-// controls), while the story's card, which it keeps, is in the picture.
-TEST_F(SceneRenderTest, ScreenshotControlSavesTheDrawnSceneWithoutTheHiddenControls) {
+// The photo control saves the scene alone: the picture in the gallery is the frame drawn
+// without the interface, and the interface is back on screen afterwards.
+TEST_F(SceneRenderTest, ThePhotoIsTheSceneWithoutTheInterface) {
     WF_REQUIRE_RENDERER(renderer);
     DesktopGallery gallery(temp_.File("pictures"));
     engine().GetServices().gallery = &gallery;
@@ -137,33 +137,18 @@ TEST_F(SceneRenderTest, ScreenshotControlSavesTheDrawnSceneWithoutTheHiddenContr
     engine().QueueInput([button] { button->Press(); });
     StepSeconds(3);
     ASSERT_EQ(engine().CurrentSceneName(), "Story");
-    if (engine().FindObject("Canvas/Screenshot") == nullptr) {
-        GTEST_SKIP() << "the story scene has no screenshot control";
-    }
     const PicturePtr onScreen = Draw(*renderer);
-    // Where the controls are on screen, before the shot hides them.
-    std::map<std::string, glm::ivec2> centres;
-    for (const char* path : {"Canvas/AudioLanguage", "Canvas/Screenshot", "Canvas/HideControls",
-                             "Canvas/StoryCard/Thumbnail"}) {
-        const UiLayout::Node* n = renderer->Layout().Find(engine().FindObject(path));
-        ASSERT_NE(n, nullptr) << path;
-        centres[path] = glm::ivec2((n->box.min + n->box.max) * 0.5f);
-    }
+    SceneObject& canvas = *engine().FindObject("Canvas");
+    canvas.Hide();
+    const PicturePtr sceneAlone = Draw(*renderer);
+    canvas.Show();
     Press("Canvas/Screenshot");
     StepFrames(2);
     ASSERT_EQ(gallery.SavedFiles().size(), 1u);
     const Picture saved = RenderImage::ReadPng(gallery.SavedFiles()[0]);
     ASSERT_EQ(saved.width, 720);
-    auto centreOf = [&](const char* path) { return centres[path]; };
-    auto same = [](const Picture& a, const Picture& b, glm::ivec2 p) {
-        return std::equal(a.Pixel(p.x, p.y), a.Pixel(p.x, p.y) + 3, b.Pixel(p.x, p.y));
-    };
-    for (const char* hidden :
-         {"Canvas/AudioLanguage", "Canvas/Screenshot", "Canvas/HideControls"}) {
-        EXPECT_FALSE(same(*onScreen, saved, centreOf(hidden))) << hidden << " is in the picture";
-    }
-    EXPECT_TRUE(same(*onScreen, saved, centreOf("Canvas/StoryCard/Thumbnail")));
-    // On screen again after the shot.
+    EXPECT_LT(RenderImage::MeanDifference(saved, *sceneAlone), 0.5);
+    EXPECT_GT(RenderImage::MeanDifference(saved, *onScreen), 5.0);
     EXPECT_TRUE(engine().FindObject("Canvas/Screenshot")->ShownInHierarchy());
 }
 

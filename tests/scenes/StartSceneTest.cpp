@@ -11,6 +11,7 @@
 #include "platform/ImageWidget.h"
 #include "platform/TextLabel.h"
 #include "scenes/SceneParts.h"
+#include "scenes/StoryContent.h"
 #include "tests/support/SceneFixture.h"
 
 namespace wf {
@@ -31,7 +32,7 @@ class StartSceneTest : public test::SceneFixture {
         engine().RegisterScene(1, "Story", [this](Engine& e, SceneObject& root) {
             ++storyBuilds_;
             root.AddChild("Canvas");
-            AddStorySelection(e, root);
+            AddStorySelection(e, root, StoryContent::ForScene(e));
         });
     }
     ~StartSceneTest() override { engine_.reset(); }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string>
 
 #include "ar/DragAlongSurface.h"
 #include "ar/MeshVisualizer.h"
@@ -38,6 +39,13 @@ class StorySceneARTest : public SceneFixture {
         SceneObject* o = engine().FindObject(path);
         EXPECT_NE(o, nullptr) << path;
         return *o;
+    }
+    // Opens the menu and presses one of its items, as the traveller would.
+    void PressInMenu(const std::string& item) {
+        ASSERT_TRUE(Press("Canvas/MenuButton"));
+        ASSERT_TRUE(Object("Canvas/Menu").ShownSelf());
+        ASSERT_TRUE(Press("Canvas/Menu/" + item));
+        EXPECT_FALSE(Object("Canvas/Menu").ShownSelf()) << "an item closes the menu";
     }
     XRSurfaceController& Ground() { return Find("Ground").RequireComponent<XRSurfaceController>(); }
     void Tap(glm::vec2 at, TouchPhase phase) {
@@ -84,12 +92,12 @@ TEST_F(StorySceneARTest, TapsPlaceOnTheGroundAndTheStoryObjectCanBeDraggedAndBro
     EXPECT_NEAR(story.WorldPosition().y, -1.2f, 1e-4);
     Tap(ScreenOf({-0.3f, -1.2f, 1.2f}), TouchPhase::Ended);
 
-    Find("Canvas/RelocateButton").RequireComponent<Button>().Press();
+    PressInMenu("RelocateButton");
     StepFrames(1);
     const glm::vec3 camera = Find("Main Camera").WorldPosition();
     EXPECT_NEAR(story.WorldPosition().x, camera.x, 0.01);
     EXPECT_NEAR(story.WorldPosition().y, -1.19f, 1e-3);
-    Find("Canvas/RotateButton").RequireComponent<Button>().Press();
+    PressInMenu("RotateButton");
     StepFrames(1);
     EXPECT_NEAR(story.WorldEuler().x, 0.0f, 1e-3);
 }
@@ -104,7 +112,7 @@ TEST_F(StorySceneARTest, PictureAndDiagnostics) {
     EXPECT_FALSE(Find("Canvas/Diagnostics").ShownSelf());
     EXPECT_EQ(engine().FindObject("World Point"), nullptr);
 
-    Find("Canvas/DiagnosticsButton").RequireComponent<Button>().Press();
+    PressInMenu("DiagnosticsButton");
     StepFrames(2);
     EXPECT_TRUE(Find("Canvas/Diagnostics").ShownSelf());
     EXPECT_FALSE(Find("World Points").RequireComponent<WorldPointsRenderer>().Markers().empty());
@@ -112,7 +120,7 @@ TEST_F(StorySceneARTest, PictureAndDiagnostics) {
     EXPECT_EQ(Find("Canvas/Diagnostics/SurfaceStatus").RequireComponent<TextLabel>().text,
               "Surface 0 Vertical /1 Total");
 
-    Find("Canvas/DiagnosticsButton").RequireComponent<Button>().Press();
+    PressInMenu("DiagnosticsButton");
     StepFrames(1);
     for (const auto& m : Find("World Points").RequireComponent<WorldPointsRenderer>().Markers()) {
         EXPECT_FALSE(m.renderer->Enabled());

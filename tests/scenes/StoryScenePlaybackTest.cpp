@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/ContentInstaller.h"
+#include "app/SettingsFile.h"
 #include "backends/ContentResources.h"
 #include "backends/DesktopGallery.h"
 #include "backends/SilentAudioOutput.h"
@@ -16,65 +16,104 @@
 #include "platform/LipSync.h"
 #include "platform/TextLabel.h"
 #include "playback/CharactersManager.h"
+#include "scenes/NarrationControls.h"
 #include "scenes/SceneParts.h"
-#include "tests/support/SceneFixture.h"
+#include "scenes/StoryContent.h"
+#include "tests/scenes/StoryFixture.h"
 
 namespace wf::test {
 namespace {
 
-// The story scene's skeleton with its selection part and its playback part, on the real
-// content: narration clips, sentence files and subtitle lists.
-class StoryScenePlaybackTest : public SceneFixture {
+// The story scene's selection and playback parts on the shipped content (narration
+// clips, sentence files, subtitle lists), opened for one story as the carrier brings it.
+class StoryScenePlaybackTest : public StoryFixture {
   protected:
-    StoryScenePlaybackTest()
-        : resources(std::string(WF_SOURCE_DIR) + "/content"),
-          gallery(temp_.Path() + "/Pictures"),
-          capture(StillFrameCapture::Solid(8, 6, 200, 100, 50)) {
-        Services& services = engine().GetServices();
-        services.resources = &resources;
-        services.audio = &audio;
-        services.gallery = &gallery;
-        services.frameCapture = &capture;
-        prefs_.SetString("Language", "en");
-        InstallSentenceFiles(resources.Root(), files_);
+    StoryScenePlaybackTest() {
+        engine().GetServices().audio = &audio;
+        engine().GetServices().gallery = &gallery;
+        engine().GetServices().frameCapture = &capture;
         engine().RegisterScene(1, "Story", [](Engine& e, SceneObject& root) {
             root.AddChild("Canvas");
-            AddStorySelection(e, root);
-            AddPlayback(e, root);
+            const StoryContent content = StoryContent::ForScene(e);
+            AddStorySelection(e, root, content);
+            AddPlayback(e, root, content);
         });
-        engine().LoadScene(1);
-        StepFrames(1);
     }
     ~StoryScenePlaybackTest() override { engine_.reset(); }
 
-    ContentResources resources;
+    void Open(const std::string& storyId) {
+        CarryStory(storyId);
+        engine().LoadScene(1);
+        StepFrames(1);
+    }
+    // Opens the menu and presses one of its items.
+    bool PressInMenu(const std::string& item) {
+        return Press("Canvas/MenuButton") && Press("Canvas/Menu/" + item);
+    }
+    bool Shown(const std::string& path) { return Object(path).ShownInHierarchy(); }
+
     SilentAudioOutput audio;
-    DesktopGallery gallery;
-    StillFrameCapture capture;
+    DesktopGallery gallery{temp_.Path() + "/Pictures"};
+    StillFrameCapture capture{StillFrameCapture::Solid(8, 6, 200, 100, 50)};
 };
 
-TEST_F(StoryScenePlaybackTest, TheControlsAreWhereScriptsLookForThem) {
-    for (const char* path :
-         {"CharactersManager", "Canvas/AudioLanguage", "Canvas/SubsLanguage", "Canvas/Subtitles",
-          "Canvas/HideControls", "Canvas/Screenshot", "Canvas/Countdown",
-          "Canvas/CountdownPanel/Counter", "Canvas/Spinner", "Canvas/Hint", "Canvas/Tour/On",
-          "Canvas/Tour/Off", "Canvas/Tour/Box", "Canvas/Tour/Language", "Canvas/TimelineSubtitle",
-          "Timeline", "Characters/LIS/Mouth", "Canvas/Characters/Slot0/Talk",
-          "Canvas/Characters/Slot8/Stop"}) {
-        EXPECT_NE(engine().FindObject(path), nullptr) << path;
+TEST_F(StoryScenePlaybackTest, TheBarHoldsTheStorysOwnCharacterByName) {
+    prefs_.SetString("Language", "it");
+    Open("ROM01");
+    // Controls only for the story's character, named as its file names it.
+    std::vector<std::string> slots;
+    for (const auto& child : Object("Canvas/Characters").Children()) {
+        if (child->ShownSelf()) {
+            slots.push_back(child->Name());
+        }
     }
-    EXPECT_EQ(Text("Canvas/Characters/Slot2/Element"), "ROM");
+    EXPECT_EQ(slots, std::vector<std::string>{"ROM"});
+    EXPECT_EQ(Text("Canvas/Characters/ROM/Talk/Label"), "\xE2\x96\xB6  Marco");
+    EXPECT_FALSE(Shown("Canvas/Characters/ROM/Stop"));
+    // Every character of the content has a manager entry and a hidden figure.
+    const auto& manager = Object("CharactersManager").RequireComponent<CharactersManager>();
+    ASSERT_EQ(manager.characters.size(), 6u);
+    for (const char* id : {"LIS", "POR", "ROM", "PAR", "MAD", "EVR"}) {
+        EXPECT_NE(engine().FindObject(std::string("Characters/") + id + "/Mouth"), nullptr) << id;
+    }
+    // The captions and hint in the language of the moment; the dropdowns start there too.
+    EXPECT_EQ(Text("Canvas/AudioLanguage/Caption"), "Narrazione");
+    EXPECT_EQ(Text("Canvas/SubsLanguage/Caption"), "Sottotitoli");
+    EXPECT_EQ(Text("Canvas/Hint"), "Tocca \xE2\x96\xB6 per ascoltare la storia.");
+    EXPECT_EQ(Object("Canvas/SubsLanguage").RequireComponent<Dropdown>().SelectedText(),
+              "Italiano");
     EXPECT_EQ(log().Messages(LogLevel::Error), std::vector<std::string>{});
 }
 
-TEST_F(StoryScenePlaybackTest, TalkPlaysTheNarrationAnimatesAndShowsTheSentences) {
-    Press("Canvas/Characters/Slot0/Talk");  // LIS
+TEST_F(StoryScenePlaybackTest, LabelsFollowALanguageChangeWithinAFrame) {
+    Open("LIS03");
+    EXPECT_EQ(Text("Canvas/AudioLanguage/Caption"), "Narration");
+    files_.WriteText(SettingsFile::PathIn(files_), R"({"Language":"pt"})");
+    StepFrames(1);
+    EXPECT_EQ(Text("Canvas/AudioLanguage/Caption"), "Narração");
+    EXPECT_EQ(Text("Canvas/Characters/LIS/Talk/Label"), "\xE2\x96\xB6  Vasco");
+    // Labels that were hidden follow as soon as they show.
+    ASSERT_TRUE(Press("Canvas/MenuButton"));
+    StepFrames(1);
+    EXPECT_EQ(Text("Canvas/Menu/Countdown/Label"), "Contagem decrescente");
+    ASSERT_TRUE(Press("Canvas/StoryCard/Toggle"));
+    StepFrames(1);
+    EXPECT_EQ(Text("Canvas/StoryCard/Description/TalkButtons/MoreAbout/Label"),
+              "Mais sobre este lugar");
+}
+
+TEST_F(StoryScenePlaybackTest, TalkPlaysTheNarrationAndTheControlTurnsToStop) {
+    Open("LIS03");
+    ASSERT_TRUE(Press("Canvas/Characters/LIS/Talk"));
     EXPECT_EQ(audio.PlayingClips(), std::vector<std::string>{"LIS_en"});
     SceneObject& model = Object("Characters/LIS");
     EXPECT_TRUE(model.ShownSelf());
     EXPECT_EQ(model.RequireComponent<Animator>().LastTrigger(), "isTalking");
-    EXPECT_TRUE(Object("Canvas/Subtitles").ShownSelf());
+    EXPECT_TRUE(Shown("Canvas/Subtitles"));
     EXPECT_EQ(Text("Canvas/Subtitles"), "Ahoy, traveller! I am Vasco, an old sailor of Lisbon.");
+    EXPECT_FALSE(Shown("Canvas/Characters/LIS/Talk"));
+    EXPECT_TRUE(Shown("Canvas/Characters/LIS/Stop"));
+    EXPECT_FALSE(Shown("Canvas/Hint")) << "the hint gives way to the subtitles";
 
     // The mouth follows the narration's loudness.
     float widest = 0.0f;
@@ -86,17 +125,37 @@ TEST_F(StoryScenePlaybackTest, TalkPlaysTheNarrationAnimatesAndShowsTheSentences
     StepSeconds(4.5);
     EXPECT_EQ(Text("Canvas/Subtitles"), "From this river the caravels sailed to unknown seas.");
 
-    Press("Canvas/Characters/Slot0/Stop");
+    ASSERT_TRUE(Press("Canvas/Characters/LIS/Stop"));
     EXPECT_TRUE(audio.PlayingClips().empty());
     EXPECT_EQ(model.RequireComponent<Animator>().LastTrigger(), "stopTalking");
-    EXPECT_FALSE(Object("Canvas/Subtitles").ShownSelf());
+    EXPECT_FALSE(Shown("Canvas/Subtitles"));
+    EXPECT_TRUE(Shown("Canvas/Characters/LIS/Talk"));
+    EXPECT_FALSE(Shown("Canvas/Characters/LIS/Stop"));
+    EXPECT_EQ(log().Messages(LogLevel::Error), std::vector<std::string>{});
+}
+
+// A narration that plays out stops as its control would stop it.
+TEST_F(StoryScenePlaybackTest, ANarrationThatEndsTurnsItsControlBack) {
+    Open("LIS03");
+    ASSERT_TRUE(Press("Canvas/Characters/LIS/Talk"));
+    const double length =
+        Object("CharactersManager").RequireComponent<AudioSource>().clip->Length();
+    StepSeconds(length - 0.5);
+    EXPECT_TRUE(Shown("Canvas/Characters/LIS/Stop"));
+    EXPECT_TRUE(Shown("Canvas/Subtitles"));
+    StepSeconds(1.0);
+    EXPECT_TRUE(Shown("Canvas/Characters/LIS/Talk"));
+    EXPECT_FALSE(Shown("Canvas/Subtitles"));
+    EXPECT_EQ(Object("Characters/LIS").RequireComponent<Animator>().LastTrigger(), "stopTalking");
+    EXPECT_EQ(Object("CharactersManager").GetComponent<AudioSource>(), nullptr);
     EXPECT_EQ(log().Messages(LogLevel::Error), std::vector<std::string>{});
 }
 
 TEST_F(StoryScenePlaybackTest, TheAudioSlotChoosesTheNarrationLanguage) {
+    Open("PAR01");
     Object("Canvas/AudioLanguage").RequireComponent<Dropdown>().Pick(3);
     Object("Canvas/SubsLanguage").RequireComponent<Dropdown>().Pick(2);
-    Press("Canvas/Characters/Slot3/Talk");  // PAR
+    ASSERT_TRUE(Press("Canvas/Characters/PAR/Talk"));
     EXPECT_EQ(audio.PlayingClips(), std::vector<std::string>{"PAR_fr"});
     EXPECT_EQ(Text("Canvas/Subtitles"),
               "Bonjour ! Je suis Juliette, et je peins la lumière de Paris.");
@@ -104,50 +163,75 @@ TEST_F(StoryScenePlaybackTest, TheAudioSlotChoosesTheNarrationLanguage) {
         engine().FindObject("CharactersManager")->GetComponent<AudioSource>();
     ASSERT_NE(source, nullptr);
     EXPECT_NEAR(source->clip->Length(), 18.0, 0.05);
+    // The guided tour follows the subtitle language (the tour lists French fourth).
+    EXPECT_EQ(Object("Canvas/Tour/Language").RequireComponent<Dropdown>().SelectedIndex(), 3);
 }
 
-TEST_F(StoryScenePlaybackTest, HideControlsHidesEverySlotAndTheSubtitleBox) {
-    Press("Canvas/Characters/Slot2/Talk");
-    Press("Canvas/HideControls");
-    for (int k = 0; k < 9; ++k) {
-        const std::string slot = "Canvas/Characters/Slot" + std::to_string(k);
-        for (const char* part : {"/Element", "/Stop", "/Talk"}) {
-            EXPECT_FALSE(Object(slot + part).ShownSelf()) << slot << part;
-        }
+TEST_F(StoryScenePlaybackTest, HideAndShowTheControls) {
+    Open("LIS03");
+    ASSERT_TRUE(Press("Canvas/Characters/LIS/Talk"));
+    ASSERT_TRUE(PressInMenu("HideControls"));
+    for (const char* part : {"Element", "Stop", "Talk"}) {
+        EXPECT_FALSE(Object(std::string("Canvas/Characters/LIS/") + part).ShownSelf()) << part;
     }
-    EXPECT_FALSE(Object("Canvas/Subtitles").ShownSelf());
+    EXPECT_FALSE(Shown("Canvas/Subtitles"));
     EXPECT_EQ(Text("Canvas/Subtitles"), "");
+    EXPECT_FALSE(Shown("Canvas/Menu/HideControls"));
+
+    ASSERT_TRUE(PressInMenu("ShowControls"));
+    EXPECT_TRUE(Shown("Canvas/Characters/LIS/Element"));
+    EXPECT_TRUE(Shown("Canvas/Characters/LIS/Stop")) << "Vasco is still talking";
+    EXPECT_FALSE(Shown("Canvas/Characters/LIS/Talk"));
+    EXPECT_EQ(log().Messages(LogLevel::Error), std::vector<std::string>{});
 }
 
-TEST_F(StoryScenePlaybackTest, TheScreenshotLeavesTheControlsOutAndLandsInTheAlbum) {
-    bool controlsShown = true;
-    capture.onCapture = [&] { controlsShown = Object("Canvas/Characters").ShownSelf(); };
-    Press("Canvas/Screenshot");
-    EXPECT_FALSE(controlsShown);
-    EXPECT_TRUE(Object("Canvas/Characters").ShownSelf());
+// The photo keeps the whole interface out of the picture, and leaves the timed effects
+// running: their sequences live outside the interface it hides.
+TEST_F(StoryScenePlaybackTest, ThePhotoLeavesTheWholeInterfaceOutAndTheEffectsRunning) {
+    Open("LIS03");
+    ASSERT_TRUE(PressInMenu("Countdown"));
+    EXPECT_EQ(Text("Canvas/CountdownPanel/Counter"), "5");
+    bool interfaceShown = true;
+    capture.onCapture = [&] { interfaceShown = Object("Canvas").ShownInHierarchy(); };
+    ASSERT_TRUE(Press("Canvas/Screenshot"));
+    EXPECT_FALSE(interfaceShown);
+    EXPECT_TRUE(Shown("Canvas/Screenshot"));
     StepFrames(1);
     ASSERT_EQ(gallery.SavedFiles().size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(gallery.SavedFiles()[0]));
     EXPECT_TRUE(log().Contains(LogLevel::Info, "screenshot finished saving"));
+    StepSeconds(1.1);
+    EXPECT_EQ(Text("Canvas/CountdownPanel/Counter"), "4");
+    StepSeconds(4.1);
+    EXPECT_FALSE(Shown("Canvas/CountdownPanel"));
 }
 
-TEST_F(StoryScenePlaybackTest, TimelineRunnerAndCountdownShowTheirLines) {
+TEST_F(StoryScenePlaybackTest, TimelineAndGuidedTourShowTheirLines) {
+    Open("LIS03");
     EXPECT_EQ(Text("Canvas/TimelineSubtitle"), "Welcome to the story.");
     StepSeconds(3.1);
     EXPECT_EQ(Text("Canvas/TimelineSubtitle"), "Point the camera at the ground.");
 
-    Press("Canvas/Tour/On");
+    ASSERT_TRUE(PressInMenu("TourOn"));
     StepSeconds(1.1);
     EXPECT_EQ(Text("Canvas/Tour/Box"), "Look around you.");
-    Press("Canvas/Tour/Off");
-    EXPECT_FALSE(Object("Canvas/Tour/Box").ShownSelf());
+    ASSERT_TRUE(PressInMenu("TourOff"));
+    EXPECT_FALSE(Shown("Canvas/Tour/Box"));
+    EXPECT_FALSE(Shown("Canvas/Spinner")) << "gone after 3 seconds";
+}
 
-    Press("Canvas/Countdown");
-    EXPECT_TRUE(Object("Canvas/CountdownPanel").ShownSelf());
-    EXPECT_EQ(Text("Canvas/CountdownPanel/Counter"), "5");
-    StepSeconds(5.1);
-    EXPECT_FALSE(Object("Canvas/CountdownPanel").ShownSelf());
-    EXPECT_FALSE(Object("Canvas/Spinner").ShownSelf());  // gone after 3 seconds
+TEST_F(StoryScenePlaybackTest, TheCardOpensItsDescriptionWithALinkAboutThePlace) {
+    Open("LIS03");
+    EXPECT_FALSE(Shown("Canvas/StoryCard/Description"));
+    ASSERT_TRUE(Press("Canvas/StoryCard/Toggle"));
+    EXPECT_TRUE(Shown("Canvas/StoryCard/Description"));
+    EXPECT_EQ(Text("Canvas/StoryCard/Toggle/Label"), "\xE2\x96\xB4");
+    ASSERT_TRUE(Press("Canvas/StoryCard/Description/TalkButtons/MoreAbout"));
+    ASSERT_EQ(links_.opened.size(), 1u);
+    EXPECT_EQ(links_.opened[0],
+              "https://en.wikipedia.org/w/index.php?search=Pra%C3%A7a%20do%20Com%C3%A9rcio");
+    ASSERT_TRUE(Press("Canvas/StoryCard/Toggle"));
+    EXPECT_FALSE(Shown("Canvas/StoryCard/Description"));
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+#include "scenes/StoryContent.h"
+
+#include <algorithm>
+#include <any>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "catalogue/JSONImporter.h"
+#include "platform/Engine.h"
+#include "platform/Resources.h"
+
+namespace wf {
+
+namespace {
+
+// The files a character names, read after its character file: the sentence file and
+// the narration clips.
+constexpr size_t kFilesPerCharacter = 1 + CharacterFile::kNarrationLanguages.size();
+
+// The character ids the catalogue's stories call for, found as files, in catalogue order.
+std::vector<std::string> CharacterIds(const Resources& resources, const std::string& catalogue) {
+    std::vector<std::string> ids;
+    std::set<std::string> tried;
+    for (const auto& story : JSONImporter::ImportStoriesList(catalogue)) {
+        const std::string& storyId = story->StoryId;
+        const size_t longest = std::min(storyId.size(), CharacterFile::kMaxIdLength);
+        for (size_t length = 1; length <= longest; ++length) {
+            std::string prefix = storyId.substr(0, length);
+            if (!CharacterFile::IsSafeId(prefix) || !tried.insert(prefix).second) {
+                continue;
+            }
+            if (resources.Exists(CharacterFile::PathOf(prefix))) {
+                ids.push_back(std::move(prefix));
+            }
+        }
+    }
+    return ids;
+}
+
+}  // namespace
+
+StoryContent StoryContent::Read(const Resources* resources,
+                                const std::function<void(float)>& progress) {
+    StoryContent content;
+    if (resources == nullptr) {
+        return content;
+    }
+    std::vector<std::string> ids;
+    try {
+        ids = CharacterIds(*resources, resources->LoadText(kCatalogue));
+    } catch (const std::exception& e) {
+        content.problems.push_back(std::string("The story scene has no characters: ") + e.what());
+    }
+    // One step for the catalogue, one per character file and one per file each names.
+    const size_t steps = 1 + ids.size() * (1 + kFilesPerCharacter);
+    size_t done = 0;
+    auto step = [&](size_t count = 1) {
+        if (count == 0) {
+            return;
+        }
+        done += count;
+        if (progress) {
+            progress(static_cast<float>(done) / static_cast<float>(steps));
+        }
+    };
+    step();
+
+    for (const std::string& id : ids) {
+        const std::string path = CharacterFile::PathOf(id);
+        try {
+            content.characters.push_back({CharacterFile::Parse(resources->LoadText(path), path)});
+        } catch (const std::exception& e) {
+            content.problems.push_back(e.what());
+        }
+        step();
+    }
+    // The characters that could not be read name no files: their steps are done at once.
+    step((ids.size() - content.characters.size()) * kFilesPerCharacter);
+
+    for (Character& character : content.characters) {
+        const CharacterFile& file = character.file;
+        const std::string path = CharacterFile::PathOf(file.id);
+        auto problem = [&](const CharacterFile::Problem& p) {
+            content.problems.push_back(CharacterFile::Line(path, p));
+        };
+        if (!resources->Exists(file.sentences)) {
+            problem(CharacterFile::Missing("sentences", "the sentence file", file.sentences));
+        } else {
+            try {
+                std::string text = resources->LoadText(file.sentences);
+                ParseJsonObject(text, file.sentences);  // a broken file is not installed
+                character.sentencesText = std::move(text);
+            } catch (const std::exception& e) {
+                problem({"sentences", e.what()});
+            }
+        }
+        step();
+        for (size_t slot = 0; slot < file.narration.size(); ++slot) {
+            const std::string& clip = file.narration[slot];
+            const std::string what =
+                fmt::format("the \"{}\" clip", CharacterFile::kNarrationLanguages[slot]);
+            if (!resources->Exists(clip)) {
+                problem(CharacterFile::Missing("narration", what, clip));
+            } else {
+                try {
+                    character.clips[slot] = resources->LoadAudioClip(clip);
+                } catch (const std::exception& e) {
+                    problem({"narration", e.what()});
+                }
+            }
+            step();
+        }
+    }
+    return content;
+}
+
+StoryContent StoryContent::ForScene(Engine& engine) {
+    if (const auto* preloaded = std::any_cast<StoryContent>(&engine.PreloadedData())) {
+        return *preloaded;
+    }
+    return Read(engine.GetServices().resources);
+}
+
+const StoryContent::Character* StoryContent::Find(std::string_view id) const {
+    for (const Character& character : characters) {
+        if (character.file.id == id) {
+            return &character;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace wf

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/AudioClip.h"
+#include "scenes/CharacterFile.h"
+
+namespace wf {
+
+class Engine;
+class Resources;
+
+// What the story scene reads from the content before it is built: its characters with
+// their narration clips and sentence files. The scene's preload reads it on the loading
+// worker (so the loading bar follows the reading), and the builder makes the character
+// objects and controls from it.
+//
+// The characters are those of the catalogue's stories: for every story id, each character
+// file "Characters/<prefix>.json" whose id begins that story id (the rule that decides which
+// characters a story shows), in the order the catalogue first names them.
+class StoryContent {
+  public:
+    struct Character {
+        CharacterFile file;
+        std::array<AudioClipPtr, 4> clips;  // by narration slot; null when it could not be read
+        std::string sentencesText;          // empty when it could not be read
+    };
+
+    std::vector<Character> characters;
+    // One error line per file that could not be read or is broken, naming it.
+    std::vector<std::string> problems;
+
+    // The catalogue whose stories decide which characters are read.
+    static constexpr const char* kCatalogue = "Catalogue/stories";
+
+    // Reads the content through `resources` (none: an empty content), reporting the share
+    // done after each file. Safe on a worker thread: it touches only `resources`.
+    static StoryContent Read(const Resources* resources,
+                             const std::function<void(float)>& progress = {});
+    // What the scene being built got from its preload; read here (on the main thread)
+    // when it has none, as when a test builds the scene without its preload.
+    static StoryContent ForScene(Engine& engine);
+
+    // The character with this id, or nullptr.
+    const Character* Find(std::string_view id) const;
+};
+
+}  // namespace wf

@@ -1,0 +1,32 @@
+#include "scenes/UiText.h"
+
+#include "app/LanguageCode.h"
+#include "app/TextChange.h"
+#include "platform/SceneObject.h"
+#include "platform/TextLabel.h"
+
+namespace wf {
+
+const std::string& UiText::In(std::string_view language) const {
+    const int index = LanguageIndex(language);
+    return texts[static_cast<size_t>(index < 0 ? 0 : index)];
+}
+
+TextLabel& UiText::AddLabel(SceneObject& parent, const std::string& name,
+                            std::string_view language) const {
+    return Attach(parent.AddChild(name), language);
+}
+
+TextLabel& UiText::Attach(SceneObject& object, std::string_view language) const {
+    auto& label = object.AddComponent<TextLabel>(In(language));
+    auto& change = object.AddComponent<TextChange>();
+    change.textToTranslate = label;
+    change.textEnglish = texts[0];
+    change.textPortuguese = texts[1];
+    change.textSpanish = texts[2];
+    change.textFrench = texts[3];
+    change.textItalian = texts[4];
+    return label;
+}
+
+}  // namespace wf

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace wf {
+
+class SceneObject;
+class TextLabel;
+
+// A fixed interface text in the app's five languages, in the order of kLanguageCodes
+// (English, Portuguese, Spanish, French, Italian).
+struct UiText {
+    std::array<std::string, 5> texts;
+
+    // The text in a language code; English for a code that is none of the five.
+    const std::string& In(std::string_view language) const;
+
+    // A label on a new child of `parent` that follows the settings file's language, as
+    // every fixed text of the app does (TextChange). Until its first refresh it shows the
+    // text in `language` (the preference at the moment the scene is built).
+    TextLabel& AddLabel(SceneObject& parent, const std::string& name,
+                        std::string_view language) const;
+    // The same on an existing object.
+    TextLabel& Attach(SceneObject& object, std::string_view language) const;
+};
+
+}  // namespace wf

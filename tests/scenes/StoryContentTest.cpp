@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/LoadingScreenBarSystem.h"
+#include "backends/ContentResources.h"
+#include "backends/DesktopGallery.h"
+#include "backends/SilentAudioOutput.h"
+#include "backends/SimulatedAREngine.h"
+#include "platform/Button.h"
+#include "platform/Dropdown.h"
+#include "platform/ImageWidget.h"
+#include "scenes/AppScenes.h"
+#include "scenes/StoryContent.h"
+#include "tests/scenes/ContentFolder.h"
+#include "tests/scenes/StoryFixture.h"
+
+namespace wf::test {
+namespace {
+
+TEST(StoryContentTest, ReadsTheShippedCharactersWithTheirFilesReportingEachStep) {
+    const ContentResources content(std::string(WF_SOURCE_DIR) + "/content");
+    std::vector<float> steps;
+    const StoryContent read = StoryContent::Read(&content, [&](float s) { steps.push_back(s); });
+    EXPECT_EQ(read.problems, std::vector<std::string>{});
+    std::vector<std::string> ids;
+    for (const auto& c : read.characters) {
+        ids.push_back(c.file.id);
+        for (const auto& clip : c.clips) {
+            EXPECT_NE(clip, nullptr) << c.file.id;
+        }
+        EXPECT_FALSE(c.sentencesText.empty()) << c.file.id;
+    }
+    // In the order the catalogue first names them.
+    EXPECT_EQ(ids, (std::vector<std::string>{"LIS", "POR", "ROM", "PAR", "MAD", "EVR"}));
+    // The catalogue, then each character's file, sentence file and four clips.
+    ASSERT_EQ(steps.size(), 1u + 6u * 6u);
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    EXPECT_EQ(steps.back(), 1.0f);
+    EXPECT_EQ(StoryContent::Read(nullptr).characters.size(), 0u);
+}
+
+// A content folder an author made: the stories "TST01", "BRK01" and "MIS01"; Tess tells the
+// first but lacks her French clip, BRK's file is broken and MIS has none.
+class AuthoredContentTest : public StoryFixture {
+  protected:
+    AuthoredContentTest() : folder(temp_.File("content")) {
+        folder.Write(
+            "Catalogue/stories.json",
+            "[" +
+                ContentFolder::Story("TST01", "Tess Square", "Tess, the guide", "38.7075",
+                                     "-9.1364") +
+                "," + ContentFolder::Story("BRK01", "Broken Bridge", "Bea", "38.7", "-9.1") + "," +
+                ContentFolder::Story("MIS01", "Missing Mill", "Mo", "38.7", "-9.1") + "]");
+        folder.Write("Characters/TST.json", ContentFolder::Character("TST", "Tess"));
+        folder.WriteCharacterFiles("TST", "Hello, I am Tess.", 2.0);
+        std::filesystem::remove(folder.Path("Narration/TST_fr.wav"));
+        std::string broken = ContentFolder::Character("BRK", "Bea");
+        broken.erase(broken.find(R"(,"sentences")"),
+                     std::string(R"(,"sentences":"SubsLib/BRK.json")").size());
+        folder.Write("Characters/BRK.json", broken);
+        for (const char* id : {"TST01", "BRK01", "MIS01"}) {
+            folder.WritePicture(std::string("Thumbnail/") + id + ".png");
+        }
+        for (const char* list : {"Tour", "Welcome"}) {
+            std::filesystem::create_directories(folder.Path("Subtitles"));
+            std::filesystem::copy_file(
+                std::string(WF_SOURCE_DIR) + "/content/Subtitles/" + list + ".json",
+                folder.Path(std::string("Subtitles/") + list + ".json"));
+        }
+        UseContent(folder.Root());
+        engine().GetServices().audio = &audio;
+        engine().GetServices().gallery = &gallery;
+        ar.LoadBuiltIn();
+        ar.Attach(engine());
+        engine().SetSteppedLoading(true);
+        engine().Touches().screenSize = {720, 1280};
+        location_.position = {38.7075f, -9.1364f};
+        RegisterAppScenes(engine());
+    }
+    ~AuthoredContentTest() override { engine_.reset(); }
+
+    ContentFolder folder;
+    SilentAudioOutput audio;
+    DesktopGallery gallery{temp_.File("pictures")};
+    SimulatedAREngine ar;
+};
+
+TEST_F(AuthoredContentTest, ABrokenOrMissingFileIsOneErrorNamingItAndTheRestIsRead) {
+    const StoryContent read = StoryContent::Read(content_.get());
+    ASSERT_EQ(read.characters.size(), 1u);
+    EXPECT_EQ(read.characters[0].file.id, "TST");
+    EXPECT_EQ(read.problems,
+              (std::vector<std::string>{
+                  "Characters/BRK.json: sentences: is missing",
+                  "Characters/TST.json: narration: the \"fr\" clip \"Narration/TST_fr.wav\" is "
+                  "not in the content"}));
+    EXPECT_NE(read.characters[0].clips[0], nullptr);
+    EXPECT_EQ(read.characters[0].clips[3], nullptr);
+}
+
+// The new story is listed, opens through the loading screen (whose bar shows the reading
+// step by step) and its character tells it; the broken file costs only its character.
+TEST_F(AuthoredContentTest, ANewStoryAndCharacterMadeOfFilesAloneOpenAndTalk) {
+    engine().LoadScene(0);
+    StepFrames(1);
+    ASSERT_TRUE(Press("Canvas/LanguagePanel/English"));
+    ASSERT_TRUE(Press("Canvas/TutorialPanel/Close"));
+    StepSeconds(1);
+    SceneObject& card = Object("Canvas/Stories/List").Child(0);
+    EXPECT_EQ(card.Name(), "TST01");
+    EXPECT_EQ(Text("Canvas/Stories/List/TST01/StoryName"), "Tess Square");
+    ASSERT_TRUE(Press("Canvas/Stories/List/TST01/Open"));
+
+    std::vector<float> bar;
+    for (int frame = 0; frame < 30 && engine().CurrentSceneName() != "Story"; ++frame) {
+        if (auto* screen = engine().FindFirst<LoadingScreenBarSystem>(true)) {
+            bar.push_back(screen->bar->LocalScale().x);
+        }
+        StepFrames(1);
+    }
+    ASSERT_EQ(engine().CurrentSceneName(), "Story");
+    // Between empty and full the bar shows the reading's steps, in order.
+    std::vector<float> between;
+    for (float b : bar) {
+        if (b > 0.0f && b < 0.9f && (between.empty() || b != between.back())) {
+            between.push_back(b);
+        }
+    }
+    EXPECT_GE(between.size(), 4u) << ::testing::PrintToString(bar);
+    EXPECT_TRUE(std::is_sorted(between.begin(), between.end()));
+    EXPECT_EQ(log().Messages(LogLevel::Error),
+              (std::vector<std::string>{
+                  "Characters/BRK.json: sentences: is missing",
+                  "Characters/TST.json: narration: the \"fr\" clip \"Narration/TST_fr.wav\" is "
+                  "not in the content"}));
+
+    StepFrames(1);
+    EXPECT_TRUE(Object("Characters/TST").ShownSelf());
+    EXPECT_EQ(Text("Canvas/Characters/TST/Talk/Label"), "\xE2\x96\xB6  Tess");
+    ASSERT_TRUE(Press("Canvas/Characters/TST/Talk"));
+    EXPECT_EQ(audio.PlayingClips(), std::vector<std::string>{"TST_en"});
+    EXPECT_EQ(Text("Canvas/Subtitles"), "Hello, I am Tess.");
+    ASSERT_TRUE(Press("Canvas/Characters/TST/Stop"));
+
+    // Without her French clip Tess still shows her sentences; the manager says why she
+    // is silent.
+    Object("Canvas/AudioLanguage").RequireComponent<Dropdown>().Pick(3);
+    ASSERT_TRUE(Press("Canvas/Characters/TST/Talk"));
+    EXPECT_TRUE(audio.PlayingClips().empty());
+    EXPECT_EQ(Text("Canvas/Subtitles"), "Hello, I am Tess.");
+    EXPECT_EQ(log().Messages(LogLevel::Error).size(), 3u);
+}
+
+}  // namespace
+}  // namespace wf::test
