@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include <fmt/format.h>
@@ -14,6 +15,7 @@
 #include "platform/NumberText.h"
 #include "platform/PlatformError.h"
 #include "platform/Utf8Text.h"
+#include "scenes/CharacterFile.h"
 
 namespace wf::host {
 
@@ -114,6 +116,9 @@ void ContentChecker::CheckText(const std::string& name, const std::string& text)
     }
     if (json.is_array()) {
         CheckCatalogue(name, json);
+    } else if (json.is_object() &&
+               (json.contains("id") || json.contains("figure") || json.contains("narration"))) {
+        CheckCharacter(name, json);
     } else if (json.is_object() && json.contains("subtitles")) {
         CheckSubtitles(name, json);
     } else if (json.is_object() && [&] {
@@ -125,7 +130,8 @@ void ContentChecker::CheckText(const std::string& name, const std::string& text)
                }()) {
         CheckSentences(name, json);
     } else {
-        Problem(name, "", "is not a story catalogue, a sentence file or a subtitle list");
+        Problem(name, "",
+                "is not a story catalogue, a character file, a sentence file or a subtitle list");
     }
 }
 
@@ -150,6 +156,7 @@ void ContentChecker::CheckStory(const std::string& file, const Json& story, size
         if (!seenIds.insert(id).second) {
             Problem(file, entry, "\"StoryId\" is used by an earlier story");
         }
+        stories_.emplace_back(file, id);
         if (!IsSafeResourceName(id)) {
             Problem(file, entry,
                     "\"StoryId\" is not safe as a resource name (use letters, digits, '_', '-' and "
@@ -297,6 +304,84 @@ void ContentChecker::CheckSubtitles(const std::string& file, const Json& json) {
     }
 }
 
+void ContentChecker::CheckCharacter(const std::string& file, const Json& json) {
+    namespace fs = std::filesystem;
+    const std::string fileId = fs::path(file).stem().string();
+    const auto problems = CharacterFile::Check(json, fileId);
+    for (const auto& p : problems) {
+        Problem(file, p.entry, p.what);
+    }
+    const std::string id = ReadText(json, "id");
+    if (CharacterFile::IsSafeId(id)) {
+        for (const auto& [other, otherFile] : characters_) {
+            if (other == id) {
+                Problem(
+                    file, "id",
+                    fmt::format("{} is the id of the character in {} too", Quoted(id), otherFile));
+                break;
+            }
+        }
+        characters_.emplace_back(id, file);
+    }
+    // The files it names, as the story scene reads them.
+    const ContentResources content(contentRoot_);
+    auto named = [&](const char* entry, const Json* value, const std::string& what,
+                     const std::function<void(const std::string&)>& read) {
+        if (value == nullptr || !value->is_string() ||
+            !CharacterFile::IsSafeContentPath(value->get<std::string>())) {
+            return;  // reported above
+        }
+        const std::string path = value->get<std::string>();
+        if (!content.Exists(path)) {
+            const auto missing = CharacterFile::Missing(entry, what, path);
+            Problem(file, missing.entry, missing.what);
+            return;
+        }
+        try {
+            read(path);
+        } catch (const std::exception& e) {
+            Problem(file, entry, e.what());
+        }
+    };
+    if (const auto narration = json.find("narration");
+        narration != json.end() && narration->is_object()) {
+        for (const char* code : CharacterFile::kNarrationLanguages) {
+            const auto clip = narration->find(code);
+            named("narration", clip == narration->end() ? nullptr : &*clip,
+                  fmt::format("the \"{}\" clip", code),
+                  [&](const std::string& path) { content.LoadAudioClip(path); });
+        }
+    }
+    if (const auto sentences = json.find("sentences"); sentences != json.end()) {
+        named("sentences", &*sentences, "the sentence file",
+              [&](const std::string& path) { ParseJsonObject(content.LoadText(path), path); });
+    }
+}
+
+void ContentChecker::Finish() {
+    namespace fs = std::filesystem;
+    for (const auto& [file, storyId] : stories_) {
+        bool told = false;
+        for (size_t length = 1; length <= storyId.size() && !told; ++length) {
+            const std::string prefix = storyId.substr(0, length);
+            if (!CharacterFile::IsSafeId(prefix)) {
+                continue;
+            }
+            std::error_code ec;
+            told = Listed(CharacterFile::kFolder, prefix + ".json") &&
+                   fs::is_regular_file(fs::path(contentRoot_) / CharacterFile::PathOf(prefix), ec);
+            for (const auto& character : characters_) {
+                told = told || character.first == prefix;
+            }
+        }
+        if (!told) {
+            Problem(file, storyId,
+                    "no character tells this story: a character file Characters/ID.json is "
+                    "needed whose id begins the story's id");
+        }
+    }
+}
+
 int RunCheckCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
     bool json = false;
     std::string content = DefaultContentRoot();
@@ -322,6 +407,7 @@ int RunCheckCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
     for (const auto& f : files) {
         checker.CheckFile(f);
     }
+    checker.Finish();
     for (const auto& p : checker.Problems()) {
         // File names, ids and quoted texts come from outside and may not be UTF-8; the
         // output is, and says where it replaced bytes.

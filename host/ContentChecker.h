@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/Json.h"
@@ -17,9 +18,11 @@ struct ContentProblem {
 };
 
 // Checks content files before they ship: story catalogues (a JSON array of stories),
+// character files (an object with "id", "name", "figure", "narration" and "sentences"),
 // sentence files (an object of language objects with "sentence" and "time") and
 // subtitle lists (an object with "subtitles"); the kind is told from the content.
-// Thumbnails are looked up in <contentRoot>/Thumbnail.
+// Thumbnails, and the clips and sentence files characters name, are looked up in
+// <contentRoot>; a character file's problems read as the story scene logs them.
 class ContentChecker {
   public:
     explicit ContentChecker(std::string contentRoot) : contentRoot_(std::move(contentRoot)) {}
@@ -27,6 +30,10 @@ class ContentChecker {
     void CheckFile(const std::string& path);
     // Checks text as if it were the file `name`.
     void CheckText(const std::string& name, const std::string& text);
+    // The checks across files, once every file is checked: each story of the checked
+    // catalogues has a character (a checked character file, or one in
+    // <contentRoot>/Characters, whose id begins the story's id).
+    void Finish();
 
     const std::vector<ContentProblem>& Problems() const { return problems_; }
 
@@ -34,6 +41,7 @@ class ContentChecker {
     void CheckCatalogue(const std::string& file, const Json& json);
     void CheckSentences(const std::string& file, const Json& json);
     void CheckSubtitles(const std::string& file, const Json& json);
+    void CheckCharacter(const std::string& file, const Json& json);
     void CheckStory(const std::string& file, const Json& story, size_t index,
                     std::unordered_set<std::string>& seenIds);
     void Problem(const std::string& file, const std::string& entry, const std::string& what);
@@ -45,6 +53,8 @@ class ContentChecker {
     std::vector<ContentProblem> problems_;
     // Entry names of each folder listed, by folder.
     std::map<std::string, std::unordered_set<std::string>> listings_;
+    std::vector<std::pair<std::string, std::string>> stories_;     // catalogue file, story id
+    std::vector<std::pair<std::string, std::string>> characters_;  // character id, file
 };
 
 // `wayfable check [--json] [--content DIR] FILE...`; argv starts after "check".

@@ -1,9 +1,11 @@
 #!/bin/sh
-# Makes the characters' narration clips (content/Narration/<CHARACTER>_<code>.ogg) from
-# their sentence files (content/SubsLib/<CHARACTER>.json), so that narration and subtitles
-# match: each sentence is spoken by espeak-ng and padded with silence to its "time", in
-# whole seconds. The clips are committed; only changing a sentence needs this script and
-# its tools (espeak-ng, oggenc from vorbis-tools, python3).
+# Makes the characters' narration clips from their sentence files, so that narration and
+# subtitles match: each sentence is spoken by espeak-ng and padded with silence to its
+# "time", in whole seconds. The characters are the files content/Characters/*.json; each
+# names its sentence file and the clip of each narration language, which is written there
+# (as Ogg Vorbis). The clips are committed; only changing a sentence needs this script and
+# its tools (espeak-ng, oggenc from vorbis-tools, python3). `make-narration.sh ANA` makes
+# one character's clips.
 #
 # Audio-language slots of the character manager: 0 intro = English, 1 = Portuguese,
 # 2 = Spanish, 3 = French.
@@ -17,11 +19,17 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$root" "$work" <<'PY'
-import json, os, subprocess, sys, wave
+python3 - "$root" "$work" "$@" <<'PY'
+import glob, json, os, subprocess, sys, wave
 
-root, work = sys.argv[1], sys.argv[2]
-characters = ["LIS", "POR", "ROM", "PAR", "MAD", "EVR"]
+root, work, wanted = sys.argv[1], sys.argv[2], sys.argv[3:]
+content = os.path.join(root, "content")
+characters = {}
+for path in sorted(glob.glob(os.path.join(content, "Characters", "*.json"))):
+    with open(path, encoding="utf-8") as f:
+        character = json.load(f)
+    if not wanted or character["id"] in wanted:
+        characters[character["id"]] = character
 # sentence-file language, file code, espeak-ng voice
 languages = [("English", "en", "en-gb"), ("Portuguese", "pt", "pt"),
              ("Spanish", "es", "es"), ("French", "fr", "fr")]
@@ -42,11 +50,12 @@ def resample(frames, source_rate):
     out = array.array("h", (samples[int(i * source_rate / rate)] for i in range(count)))
     return out.tobytes()
 
-os.makedirs(os.path.join(root, "content", "Narration"), exist_ok=True)
-for character in characters:
-    with open(os.path.join(root, "content", "SubsLib", character + ".json"), encoding="utf-8") as f:
+for character, described in characters.items():
+    with open(os.path.join(content, described["sentences"]), encoding="utf-8") as f:
         sentences = json.load(f)
     for key, code, voice in languages:
+        if key not in sentences:
+            sys.exit(f"make-narration: {described['sentences']} has no {key} sentences")
         entry = sentences[key]
         pcm = b""
         for k, text in enumerate(entry["sentence"]):
@@ -64,7 +73,8 @@ for character in characters:
             w.setsampwidth(2)
             w.setframerate(rate)
             w.writeframes(pcm)
-        out = os.path.join(root, "content", "Narration", f"{character}_{code}.ogg")
+        out = os.path.join(content, described["narration"][code])
+        os.makedirs(os.path.dirname(out), exist_ok=True)
         subprocess.run(["oggenc", "--quiet", "-q", "-1", "-o", out, wav], check=True)
         print(f"make-narration: {out}")
 PY

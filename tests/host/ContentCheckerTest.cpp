@@ -8,6 +8,7 @@
 
 #include "backends/DesktopGallery.h"
 #include "host/ContentChecker.h"
+#include "tests/scenes/ContentFolder.h"
 #include "tests/support/SceneFixture.h"
 
 namespace wf::host {
@@ -100,7 +101,8 @@ TEST_F(ContentCheckerTest, SentenceAndSubtitleFiles) {
     EXPECT_EQ(lines[0], "English: has 2 sentences but 1 times");
     EXPECT_EQ(lines[1], "subtitle 2: time 1 is used by an earlier subtitle");
     EXPECT_EQ(lines[2], "subtitle 2: \"text\" has no \"it\" line");
-    EXPECT_EQ(lines[3], "is not a story catalogue, a sentence file or a subtitle list");
+    EXPECT_EQ(lines[3],
+              "is not a story catalogue, a character file, a sentence file or a subtitle list");
     EXPECT_EQ(checker_.Problems()[4].file, "y.json");
 }
 
@@ -155,12 +157,55 @@ TEST_F(ContentCheckerTest, HostileFilesAreProblemLinesInValidOutput) {
     }
 }
 
+// Character files: every member, the files they name in the content folder, one id per
+// character, and a character for every story. The lines are those the story scene logs.
+TEST_F(ContentCheckerTest, CharacterFilesAndTheStoriesTheyTell) {
+    test::ContentFolder folder(temp_.Path());
+    folder.WriteCharacterFiles("A", "Hello.", 1.0);
+    folder.Write("Characters/A.json", test::ContentFolder::Character("A", "Ana"));
+    checker_.CheckFile(folder.Path("Characters/A.json"));
+    EXPECT_TRUE(checker_.Problems().empty()) << ::testing::PrintToString(Lines(checker_));
+
+    std::filesystem::remove(folder.Path("Narration/A_es.wav"));
+    folder.Write("Narration/A_pt.wav", "not a clip");
+    folder.Write("SubsLib/A.json", "{oops");
+    folder.Write("other/A.json", test::ContentFolder::Character("A", "Ana"));
+    folder.Write("Characters/Q.json", test::ContentFolder::Character("C", "Cy"));
+    ContentChecker checker(temp_.Path());
+    checker.CheckFile(folder.Path("Characters/A.json"));
+    checker.CheckFile(folder.Path("other/A.json"));
+    checker.CheckFile(folder.Path("Characters/Q.json"));
+    checker.CheckText("c.json", "[" + Story("A1", "38.7") + "," + Story("B2", "38.7") + "]");
+    checker.Finish();
+    const auto lines = Lines(checker);
+    for (const std::string& expected : std::vector<std::string>{
+             "narration: the \"es\" clip \"Narration/A_es.wav\" is not in the content",
+             "id: \"A\" is the id of the character in " + folder.Path("Characters/A.json") + " too",
+             "id: \"C\" is not the file's name: the file must be Characters/C.json",
+             "narration: the \"en\" clip \"Narration/C_en.wav\" is not in the content",
+             "B2: no character tells this story: a character file Characters/ID.json is needed "
+             "whose id begins the story's id",
+         }) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end())
+            << expected << "\nwas: " << ::testing::PrintToString(lines);
+    }
+    // A clip that cannot be decoded and a sentence file that is not JSON name themselves.
+    auto mentions = [&](const std::string& part) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(mentions("Narration/A_pt.wav"));
+    EXPECT_TRUE(mentions("SubsLib/A.json"));
+    // A1 is told by A; no line about it.
+    EXPECT_FALSE(mentions("A1:"));
+}
+
 TEST(ShippedContent, PassesTheChecker) {
     namespace fs = std::filesystem;
     const std::string root = std::string(WF_SOURCE_DIR) + "/content";
     ContentChecker checker(root);
     int files = 0;
-    for (const char* folder : {"Catalogue", "SubsLib", "Subtitles"}) {
+    for (const char* folder : {"Catalogue", "Characters", "SubsLib", "Subtitles"}) {
         std::error_code ec;
         for (fs::directory_iterator it(fs::path(root) / folder, ec), end; !ec && it != end;
              it.increment(ec)) {
@@ -170,6 +215,7 @@ TEST(ShippedContent, PassesTheChecker) {
             }
         }
     }
+    checker.Finish();
     EXPECT_GT(files, 0);
     EXPECT_TRUE(checker.Problems().empty()) << ::testing::PrintToString(Lines(checker));
 }
