@@ -1,8 +1,8 @@
 # The libraries of the web build. Header libraries come from Debian's packages on the
 # build machine: their folders under /usr/include are linked into one include folder of
 # the build (adding /usr/include itself would mix the machine's C library into the web
-# toolchain's). FreeType, zlib and libspng are compiled for the web from Debian's sources
-# by tools/build-web-deps.sh into WF_WEB_DEPS.
+# toolchain's). FreeType, zlib, libspng and simdjson are compiled for the web from
+# Debian's sources by tools/build-web-deps.sh into WF_WEB_DEPS.
 set(WF_WEB_DEPS "${PROJECT_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH
     "Where tools/build-web-deps.sh installed the libraries built for the web")
 
@@ -31,7 +31,7 @@ add_library(fmt::fmt ALIAS wf_fmt_header_only)
 add_library(wf_no_threads INTERFACE)
 add_library(Threads::Threads ALIAS wf_no_threads)
 
-foreach(_dep freetype z spng)
+foreach(_dep freetype harfbuzz z spng simdjson)
   if(NOT EXISTS "${WF_WEB_DEPS}/lib/lib${_dep}.a")
     message(FATAL_ERROR "${WF_WEB_DEPS}/lib/lib${_dep}.a is missing: run tools/setup-web.sh")
   endif()
@@ -39,6 +39,16 @@ endforeach()
 add_library(wf_web_freetype INTERFACE)
 target_include_directories(wf_web_freetype SYSTEM INTERFACE "${WF_WEB_DEPS}/include/freetype2")
 target_link_libraries(wf_web_freetype INTERFACE "${WF_WEB_DEPS}/lib/libfreetype.a")
+add_library(wf_web_harfbuzz INTERFACE)
+target_include_directories(wf_web_harfbuzz SYSTEM INTERFACE "${WF_WEB_DEPS}/include/harfbuzz")
+target_link_libraries(wf_web_harfbuzz INTERFACE "${WF_WEB_DEPS}/lib/libharfbuzz.a" wf_web_freetype)
 add_library(wf_web_spng INTERFACE)
 target_include_directories(wf_web_spng SYSTEM INTERFACE "${WF_WEB_DEPS}/include")
 target_link_libraries(wf_web_spng INTERFACE "${WF_WEB_DEPS}/lib/libspng.a" "${WF_WEB_DEPS}/lib/libz.a")
+# simdjson's single-file build; on WebAssembly it runs its portable kernel, which it
+# would otherwise remark on in every file that includes it.
+add_library(wf_web_simdjson INTERFACE)
+target_include_directories(wf_web_simdjson SYSTEM INTERFACE "${WF_WEB_DEPS}/include")
+target_compile_definitions(wf_web_simdjson INTERFACE SIMDJSON_NO_PORTABILITY_WARNING)
+target_link_libraries(wf_web_simdjson INTERFACE "${WF_WEB_DEPS}/lib/libsimdjson.a")
+add_library(simdjson::simdjson ALIAS wf_web_simdjson)

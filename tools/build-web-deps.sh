@@ -1,9 +1,9 @@
 #!/bin/sh
-# Builds the C libraries of the web build from Debian's source packages with Emscripten:
-# FreeType (text), zlib and libspng (PNG pictures). They go into build/web-deps/prefix,
-# where the web preset finds them. Emscripten's own "ports" would download code; these
-# come from the Debian archive, like every other dependency. Safe to run again: a
-# library already installed is kept.
+# Builds the C and C++ libraries of the web build from Debian's source packages with
+# Emscripten: FreeType (text), zlib and libspng (PNG pictures), simdjson (the catalogue).
+# They go into build/web-deps/prefix, where the web preset finds them. Emscripten's own
+# "ports" would download code; these come from the Debian archive, like every other
+# dependency. Safe to run again: a library already installed is kept.
 set -eu
 cd "$(dirname "$0")/.."
 root="$PWD/build/web-deps"
@@ -68,6 +68,17 @@ if [ ! -f "$prefix/lib/libspng.a" ]; then
   emar rcs "$prefix/lib/libspng.a" "$root/build-spng/spng.o"
   cp "$dir/spng/spng.h" "$prefix/include/"
 fi
+if [ ! -f "$prefix/lib/libsimdjson.a" ]; then
+  # simdjson's single-file build from its source package (Debian's binary package has the
+  # header and a shared library only); on WebAssembly it runs its portable kernel.
+  echo "build-web-deps: building simdjson for the web" >&2
+  dir="$(unpack simdjson)"
+  rm -rf "$root/build-simdjson" && mkdir -p "$root/build-simdjson"
+  em++ -O2 -std=c++17 -fexceptions -DSIMDJSON_NO_PORTABILITY_WARNING \
+    -c "$dir/singleheader/simdjson.cpp" -o "$root/build-simdjson/simdjson.o"
+  emar rcs "$prefix/lib/libsimdjson.a" "$root/build-simdjson/simdjson.o"
+  cp "$dir/singleheader/simdjson.h" "$prefix/include/"
+fi
 if [ ! -f "$prefix/lib/libfreetype.a" ]; then
   # Against the zlib above: without one, FreeType compiles its own copy, whose symbols
   # clash with zlib's in the app's link.
@@ -75,4 +86,14 @@ if [ ! -f "$prefix/lib/libfreetype.a" ]; then
     -DZLIB_INCLUDE_DIR="$prefix/include" -DFT_DISABLE_BZIP2=ON \
     -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 fi
-echo "build-web-deps: FreeType, zlib and libspng for the web are in $prefix" >&2
+if [ ! -f "$prefix/lib/libharfbuzz.a" ]; then
+  # HarfBuzz (text shaping, over FreeType) as its one-file build: all of it in harfbuzz.cc.
+  echo "build-web-deps: building harfbuzz for the web" >&2
+  dir="$(unpack harfbuzz)"
+  rm -rf "$root/build-harfbuzz" && mkdir -p "$root/build-harfbuzz" "$prefix/include/harfbuzz"
+  em++ -O2 -std=c++11 -fno-exceptions -fno-rtti -DHAVE_FREETYPE -DHB_NO_MT \
+    -I"$prefix/include/freetype2" -c "$dir/src/harfbuzz.cc" -o "$root/build-harfbuzz/harfbuzz.o"
+  emar rcs "$prefix/lib/libharfbuzz.a" "$root/build-harfbuzz/harfbuzz.o"
+  cp "$dir"/src/hb.h "$dir"/src/hb-*.h "$prefix/include/harfbuzz/"
+fi
+echo "build-web-deps: FreeType, HarfBuzz, zlib, libspng and simdjson for the web are in $prefix" >&2
