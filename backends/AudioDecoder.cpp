@@ -18,60 +18,71 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <unordered_set>
+#include <unordered_map>
 
 namespace wf {
 namespace {
 
 // stb_vorbis takes its memory from malloc and free, and Debian's version mishandles it on
 // hostile streams: when a comment's allocation fails it frees comment pointers it never
-// set (a crash), and when the set-up fails after a sparse codebook it leaks that
-// codebook's lengths. Its allocations come from here instead: zeroed, so that such a free
-// sees null; refused beyond any real stream's need, as a failed allocation it handles;
-// and recorded while a stream is decoded, so that a failed open leaves nothing behind.
-constexpr size_t kMaxVorbisBlock = size_t{64} << 20;
-thread_local std::unordered_set<void*>* vorbisBlocks = nullptr;
+// set (a crash), when the set-up fails after a sparse codebook it leaks that codebook's
+// lengths, and a few bytes of set-up can declare codebooks of millions of entries that
+// take seconds and hundreds of MB to build. Its allocations come from here instead:
+// zeroed, so that such a free sees null; refused once a stream's decoder holds more than
+// any real stream needs, as a failed allocation it handles; and recorded while a stream
+// is decoded, so that a failed open leaves nothing behind. (The comment header, whose
+// lengths it trusts most, is checked before it sees it.)
+constexpr size_t kMaxVorbisMemory = size_t{16} << 20;  // a narration stream needs ~170 KB
 
-void* VorbisAllocate(size_t size) {
-    if (size > kMaxVorbisBlock) {
-        return nullptr;
-    }
-    void* block = calloc(1, size);
-    if (block != nullptr && vorbisBlocks != nullptr) {
-        vorbisBlocks->insert(block);
-    }
-    return block;
-}
-
-void VorbisFree(void* block) {
-    if (block != nullptr && vorbisBlocks != nullptr) {
-        vorbisBlocks->erase(block);
-    }
-    free(block);
-}
-
-// The blocks of one stream's decoding; what the decoder did not free goes with it.
+// The blocks of one stream's decoding and their sizes; what the decoder did not free goes
+// with it.
 class VorbisMemory {
   public:
-    VorbisMemory() { vorbisBlocks = &blocks_; }
+    VorbisMemory() { current = this; }
     ~VorbisMemory() {
-        vorbisBlocks = nullptr;
-        for (void* block : blocks_) {
+        current = nullptr;
+        for (const auto& [block, size] : blocks_) {
             free(block);
         }
     }
     VorbisMemory(const VorbisMemory&) = delete;
     VorbisMemory& operator=(const VorbisMemory&) = delete;
 
+    static void* Allocate(size_t size) {
+        VorbisMemory* memory = current;
+        if (memory != nullptr && size > kMaxVorbisMemory - memory->held_) {
+            return nullptr;
+        }
+        void* block = calloc(1, size);
+        if (block != nullptr && memory != nullptr) {
+            memory->blocks_.emplace(block, size);
+            memory->held_ += size;
+        }
+        return block;
+    }
+    static void Free(void* block) {
+        if (VorbisMemory* memory = current; memory != nullptr && block != nullptr) {
+            if (const auto it = memory->blocks_.find(block); it != memory->blocks_.end()) {
+                memory->held_ -= it->second;
+                memory->blocks_.erase(it);
+            }
+        }
+        free(block);
+    }
+
   private:
-    std::unordered_set<void*> blocks_;
+    static thread_local VorbisMemory* current;
+    std::unordered_map<void*, size_t> blocks_;
+    size_t held_ = 0;
 };
+
+thread_local VorbisMemory* VorbisMemory::current = nullptr;
 
 }  // namespace
 }  // namespace wf
 
-#define malloc(size) wf::VorbisAllocate(size)
-#define free(block) wf::VorbisFree(block)
+#define malloc(size) wf::VorbisMemory::Allocate(size)
+#define free(block) wf::VorbisMemory::Free(block)
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -206,7 +217,75 @@ std::shared_ptr<AudioClip> DecodeWav(const std::string& bytes, const std::string
     return clip;
 }
 
+// The comment header of an Ogg Vorbis stream: the packet that begins on its second page,
+// as stb_vorbis reads it. Whether the lengths it declares fit inside it and the comments
+// are few. stb_vorbis trusts them: a count whose list it cannot make room for ends in a
+// walk through that missing list.
+bool CommentHeaderFits(const std::string& bytes) {
+    constexpr uint32_t kMaxComments = 4096;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t size = bytes.size();
+    std::string packet;
+    bool whole = false;
+    for (size_t at = 0, page = 1; !whole && at + 27 <= size; ++page) {
+        if (bytes.compare(at, 4, "OggS") != 0) {
+            return false;
+        }
+        const size_t segments = data[at + 26];
+        size_t body = at + 27 + segments;
+        if (body > size) {
+            return false;
+        }
+        for (size_t k = 0; k < segments; ++k) {
+            const size_t length = data[at + 27 + k];
+            if (body + length > size) {
+                return false;
+            }
+            if (page >= 2 && !whole) {
+                packet.append(bytes, body, length);
+                whole = length < 255;
+            }
+            body += length;
+        }
+        at = body;
+    }
+    if (!whole || packet.size() < 7 || packet[0] != 3 || packet.compare(1, 6, "vorbis") != 0) {
+        return false;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(packet.data());
+    size_t at = 7;
+    // A length of what follows it, which must fit in the rest of the packet.
+    const auto length = [&](uint32_t& value) {
+        if (at + 4 > packet.size()) {
+            return false;
+        }
+        value = Le32(p + at);
+        at += 4;
+        return value <= packet.size() - at;
+    };
+    uint32_t vendor = 0;
+    uint32_t count = 0;
+    if (!length(vendor)) {
+        return false;
+    }
+    at += vendor;
+    if (!length(count) || count > kMaxComments) {
+        return false;
+    }
+    for (uint32_t k = 0; k < count; ++k) {
+        uint32_t comment = 0;
+        if (!length(comment)) {
+            return false;
+        }
+        at += comment;
+    }
+    return true;
+}
+
 std::shared_ptr<AudioClip> DecodeVorbis(const std::string& bytes, const std::string& path) {
+    if (!CommentHeaderFits(bytes)) {
+        Fail(path, "cannot be decoded: its Ogg Vorbis comment header is broken");
+    }
     // Declared first, so that it ends after the decoder is closed.
     const VorbisMemory memory;
     int error = 0;

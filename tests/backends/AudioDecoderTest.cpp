@@ -75,12 +75,13 @@ TEST(AudioDecoder, MissingAndBrokenFilesFailNamingTheFile) {
     test::TempDir dir;
     Write(dir.File("noise.ogg"), "this is not a sound file");
     // Streams found by the fuzzer whose set-up breaks off: after a comment the decoder
-    // cannot make room for (it used to free pointers it never set), and after a sparse
-    // codebook (it used to leak its lengths, which the test's leak checker would see).
-    const std::string found = std::string(WF_SOURCE_DIR) + "/fuzz/corpus/audio/";
+    // cannot make room for (it used to free pointers it never set), with more comments
+    // than it can list (it used to walk the missing list), and after a sparse codebook (it
+    // used to leak its lengths, which the test's leak checker would see).
+    const std::string found = std::string(WF_SOURCE_DIR) + "/fuzz/corpus/audio/regress-vorbis-";
     for (const std::string& path :
-         {dir.File("missing.wav"), dir.File("noise.ogg"), found + "regress-vorbis-comment-free.ogg",
-          found + "regress-vorbis-setup-leak.ogg"}) {
+         {dir.File("missing.wav"), dir.File("noise.ogg"), found + "comment-free.ogg",
+          found + "comment-count.ogg", found + "setup-leak.ogg"}) {
         try {
             DecodeAudioFile(path);
             ADD_FAILURE() << path;
