@@ -14,6 +14,7 @@
 #include "platform/Preferences.h"
 #include "platform/Resources.h"
 #include "platform/TextLabel.h"
+#include "platform/UiRect.h"
 #include "scenes/PictureFallback.h"
 #include "scenes/SceneParts.h"
 #include "scenes/ScenePictures.h"
@@ -117,7 +118,7 @@ Template CardTemplate(Engine& engine, Ref<SceneObject> loadingScreen, CardParts 
             // Last, so that it lies over the rest of the card: a veil over the thumbnail
             // and the notice in the open control's place. The directions stay usable.
             SceneObject& overlay = card->AddChild("OutOfReach");
-            overlay.AddChild("Veil").AddComponent<ImageWidget>().color = {0.0f, 0.0f, 0.0f, 0.5f};
+            overlay.AddChild("Veil").AddComponent<UiRect>().background = {0.0f, 0.0f, 0.0f, 0.5f};
             kOutOfReach.AddLabel(overlay, "Label", language);
             spawner.disabledPanel = overlay;
         }
@@ -130,7 +131,7 @@ SceneObject& AddLoadingScreen(Engine& engine, SceneObject& canvas) {
     engine.Guard([&] { language = engine.Prefs().GetString(kLanguagePreference); });
 
     SceneObject& screen = canvas.AddChild("LoadingScreen");
-    screen.AddComponent<ImageWidget>().color = {0.08f, 0.09f, 0.14f, 1.0f};
+    screen.AddComponent<UiRect>().background = {0.08f, 0.09f, 0.14f, 1.0f};
     auto& loading = screen.AddComponent<LoadingScreenBarSystem>();
 
     // Dawn, noon and dusk follow each other while the story loads.

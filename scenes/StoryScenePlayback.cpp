@@ -16,6 +16,7 @@
 #include "platform/Resources.h"
 #include "platform/TextLabel.h"
 #include "platform/TimelinePlayer.h"
+#include "platform/UiRect.h"
 #include "playback/AutoDeactivate.h"
 #include "playback/CharactersManager.h"
 #include "playback/CountDown.h"
@@ -186,9 +187,9 @@ NarrationControls& AddNarrationControls(Engine& engine, SceneObject& canvas,
         const std::string id = file.id;
         SceneObject& slot = bar.AddChild(id);
         SceneObject& element = slot.AddChild("Element");
-        auto& backdrop = element.AddComponent<ImageWidget>();
         // The control wears the character's colour, darkened under white text.
-        backdrop.color = glm::vec4(glm::mix(file.figure.body, glm::vec3(0.0f), 0.45f), 0.95f);
+        element.AddComponent<UiRect>().background =
+            glm::vec4(glm::mix(file.figure.body, glm::vec3(0.0f), 0.45f), 0.95f);
         UiText name;
         for (size_t i = 0; i < name.texts.size(); ++i) {
             name.texts[i] = file.name[i];
@@ -298,8 +299,7 @@ void AddPlayback(Engine& engine, SceneObject& root, const StoryContent& content)
     manager.lipSync = narrationLipSync;
 
     // The bottom bar's backdrop, drawn under its controls.
-    SceneObject& bar = canvas.AddChild("Bar");
-    bar.AddComponent<ImageWidget>().color = {0.06f, 0.07f, 0.10f, 0.86f};
+    canvas.AddChild("Bar").AddComponent<UiRect>().background = {0.06f, 0.07f, 0.10f, 0.86f};
 
     auto& audioLanguage = AddLanguageControl(canvas, "AudioLanguage", kNarration, language);
     audioLanguage.options = {"English", "Português", "Español", "Français"};

@@ -32,9 +32,11 @@ class StoryScenePlaybackTest : public StoryFixture {
         engine().GetServices().audio = &audio;
         engine().GetServices().gallery = &gallery;
         engine().GetServices().frameCapture = &capture;
+        // The shipped characters are read once for every test: decoding their clips is
+        // most of a scene's load.
+        static const StoryContent content = StoryContent::Read(content_.get());
         engine().RegisterScene(1, "Story", [](Engine& e, SceneObject& root) {
             root.AddChild("Canvas");
-            const StoryContent content = StoryContent::ForScene(e);
             AddStorySelection(e, root, content);
             AddPlayback(e, root, content);
         });
