@@ -1,9 +1,42 @@
 #!/bin/sh
-# Sets up the machine, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test.
+# Sets up the machine, builds and runs every test:
+#   desktop  the whole tree with AddressSanitizer and UndefinedBehaviorSanitizer
+#   core     the core alone (no desktop libraries), with the same sanitizers
+#   web      the web build (WebAssembly) in headless Chromium
+#   fuzz     every fuzz harness for a short fixed time
+# With arguments, only the parts named, e.g. ./test.sh web
 set -eu
 cd "$(dirname "$0")"
-tools/setup.sh
-cmake --preset debug >/dev/null
-cmake --build --preset debug
-ctest --preset debug -j "$(nproc)"
+parts="${*:-desktop core web fuzz}"
+
+for part in $parts; do
+  case "$part" in
+    desktop)
+      tools/setup.sh
+      cmake --preset debug >/dev/null
+      cmake --build --preset debug
+      ctest --preset debug -j "$(nproc)"
+      ;;
+    core)
+      tools/setup.sh
+      cmake --preset core >/dev/null
+      cmake --build --preset core
+      ctest --preset core -j "$(nproc)"
+      ;;
+    web)
+      tools/setup.sh
+      tools/setup-web.sh
+      cmake --preset web >/dev/null
+      cmake --build --preset web
+      tests/web/run.sh
+      ;;
+    fuzz)
+      tools/setup.sh
+      tools/fuzz-smoke.sh
+      ;;
+    *)
+      echo "test.sh: no part \"$part\" (desktop, core, web, fuzz)" >&2
+      exit 2
+      ;;
+  esac
+done
