@@ -95,19 +95,19 @@ PicturePtr ScenePictures::Backdrop(int index) {
          {1.0f, 0.86f, 0.62f},
          {0.36f, 0.30f, 0.42f},
          {0.18f, 0.16f, 0.26f},
-         {0.30f, 0.42f}},
+         {0.64f, 0.31f}},
         {{0.22f, 0.48f, 0.78f},
          {0.70f, 0.86f, 0.94f},
          {1.0f, 0.98f, 0.86f},
          {0.32f, 0.52f, 0.50f},
          {0.16f, 0.34f, 0.30f},
-         {0.68f, 0.72f}},
+         {0.82f, 0.84f}},
         {{0.14f, 0.10f, 0.30f},
          {0.86f, 0.42f, 0.36f},
          {1.0f, 0.72f, 0.42f},
          {0.30f, 0.18f, 0.32f},
          {0.12f, 0.08f, 0.18f},
-         {0.62f, 0.40f}},
+         {0.24f, 0.30f}},
     };
     static const auto make = [](const Palette& pal) {
         return Make("Backdrop", 144, 256, [pal](glm::vec2 p) {
@@ -123,7 +123,8 @@ PicturePtr ScenePictures::Backdrop(int index) {
             const float nearHill =
                 0.22f + 0.06f * std::sin(p.x * 4.0f + 2.1f) + 0.02f * std::sin(p.x * 13.0f);
             c = glm::mix(c, pal.near, Inside(p.y - nearHill, 0.006f));
-            return glm::vec4(c, 1.0f);
+            // Kept dim: white text lies over it.
+            return glm::vec4(c * 0.72f, 1.0f);
         });
     };
     static const PicturePtr pictures[3] = {make(kPalettes[0]), make(kPalettes[1]),

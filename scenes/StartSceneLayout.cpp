@@ -180,9 +180,10 @@ void LayOutStartScene(Engine& engine, SceneObject& root) {
         At(o, "Title", [](SceneObject& t) {
             Text(UiRect::Row(t, 588, 48, 40), kSecondary, Align::Center);
             if (auto* label = t.GetComponent<TextLabel>()) {
-                label->color = kMuted;
+                label->color = {1.0f, 1.0f, 1.0f, 0.85f};
             }
         });
+        At(o, "BarTrack", [](SceneObject& b) { UiRect::Row(b, 668, 20, 96).cornerRadius = 10.0f; });
         At(o, "Bar", [](SceneObject& b) {
             UiRect& bar = UiRect::Row(b, 668, 20, 96);
             bar.pivot = {0.0f, 0.5f};

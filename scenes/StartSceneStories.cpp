@@ -157,6 +157,8 @@ SceneObject& AddLoadingScreen(Engine& engine, SceneObject& canvas) {
     storyThumbnail.AddComponent<PictureFallback>().picture = ScenePictures::Placeholder();
     AddLabel(screen, "StoryName");
     kLoading.AddLabel(screen, "Title", language);
+    // The bar fills its track from the left.
+    screen.AddChild("BarTrack").AddComponent<UiRect>().background = {1.0f, 1.0f, 1.0f, 0.18f};
     SceneObject& bar = screen.AddChild("Bar");
     bar.AddComponent<ImageWidget>().color = {0.95f, 0.75f, 0.3f, 1.0f};
     bar.SetLocalScale({0.0f, 0.9f, 1.0f});
