@@ -1,12 +1,17 @@
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 
 #include <fmt/format.h>
+#include <simdjson.h>
 #include <nlohmann/json.hpp>
 
 #include "app/TextChange.h"
@@ -39,6 +44,106 @@ void BM_ImportStoriesList(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ImportStoriesList)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Today's way and the importer's way for text it does not take fast: the JSON tree and
+// the object mapper.
+void BM_ImportStoriesListThroughTree(benchmark::State& state) {
+    const std::string& text = bench::CatalogueText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto stories = JSONImporter::ImportStoriesListThroughTree(text);
+        benchmark::DoNotOptimize(stories.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ImportStoriesListThroughTree)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+
+// Baseline: simdjson's own tree (its DOM), parsed from a padded copy made once.
+void BM_ParseOnlySimdjsonTree(benchmark::State& state) {
+    const simdjson::padded_string text(bench::CatalogueText(static_cast<int>(state.range(0))));
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(text).get(root)) {
+            state.SkipWithError("simdjson refused the catalogue");
+            break;
+        }
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseOnlySimdjsonTree)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Baseline: simdjson's on-demand walk over every story member, reading each string where
+// it lies and nothing into records (the reader does this and makes the records).
+void BM_WalkOnlySimdjsonOnDemand(benchmark::State& state) {
+    const simdjson::padded_string text(bench::CatalogueText(static_cast<int>(state.range(0))));
+    simdjson::ondemand::parser parser;
+    for (auto _ : state) {
+        size_t strings = 0;
+        simdjson::ondemand::document doc = parser.iterate(text);
+        for (auto story : doc.get_array()) {
+            for (auto field : story.get_object()) {
+                simdjson::ondemand::value value = field.value();
+                if (value.type() == simdjson::ondemand::json_type::object) {
+                    for (auto text : value.get_object()) {
+                        strings += text.value().get_raw_json_string().error() ? 0 : 1;
+                    }
+                } else {
+                    strings += value.get_raw_json_string().error() ? 0 : 1;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(strings);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_WalkOnlySimdjsonOnDemand)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+
+// The resident memory an import adds at its peak, as a multiple of the text's size (the
+// text itself not counted): the kernel's high-water mark, reset before each import.
+long StatusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) {
+            return std::stol(line.substr(std::strlen(field)));
+        }
+    }
+    return -1;
+}
+
+template <typename Import>
+double PeakOverText(Import import, const std::string& text) {
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = StatusKb("VmRSS:");
+    const auto stories = import(text);
+    const long peak = StatusKb("VmHWM:");
+    benchmark::DoNotOptimize(stories.data());
+    return static_cast<double>(peak - before) * 1024.0 / static_cast<double>(text.size());
+}
+
+void BM_ImportPeakMemory(benchmark::State& state) {
+    const std::string& text = bench::CatalogueText(static_cast<int>(state.range(0)));
+    double fast = 0;
+    double tree = 0;
+    for (auto _ : state) {
+        fast = PeakOverText(&JSONImporter::ImportStoriesList, text);
+        tree = PeakOverText(&JSONImporter::ImportStoriesListThroughTree, text);
+    }
+    state.counters["reader_x_text"] = fast;
+    state.counters["tree_x_text"] = tree;
+    state.counters["text_MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_ImportPeakMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Baseline: the bare parse of the same text into a JSON tree (the tree the importer reads).
 void BM_ParseOnlyOrderedTree(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "catalogue/JSONImporter.h"
 
 #include "app/LanguageCode.h"
+#include "catalogue/CatalogueReader.h"
 #include "catalogue/SubtitlesJSON.h"
 #include "platform/Preferences.h"
 
@@ -48,7 +49,7 @@ void ReadTranslationMember(const Json& entry, const char* key, Translation& out)
         if (!text.is_string()) {
             throw PlatformError(std::string("\"") + key + "\" \"" + code + "\" must be a string");
         }
-        out[code] = text.get<std::string>();
+        out.Set(code, text.get_ref<const std::string&>());
     }
 }
 
@@ -80,6 +81,14 @@ void from_json(const Json& entry, StoriesList::Story& story) {
 }
 
 std::vector<JSONImporter::StoryPtr> JSONImporter::ImportStoriesList(std::string_view json) {
+    if (auto stories = CatalogueReader::Read(json)) {
+        return std::move(*stories);
+    }
+    return ImportStoriesListThroughTree(json);
+}
+
+std::vector<JSONImporter::StoryPtr> JSONImporter::ImportStoriesListThroughTree(
+    std::string_view json) {
     const Json array = ParseJson(json, "story catalogue");
     if (!array.is_array()) {
         throw PlatformError("The story catalogue is not a JSON array of stories");

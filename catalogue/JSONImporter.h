@@ -24,8 +24,13 @@ class JSONImporter {
     using StoryPtr = StoriesList::StoryPtr;
 
     // All entries, each made with its values at creation, filled from the members its
-    // entry carries, then set to disabled and without a distance.
+    // entry carries, then set to disabled and without a distance. Read by the catalogue
+    // reader in one pass; text it does not take goes through the tree (below), which
+    // names what is wrong.
     static std::vector<StoryPtr> ImportStoriesList(std::string_view json);
+    // The same through the JSON tree and the object mapper: the records are the same, the
+    // time and memory several times more. Failures are reported from here.
+    static std::vector<StoryPtr> ImportStoriesListThroughTree(std::string_view json);
     // The entries whose City is not exactly "Everywhere" (an entry without City passes).
     static std::vector<StoryPtr> ImportStoriesWithLocation(std::string_view json);
     // The entries whose City is exactly "Everywhere".

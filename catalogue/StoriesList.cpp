@@ -35,8 +35,8 @@ std::string StoriesList::Story::InLanguage(const Translation& map, const std::st
     WarnOnce(log, "language:" + language,
              "Story " + StoryId + " has no text for the language \"" + language + "\"; showing " +
                  (fallback == map.end() ? std::string("no text")
-                                        : "the \"" + fallback->first + "\" text"));
-    return fallback == map.end() ? std::string() : fallback->second;
+                                        : "the \"" + std::string(fallback->first) + "\" text"));
+    return fallback == map.end() ? std::string() : std::string(fallback->second);
 }
 
 // --- StoriesList ---------------------------------------------------------------------

@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 ./install-packages.sh \
   build-essential cmake ninja-build ccache pkg-config \
-  nlohmann-json3-dev libglm-dev libfmt-dev libfast-float-dev \
+  nlohmann-json3-dev libglm-dev libfmt-dev libfast-float-dev libsimdjson-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libstb-dev libspng-dev \
   libgps-dev gpsd gpsd-clients \

@@ -89,9 +89,9 @@ inline StoriesList::StoryPtr MakeStory(const std::string& id, float distance = -
     s->Longitude = "10.003";
     s->City = "Somewhere";
     for (const char* code : {"en", "pt", "es", "fr", "it"}) {
-        s->StoryName[code] = std::string("Name ") + id + " " + code;
-        s->CharacterName[code] = std::string("Character ") + id + " " + code;
-        s->Description[code] = std::string("About ") + id + " " + code;
+        s->StoryName.Set(code, std::string("Name ") + id + " " + code);
+        s->CharacterName.Set(code, std::string("Character ") + id + " " + code);
+        s->Description.Set(code, std::string("About ") + id + " " + code);
     }
     s->distance = distance;
     s->isDisabled = disabled;
