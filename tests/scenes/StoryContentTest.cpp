@@ -47,13 +47,16 @@ TEST(StoryContentTest, ReadsTheShippedCharactersWithTheirFilesReportingEachStep)
 class AuthoredContentTest : public StoryFixture {
   protected:
     AuthoredContentTest() : folder(temp_.File("content")) {
-        folder.Write(
-            "Catalogue/stories.json",
-            "[" +
-                ContentFolder::Story("TST01", "Tess Square", "Tess, the guide", "38.7075",
-                                     "-9.1364") +
-                "," + ContentFolder::Story("BRK01", "Broken Bridge", "Bea", "38.7", "-9.1") + "," +
-                ContentFolder::Story("MIS01", "Missing Mill", "Mo", "38.7", "-9.1") + "]");
+        // Built by appending: GCC 12 at -O3 warns wrongly about "[" + a temporary string.
+        std::string catalogue = "[";
+        catalogue +=
+            ContentFolder::Story("TST01", "Tess Square", "Tess, the guide", "38.7075", "-9.1364");
+        catalogue += ",";
+        catalogue += ContentFolder::Story("BRK01", "Broken Bridge", "Bea", "38.7", "-9.1");
+        catalogue += ",";
+        catalogue += ContentFolder::Story("MIS01", "Missing Mill", "Mo", "38.7", "-9.1");
+        catalogue += "]";
+        folder.Write("Catalogue/stories.json", catalogue);
         folder.Write("Characters/TST.json", ContentFolder::Character("TST", "Tess"));
         folder.WriteCharacterFiles("TST", "Hello, I am Tess.", 2.0);
         std::filesystem::remove(folder.Path("Narration/TST_fr.wav"));
