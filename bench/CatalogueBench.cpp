@@ -265,8 +265,37 @@ class StartScene {
     StoriesList* list_ = nullptr;
 };
 
-// Re-ordering with the rebuild of every card from the start scene's template, and the frame
-// that removes the old cards and starts the new ones.
+// Re-ordering alone: measuring, sorting and filling the start scene's cards anew, from a
+// place a metre further each time (most cards change story: the stories lie closer
+// together than that).
+void BM_OrderByLocation(benchmark::State& state) {
+    StartScene scene(static_cast<int>(state.range(0)), 0);
+    float drift = 0.0f;
+    for (auto _ : state) {
+        drift += 1e-5f;
+        scene.List().OrderByLocation({38.72f + drift, -9.15f});
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OrderByLocation)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The app's own case: the location component reads the position once, so every
+// re-ordering after the first measures from the same place and finds the same order.
+void BM_OrderByLocationSamePosition(benchmark::State& state) {
+    StartScene scene(static_cast<int>(state.range(0)), 0);
+    for (auto _ : state) {
+        scene.List().OrderByLocation({38.72f, -9.15f});
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OrderByLocationSamePosition)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+
+// Re-ordering and the frame after it (where cards made anew would be started and the old
+// ones removed); BM_StartSceneFrame is the same frame without a re-ordering.
 void BM_OrderByLocationWithRebuild(benchmark::State& state) {
     StartScene scene(static_cast<int>(state.range(0)), 0);
     float drift = 0.0f;

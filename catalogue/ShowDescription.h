@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "catalogue/StoriesList.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
@@ -21,6 +23,12 @@ class ShowDescription : public Component {
 
     // Fills the panel from `story` in the language of the preference "Language".
     void Show();
+
+  private:
+    // What the labels were last filled with: the same story in the same language leaves
+    // them as they are (the stories list fills its cards again at every re-ordering).
+    StoriesList::StoryPtr shownStory_;
+    std::string shownLanguage_;
 };
 
 }  // namespace wf

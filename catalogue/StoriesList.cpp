@@ -25,6 +25,11 @@ void StoriesList::Story::WarnOnce(Log& log, const std::string& key,
 
 std::string StoriesList::Story::InLanguage(const Translation& map, const std::string& language,
                                            Log& log) const {
+    return std::string(TextIn(map, language, log));
+}
+
+std::string_view StoriesList::Story::TextIn(const Translation& map, const std::string& language,
+                                            Log& log) const {
     if (const auto it = map.find(language); it != map.end()) {
         return it->second;
     }
@@ -36,7 +41,7 @@ std::string StoriesList::Story::InLanguage(const Translation& map, const std::st
              "Story " + StoryId + " has no text for the language \"" + language + "\"; showing " +
                  (fallback == map.end() ? std::string("no text")
                                         : "the \"" + std::string(fallback->first) + "\" text"));
-    return fallback == map.end() ? std::string() : std::string(fallback->second);
+    return fallback == map.end() ? std::string_view() : std::string_view(fallback->second);
 }
 
 // --- StoriesList ---------------------------------------------------------------------
@@ -153,17 +158,44 @@ void StoriesList::OrderByLocation(glm::vec2 location) {
     // Equal distances keep catalogue order.
     std::stable_sort(order.begin(), order.end(),
                      [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-    Owner().DestroyChildren();
-    for (const Keyed& k : order) {
-        SpawnStory(stories[k.index]);
+    // The cards there are, first to last, take the stories nearest first: each is filled
+    // anew as a fresh card from the template would be, without making its objects again
+    // (a card's tree is the costly part of a re-ordering). Cards are made only for stories
+    // beyond them, and a child that is no card, or one too many, goes.
+    std::vector<StoryUISpawner*> cards;
+    cards.reserve(order.size());
+    for (const auto& child : Owner().Children()) {
+        if (child->Destroyed()) {
+            continue;
+        }
+        auto* card = child->GetComponent<StoryUISpawner>();
+        if (card == nullptr || cards.size() == order.size()) {
+            child->Destroy();
+        } else {
+            cards.push_back(card);
+        }
+    }
+    for (size_t i = 0; i < order.size(); ++i) {
+        const StoryPtr& story = stories[order[i].index];
+        if (i < cards.size()) {
+            BindCard(*cards[i], story);
+        } else {
+            SpawnStory(story);
+        }
     }
 }
 
 void StoriesList::SpawnStory(const StoryPtr& story) {
     SceneObject& card = GetEngine().Instantiate(storyTemplate, Owner());
+    BindCard(card.RequireComponent<StoryUISpawner>(), story);
+}
+
+void StoriesList::BindCard(StoryUISpawner& card, const StoryPtr& story) {
     // Cards are named after their story, so they can be addressed as children of the list.
-    card.SetName(story->StoryId);
-    card.RequireComponent<StoryUISpawner>().Spawn(story);
+    if (card.Owner().Name() != story->StoryId) {
+        card.Owner().SetName(story->StoryId);
+    }
+    card.Spawn(story);
 }
 
 }  // namespace wf

@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -16,6 +17,7 @@ namespace wf {
 
 class Log;
 class OpenMaps;
+class StoryUISpawner;
 
 // The start scene's list of story cards. At start it imports the catalogue and makes one
 // card per story, in catalogue order, every story disabled and without a distance. Once
@@ -45,6 +47,9 @@ class StoriesList : public Component {
         // empty language) gives its "en" text, else any text it has, else empty text; the
         // first time a story falls back for a language it logs one warning.
         std::string InLanguage(const Translation& map, const std::string& language, Log& log) const;
+        // The same as a view into the map's text (no copy), for labels that take it.
+        std::string_view TextIn(const Translation& map, const std::string& language,
+                                Log& log) const;
         // Logs a warning the first time it is asked for `key` on this record, so a problem
         // of the content is reported once, not on every re-ordering.
         void WarnOnce(Log& log, const std::string& key, const std::string& message) const;
@@ -64,7 +69,8 @@ class StoriesList : public Component {
     float sortTimer = 0.0f;
 
     // Measures every story from `location` (latitude, longitude in degrees), marks the
-    // stories out of reach and rebuilds the cards nearest first.
+    // stories out of reach and fills the cards anew nearest first: the cards there are
+    // keep their objects and take their new stories.
     void OrderByLocation(glm::vec2 location);
     // Makes one card for a record after the list's existing children.
     void SpawnStory(const StoryPtr& story);
@@ -77,6 +83,10 @@ class StoriesList : public Component {
   protected:
     void OnStart() override;
     void OnUpdate() override;
+
+  private:
+    // Names a card after its story and fills it.
+    static void BindCard(StoryUISpawner& card, const StoryPtr& story);
 };
 
 }  // namespace wf

@@ -12,6 +12,16 @@
 
 namespace wf {
 
+namespace {
+// A card is filled again at every re-ordering: the label keeps its memory and is left
+// alone when the text is the same.
+void SetLabel(TextLabel& label, std::string_view text) {
+    if (label.text != text) {
+        label.text.assign(text);
+    }
+}
+}  // namespace
+
 std::string StoryUISpawner::DistanceText(float kilometres) {
     if (kilometres < 0.0f) {
         return "No GPS";
@@ -33,23 +43,10 @@ void StoryUISpawner::Spawn(StoriesList::StoryPtr record) {
         return;
     }
     const std::string language = engine.Prefs().GetString(kLanguagePreference);
+    std::string distanceText = DistanceText(story->distance);
 
-    if (storySceneData) {
-        storySceneData->story = story;
-    }
-    if (disabledPanel) {
-        disabledPanel->SetShown(story->isDisabled);
-    }
-    if (distance) {
-        distance->SetText(DistanceText(story->distance));
-    }
-    if (storyName) {
-        storyName->SetText(story->InLanguage(story->StoryName, language, log));
-    }
-    if (characterName) {
-        characterName->SetText(story->InLanguage(story->CharacterName, language, log));
-    }
-    if (image) {
+    // The picture for the thumbnail, or nullptr (the log line is written in any case).
+    auto loadThumbnail = [&]() -> PicturePtr {
         const std::string path = "Thumbnail/" + story->StoryId;
         log.Info(path);
         if (!IsSafeThumbnailId(story->StoryId)) {
@@ -57,25 +54,73 @@ void StoryUISpawner::Spawn(StoriesList::StoryPtr record) {
                             "Story id \"" + story->StoryId +
                                 "\" cannot name a thumbnail (it has \"..\", a slash, a "
                                 "backslash or a NUL); no picture is shown");
-            image->picture = nullptr;
-        } else {
-            // A broken picture file costs the card its thumbnail, not the rest of the card.
-            try {
-                image->picture = engine.GetResources().LoadPicture(path);
-            } catch (const std::exception& e) {
-                image->picture = nullptr;
-                story->WarnOnce(log, "thumbnail", e.what());
+            return nullptr;
+        }
+        // A broken picture file costs the card its thumbnail, not the rest of the card.
+        try {
+            return engine.GetResources().LoadPicture(path);
+        } catch (const std::exception& e) {
+            story->WarnOnce(log, "thumbnail", e.what());
+            return nullptr;
+        }
+    };
+
+    // The same story, language, distance text and state as the last fill: the card shows
+    // all of it already, but for a thumbnail that was missing, which is looked for again.
+    if (filled_ && story == shownStory_ && language == shownLanguage_ &&
+        distanceText == shownDistance_ && story->isDisabled == shownDisabled_) {
+        if (hasImage_) {
+            if (shownPicture_) {
+                log.Info("Thumbnail/" + story->StoryId);
+            } else if (PicturePtr found = loadThumbnail()) {
+                if (ImageWidget* picture = image.Get()) {
+                    picture->picture = found;
+                }
+                shownPicture_ = std::move(found);
             }
         }
+        return;
     }
-    if (description) {
-        description->story = story;
-        description->Show();
+
+    // Each reference is taken once: a card is filled again at every re-ordering.
+    if (LoadStoryScene* open = storySceneData.Get(); open != nullptr && open->story != story) {
+        open->story = story;
     }
-    if (directions) {
-        directions->lat = story->Latitude;
-        directions->lon = story->Longitude;
+    if (SceneObject* panel = disabledPanel.Get()) {
+        panel->SetShown(story->isDisabled);
     }
+    if (TextLabel* label = distance.Get()) {
+        SetLabel(*label, distanceText);
+    }
+    if (!filled_ || story != shownStory_ || language != shownLanguage_) {
+        if (TextLabel* label = storyName.Get()) {
+            SetLabel(*label, story->TextIn(story->StoryName, language, log));
+        }
+        if (TextLabel* label = characterName.Get()) {
+            SetLabel(*label, story->TextIn(story->CharacterName, language, log));
+        }
+    }
+    ImageWidget* picture = image.Get();
+    if (picture != nullptr) {
+        picture->picture = loadThumbnail();
+    }
+    if (ShowDescription* panel = description.Get()) {
+        if (panel->story != story) {
+            panel->story = story;
+        }
+        panel->Show();
+    }
+    if (OpenMaps* link = directions.Get()) {
+        link->lat = story->Latitude;
+        link->lon = story->Longitude;
+    }
+    filled_ = true;
+    shownStory_ = story;
+    shownLanguage_ = language;
+    shownDistance_ = std::move(distanceText);
+    shownDisabled_ = story->isDisabled;
+    hasImage_ = picture != nullptr;
+    shownPicture_ = picture != nullptr ? picture->picture : nullptr;
 }
 
 }  // namespace wf

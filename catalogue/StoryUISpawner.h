@@ -37,6 +37,20 @@ class StoryUISpawner : public Component {
     // Whether a story id can name a thumbnail: no "..", slash, backslash or NUL, so the
     // resource path stays inside the thumbnails.
     static bool IsSafeThumbnailId(const std::string& storyId);
+
+  private:
+    // What the card was last filled with. The stories list fills its cards again at every
+    // re-ordering, mostly with the stories they show, and with the position read once,
+    // mostly with what they show already: then only the log line is written again, and
+    // a card touches little of its memory (10,000 cards are far more than a cache).
+    // A thumbnail that was missing is looked for again, as it may have been installed.
+    StoriesList::StoryPtr shownStory_;
+    std::string shownLanguage_;
+    std::string shownDistance_;
+    bool shownDisabled_ = false;
+    bool hasImage_ = false;
+    PicturePtr shownPicture_;
+    bool filled_ = false;
 };
 
 }  // namespace wf

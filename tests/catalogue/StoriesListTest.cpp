@@ -7,6 +7,8 @@
 #include "catalogue/OpenMaps.h"
 #include "catalogue/StoriesList.h"
 #include "catalogue/StoryUISpawner.h"
+#include "platform/ImageWidget.h"
+#include "platform/Log.h"
 #include "tests/catalogue/CatalogueFixture.h"
 
 namespace wf {
@@ -32,6 +34,8 @@ class StoriesListTest : public test::CatalogueFixture {
             s.distance = card->AddChild("Distance").AddComponent<TextLabel>();
             s.storyName = card->AddChild("StoryName").AddComponent<TextLabel>();
             s.disabledPanel = card->AddChild("OutOfReach");
+            // A filled card logs its thumbnail's path: the count of fills.
+            s.image = card->AddChild("Thumbnail").AddComponent<ImageWidget>();
             return card;
         };
         return list;
@@ -159,13 +163,86 @@ TEST_F(StoriesListTest, DistancesAndThreshold) {
 TEST_F(StoriesListTest, RebuildsOnceEverySortInterval) {
     location_.position = {45.0f, 10.0f};
     auto& list = MakeList(Catalogue({StoryJson("A", "45", "10"), StoryJson("B", "45", "10.001")}));
+    auto fills = [this] { return log().Count(LogLevel::Info, "Thumbnail/A"); };
     StepSeconds(59);
-    EXPECT_EQ(cardsMade_, 2 * 2);  // the first cards and the first re-ordering
+    EXPECT_EQ(fills(), 2u);  // the first cards and the first re-ordering
     StepSeconds(2);
-    EXPECT_EQ(cardsMade_, 2 * 3);
+    EXPECT_EQ(fills(), 3u);
     StepSeconds(121);
-    EXPECT_EQ(cardsMade_, 2 * 5);
+    EXPECT_EQ(fills(), 5u);
     EXPECT_EQ(list.Owner().ChildCount(), 2u);
+    // Each re-ordering fills the cards there are; none is made again.
+    EXPECT_EQ(cardsMade_, 2);
+}
+
+TEST_F(StoriesListTest, ReOrderingRefillsTheCardsThereAreInTheNewOrder) {
+    location_.position = {45.0f, 10.0f};
+    auto& list = MakeList(
+        Catalogue({StoryJson("FAR", "45.0", "10.01"), StoryJson("NEAR", "45.002", "10.003"),
+                   StoryJson("HERE", "45.0", "10.0")}));
+    StepFrames(1);
+    std::vector<const SceneObject*> objects;
+    for (const auto& child : list.Owner().Children()) {
+        objects.push_back(child.get());
+    }
+    StepFrames(2);
+    // The same three objects, named, filled and shown as fresh cards of their new stories.
+    ASSERT_EQ(list.Owner().ChildCount(), 3u);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        EXPECT_EQ(list.Owner().Children()[i].get(), objects[i]) << i;
+    }
+    EXPECT_EQ(Cards(list), (std::vector<Card>{{"HERE", "0.00 km", false},
+                                              {"NEAR", "0.30 km", false},
+                                              {"FAR", "0.79 km", true}}));
+    const auto& first = list.Owner().Child(0).RequireComponent<StoryUISpawner>();
+    EXPECT_EQ(first.story, list.stories[2]);
+    EXPECT_EQ(first.storyName->text, "Name HERE en");
+    EXPECT_EQ(log().Count(LogLevel::Info, "Thumbnail/HERE"), 2u);
+
+    // Fewer stories than cards: the cards left over go; more: cards are made for them.
+    list.stories.pop_back();
+    list.OrderByLocation({45.0f, 10.0f});
+    StepFrames(1);
+    EXPECT_EQ(CardIds(list), (std::vector<std::string>{"NEAR", "FAR"}));
+    list.stories.push_back(test::MakeStory("NEW"));
+    list.stories.push_back(test::MakeStory("NEWER"));
+    list.OrderByLocation({45.0f, 10.0f});
+    StepFrames(1);
+    EXPECT_EQ(CardIds(list), (std::vector<std::string>{"NEAR", "NEW", "NEWER", "FAR"}));
+    EXPECT_EQ(cardsMade_, 3 + 2);
+}
+
+// A refilled card holding the same story shows what a fresh card would: the language of
+// the moment, the distance of the moment, and a thumbnail installed since the last time.
+TEST_F(StoriesListTest, ARefilledCardShowsWhatAFreshCardWould) {
+    location_.position = {45.0f, 10.0f};
+    auto& list = MakeList(Catalogue({StoryJson("A", "45.0", "10.0")}));
+    StepFrames(2);
+    const auto& card = list.Owner().Child(0).RequireComponent<StoryUISpawner>();
+    EXPECT_EQ(card.storyName->text, "Name A en");
+    EXPECT_FALSE(card.image->picture);
+
+    // From the same place: the thumbnail installed since, then the language changed.
+    resources_.pictures["Thumbnail/A"] = test::SolidPicture("A");
+    list.OrderByLocation({45.0f, 10.0f});
+    ASSERT_TRUE(card.image->picture);
+    EXPECT_EQ(card.image->picture->name, "A");
+    SetLanguage("fr");
+    list.OrderByLocation({45.0f, 10.0f});
+    EXPECT_EQ(card.storyName->text, "Name A fr");
+    // From another place: the new distance.
+    list.OrderByLocation({45.001f, 10.0f});
+    EXPECT_EQ(card.distance->text, "0.11 km");
+
+    // Nothing has changed: still one thumbnail line per card and re-ordering.
+    const size_t lines = log().Count(LogLevel::Info, "Thumbnail/A");
+    list.OrderByLocation({45.001f, 10.0f});
+    EXPECT_EQ(log().Count(LogLevel::Info, "Thumbnail/A"), lines + 1);
+    EXPECT_EQ(card.storyName->text, "Name A fr");
+    EXPECT_EQ(card.image->picture->name, "A");
+    // Out of reach from further away.
+    list.OrderByLocation({46.0f, 10.0f});
+    EXPECT_TRUE(card.disabledPanel->ShownSelf());
 }
 
 TEST_F(StoriesListTest, UnreadableCoordinatesGoLastOutOfReachWithOneWarningEach) {
