@@ -1,5 +1,6 @@
 #include "backends/AudioDecoder.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -200,6 +201,10 @@ std::shared_ptr<AudioClip> DecodeWav(const std::string& bytes, const std::string
         if (floats) {
             const uint32_t u = Le32(p);
             std::memcpy(&v, &u, sizeof v);
+            // An infinity or NaN would reach the mixer and the lip-sync's level as it is.
+            if (!std::isfinite(v)) {
+                Fail(path, "is a WAV file with a sample that is not a number");
+            }
         } else if (bits == 8) {
             v = (static_cast<float>(p[0]) - 128.0f) / 128.0f;
         } else if (bits == 16) {

@@ -163,10 +163,14 @@ void CheckNextStart(const Options& options, const PhoneFolder& phone, const std:
         }
     }
     const auto files = phone.Snapshot();
+    // A listed entry is one of the album's pictures by its name (not a temporary, however
+    // whole its bytes) and by its content.
     for (const std::string& name : listed) {
-        const auto it = files.find(phone.AlbumPath() + "/" + name);
-        if ((it == files.end() || !PhoneFolder::WholePicture(it->second)) &&
-            tally.albumNonPictures.insert(name).second) {
+        const std::string path = phone.AlbumPath() + "/" + name;
+        const auto it = files.find(path);
+        const bool picture = it != files.end() && PhoneFolder::Strangers({*it}).empty() &&
+                             PhoneFolder::WholePicture(it->second);
+        if (!picture && tally.albumNonPictures.insert(name).second) {
             Report("the gallery lists a non-picture", name);
         }
     }
@@ -177,7 +181,7 @@ void CheckNextStart(const Options& options, const PhoneFolder& phone, const std:
     }
 }
 
-// One kind of writes: a full run first (it makes the files and measures how long the
+// One kind of writes: full runs first (they make the files and measure how long the
 // writes take), then `runs` runs killed at a random moment of their writes.
 bool RunKind(const Options& options, const std::string& kind, const std::string& writerText,
              int runs, std::mt19937& random, Tally& tally) {
@@ -190,28 +194,31 @@ bool RunKind(const Options& options, const std::string& kind, const std::string&
     const std::vector<std::string> writerArgs = {options.wayfable, "run", writer, "--device",
                                                  phone.Root()};
 
-    const auto begin = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point writing;
-    std::chrono::steady_clock::time_point written;
-    {
-        ChildProcess full(writerArgs, folder + "/writer.stderr");
-        if (!full.WaitForLine("== tick", kStepTimeout)) {
+    // Two full runs: the first is the phone's first run, the second times the writes of
+    // the runs that are killed.
+    double window = 0.0;
+    double startUp = 0.0;
+    for (int full = 0; full < 2; ++full) {
+        const auto begin = std::chrono::steady_clock::now();
+        ChildProcess run(writerArgs, folder + "/writer.stderr");
+        if (!run.WaitForLine("== tick", kStepTimeout)) {
             std::fprintf(stderr, "crash test: the %s writer never reached its writes (see %s)\n",
                          kind.c_str(), (folder + "/writer.stderr").c_str());
             return false;
         }
-        writing = std::chrono::steady_clock::now();
-        const bool done = full.WaitForLine("== done", kStepTimeout);
-        written = std::chrono::steady_clock::now();
-        if (const int status = full.Wait(); status != 0 || !done) {
+        const auto writing = std::chrono::steady_clock::now();
+        const bool done = run.WaitForLine("== done", kStepTimeout);
+        const auto written = std::chrono::steady_clock::now();
+        if (const int status = run.Wait(); status != 0 || !done) {
             std::fprintf(stderr, "crash test: the %s writer ended with status %d (see %s)\n",
                          kind.c_str(), status, (folder + "/writer.stderr").c_str());
             return false;
         }
+        window = std::chrono::duration<double>(written - writing).count();
+        startUp = std::chrono::duration<double>(writing - begin).count();
     }
-    const double window = std::chrono::duration<double>(written - writing).count();
     std::printf("%s: the writes of a full run take %.2f s (start-up %.2f s)\n", kind.c_str(),
-                window, std::chrono::duration<double>(writing - begin).count());
+                window, startUp);
     std::uniform_real_distribution<double> moment(0.0, window);
 
     for (int run = 0; run < runs; ++run) {
@@ -264,6 +271,8 @@ bool ParseArgs(int argc, char** argv, Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Line by line, so that a long run shows its progress in a log.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Options options;
     try {
         if (!ParseArgs(argc, argv, options)) {
