@@ -10,12 +10,18 @@
 namespace wf {
 
 // The photo gallery of a desktop: albums are folders under "<pictures root>/DCIM". A save
-// captures the frame at once, then writes "<stem>_<n>_<dd-MM-yy>.png" one frame later as a
-// timed operation of the engine (through a hidden temporary sibling renamed into place, so
-// the gallery never sees a torn file) and raises the notification once the file is
-// complete. A save that the engine's end cuts short is written as the engine ends.
+// captures the frame at once and writes "<stem>_<n>_<dd-MM-yy>.png" (through a hidden
+// temporary sibling renamed into place, so the gallery never sees a torn file); one frame
+// later, as a timed operation of the engine, it completes and raises the notification. A
+// save that the engine's end cuts short is completed as the engine ends.
 // The counter n lives in the preference store and counts the pictures written: a save
 // that fails leaves it as it was; the date is the clock service's local date.
+//
+// Threads: where the build has them (kThreadsAvailable), the PNG encoding and the file's
+// write run on a worker started by Save, which touches only the captured picture and the
+// file; everything else (the counter, SavedFiles, OnWritten, the notification) happens on
+// the engine's thread when the save completes, which waits for the worker if it is not
+// done one frame after the shot. Without threads (the web) the frame after does it all.
 //
 // The gallery must outlive the engines it saves for (the host owns both).
 class DesktopGallery : public GallerySaver {
@@ -57,10 +63,18 @@ class DesktopGallery : public GallerySaver {
     // the file on (the web offers it to the user) does it here.
     virtual void OnWritten(Engine& /*engine*/, const std::string& /*path*/,
                            const std::string& /*png*/) {}
+    // The file's bytes for a captured picture: EncodePng. Runs on the save's worker.
+    virtual std::string Encode(const Picture& picture) const { return EncodePng(picture); }
 
   private:
-    void Write(Engine& engine, PicturePtr picture, const std::string& path, const std::string& key,
-               long long number, bool notify) noexcept;
+    // What the encoding and the write came to: the file's bytes, or the failure.
+    struct Encoded {
+        std::string png;
+        std::string error;
+    };
+    Encoded EncodeAndWrite(const Picture& picture, const std::string& path) const noexcept;
+    void Finish(Engine& engine, Encoded written, const std::string& path, const std::string& key,
+                long long number, bool notify) noexcept;
 
     std::string root_;
     Event<> finished_;

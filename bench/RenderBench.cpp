@@ -1,11 +1,14 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "backends/ContentResources.h"
+#include "backends/DesktopGallery.h"
 #include "backends/DiskFileSystem.h"
 #include "backends/FilePreferences.h"
 #include "backends/GlHeadlessContext.h"
@@ -123,6 +126,61 @@ void BM_RenderEmptyFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RenderEmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The frames of a screenshot at 30 fps with the renderer drawing every frame, as a window
+// does: range 0 an ordinary frame, 1 the frame whose control takes the photo (it draws the
+// scene once more without the interface for the picture), 2 the frame after it, begun a
+// frame's time after the photo's (where the save completes; the encoding runs on a worker
+// from the moment of the shot).
+void BM_StorySceneScreenshotFrames(benchmark::State& state) {
+    GlRenderer* renderer = SharedRenderer();
+    if (renderer == nullptr) {
+        state.SkipWithError("no OpenGL ES context on this machine");
+        return;
+    }
+    Phone phone;
+    phone.OpenNearestStory();
+    Engine& engine = phone.GetEngine();
+    const std::filesystem::path pictures = std::filesystem::temp_directory_path() /
+                                           ("wayfable-shot-bench-" + std::to_string(::getpid()));
+    DesktopGallery gallery(pictures.string());
+    engine.GetServices().gallery = &gallery;
+    renderer->Attach(engine, true);
+    Ref<Button> shutter(engine.FindObject("Canvas/Screenshot")->RequireComponent<Button>());
+    const int which = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        if (which == 0) {
+            engine.Step(1.0 / 30.0);
+            continue;
+        }
+        engine.QueueInput([shutter] { shutter->Press(); });
+        const auto shot = std::chrono::steady_clock::now();
+        if (which == 1) {
+            engine.Step(1.0 / 30.0);
+            state.PauseTiming();
+            engine.Step(1.0 / 30.0);
+            state.ResumeTiming();
+        } else {
+            state.PauseTiming();
+            engine.Step(1.0 / 30.0);
+            std::this_thread::sleep_until(shot + std::chrono::microseconds(33333));
+            state.ResumeTiming();
+            engine.Step(1.0 / 30.0);
+        }
+    }
+    renderer->Detach();
+    engine.GetServices().gallery = nullptr;
+    state.counters["pictures"] = static_cast<double>(gallery.SavedFiles().size());
+    std::error_code ec;
+    std::filesystem::remove_all(pictures, ec);
+}
+BENCHMARK(BM_StorySceneScreenshotFrames)
+    ->ArgName("frame")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The story scene's interface layout alone, as the renderer and the preview's hit test
 // compute it every frame.

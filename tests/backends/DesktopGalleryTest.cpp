@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backends/ContentResources.h"
 #include "backends/DesktopGallery.h"
 #include "backends/StillFrameCapture.h"
+#include "platform/Engine.h"
 #include "tests/support/SceneFixture.h"
 
 namespace wf {
@@ -149,6 +151,72 @@ TEST_F(DesktopGalleryTest, TheAlbumListsOnlyCompletePictures) {
     EXPECT_EQ(gallery.Pictures("Way Fable"), std::vector<std::string>{"Wayfable_1_05-03-21.png"});
     EXPECT_EQ(gallery.RemoveStaleTemporaries("Way Fable"), 2u);
     EXPECT_EQ(Album(), (std::vector<std::string>{"Wayfable_1_05-03-21.png", "notes.txt"}));
+}
+
+// Each pixel format comes back from the file as it went in, rows in their order (an opaque
+// picture is written without its alpha, and reads as opaque).
+TEST(DesktopGalleryPng, EveryFormatRoundTrips) {
+    const struct {
+        PixelFormat format;
+        bool opaque;
+    } cases[] = {{PixelFormat::RGB24, false},
+                 {PixelFormat::RGBA32, false},
+                 {PixelFormat::RGBA32, true},
+                 {PixelFormat::Gray8, false}};
+    for (const auto& [format, opaque] : cases) {
+        auto picture = std::make_shared<Picture>();
+        picture->width = 5;
+        picture->height = 3;
+        picture->format = format;
+        for (size_t i = 0; i < picture->RowBytes() * 3; ++i) {
+            const bool alpha = format == PixelFormat::RGBA32 && i % 4 == 3;
+            picture->bytes.push_back(alpha && opaque ? 255 : static_cast<uint8_t>(i * 37 + 11));
+        }
+        const auto decoded =
+            ContentResources::DecodePicture(DesktopGallery::EncodePng(*picture), "shot");
+        ASSERT_EQ(decoded->width, 5);
+        ASSERT_EQ(decoded->height, 3);
+        const int channels = BytesPerPixel(format);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                for (int c = 0; c < std::min(channels, BytesPerPixel(decoded->format)); ++c) {
+                    EXPECT_EQ(decoded->Pixel(x, y)[c], picture->Pixel(x, y)[c])
+                        << BytesPerPixel(format) << " bytes a pixel, opaque " << opaque << ", at "
+                        << x << ", " << y;
+                }
+            }
+        }
+    }
+    Picture empty;
+    EXPECT_THROW(DesktopGallery::EncodePng(empty), PlatformError);
+}
+
+// With threads, the picture is encoded off the engine's thread, and the save still
+// completes in the frame after the shot.
+class RecordingGallery : public DesktopGallery {
+  public:
+    using DesktopGallery::DesktopGallery;
+    mutable std::thread::id encodedOn;
+
+  protected:
+    std::string Encode(const Picture& picture) const override {
+        encodedOn = std::this_thread::get_id();
+        return DesktopGallery::Encode(picture);
+    }
+};
+
+TEST_F(DesktopGalleryTest, TheEncodingRunsOffTheEnginesThread) {
+    RecordingGallery recording(temp_.Path() + "/Other");
+    engine().GetServices().gallery = &recording;
+    recording.Save(engine(), "Wayfable", "Way Fable", false);
+    StepFrames(1);
+    EXPECT_EQ(recording.Pictures("Way Fable"), std::vector<std::string>{"Wayfable_1_05-03-21.png"});
+    if (kThreadsAvailable) {
+        EXPECT_NE(recording.encodedOn, std::this_thread::get_id());
+    } else {
+        EXPECT_EQ(recording.encodedOn, std::this_thread::get_id());
+    }
+    engine_.reset();  // before the gallery it saved for
 }
 
 TEST(DesktopGalleryNames, FileNamesAndPicturesRoot) {
