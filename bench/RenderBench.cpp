@@ -99,6 +99,9 @@ void BM_RenderStorySceneFrame(benchmark::State& state) {
     }
     Phone phone;
     phone.OpenNearestStory();
+    // The first frame uploads the pictures and sets every glyph (hundreds of ms): a frame
+    // the app draws once, not the one it draws thirty times a second.
+    renderer->Render(phone.GetEngine());
     for (auto _ : state) {
         renderer->Render(phone.GetEngine());
         PicturePtr frame = renderer->ReadFrame();
