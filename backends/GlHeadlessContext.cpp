@@ -102,7 +102,14 @@ std::unique_ptr<GlRenderer> MakeHeadlessRenderer(std::string* problem) {
     if (!context) {
         return nullptr;
     }
-    return std::make_unique<GlRenderer>(std::move(context));
+    auto renderer = std::make_unique<GlRenderer>(std::move(context));
+    // Headless frames (tests and their goldens, run scripts, the demo's pictures, the
+    // benchmarks) are drawn without multisampling: on Mesa's software rasteriser 4x costs
+    // about 70% more per frame (bench/RenderBench.cpp: the story scene's frame 7 ms against
+    // 12), and one sample a pixel gives the same picture on every driver, whose sample
+    // patterns differ. Rounded corners and glyphs are smoothed by their shaders anyway.
+    renderer->SetSamples(0);
+    return renderer;
 }
 
 }  // namespace wf

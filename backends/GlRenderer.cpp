@@ -97,13 +97,14 @@ void main() {
 }
 )";
 
-// Rounded corners work in window pixels and glyphs in atlas texels: at half precision
-// (phone GPUs run mediump as 16-bit floats) both are off by a pixel or more, so highp.
-const char* kUiFragment = R"(#version 300 es
+// The interface's fragment shader, built once per kind of quad (GlRenderer::UiKind) by
+// the definitions put before it. Rounded corners work in window pixels and glyphs in atlas
+// texels: at half precision (phone GPUs run mediump as 16-bit floats) both are off by a
+// pixel or more, so highp.
+const char* kUiFragment = R"(
 precision highp float;
 in vec2 vUv;
 in vec4 vColor;
-uniform int uMode;  // 0 colour, 1 picture, 2 glyphs
 uniform sampler2D uTex;
 uniform vec2 uRectMin;
 uniform vec2 uRectMax;
@@ -111,15 +112,18 @@ uniform float uRadius;
 out vec4 fragColor;
 void main() {
     vec4 c = vColor;
-    if (uMode == 1) c *= texture(uTex, vUv);
-    if (uMode == 2) c.a *= texture(uTex, vUv).r;
-    if (uRadius > 0.0) {
-        vec2 center = (uRectMin + uRectMax) * 0.5;
-        vec2 halfSize = (uRectMax - uRectMin) * 0.5;
-        vec2 q = abs(gl_FragCoord.xy - center) - halfSize + uRadius;
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
-        c.a *= clamp(0.5 - d, 0.0, 1.0);
-    }
+#if defined(PICTURE)
+    c *= texture(uTex, vUv);
+#elif defined(GLYPHS)
+    c.a *= texture(uTex, vUv).r;
+#endif
+#if defined(ROUNDED)
+    vec2 center = (uRectMin + uRectMax) * 0.5;
+    vec2 halfSize = (uRectMax - uRectMin) * 0.5;
+    vec2 q = abs(gl_FragCoord.xy - center) - halfSize + uRadius;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+    c.a *= clamp(0.5 - d, 0.0, 1.0);
+#endif
     fragColor = c;
 }
 )";
@@ -248,7 +252,9 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &uiVao_);
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteProgram(meshProgram_);
-    glDeleteProgram(uiProgram_);
+    for (const UiProgram& program : ui_) {
+        glDeleteProgram(program.id);
+    }
     glDeleteFramebuffers(1, &fbo_);
     glDeleteFramebuffers(1, &msaaFbo_);
     glDeleteRenderbuffers(1, &color_);
@@ -258,7 +264,22 @@ GlRenderer::~GlRenderer() {
 
 void GlRenderer::Init() {
     meshProgram_ = Link(kMeshVertex, kMeshFragment);
-    uiProgram_ = Link(kUiVertex, kUiFragment);
+    const char* uiDefinitions[kUiKinds] = {"", "#define PICTURE\n", "#define GLYPHS\n",
+                                           "#define ROUNDED\n",
+                                           "#define ROUNDED\n#define PICTURE\n"};
+    for (int kind = 0; kind < kUiKinds; ++kind) {
+        const std::string fragment =
+            std::string("#version 300 es\n") + uiDefinitions[kind] + kUiFragment;
+        UiProgram& program = ui_[kind];
+        program.id = Link(kUiVertex, fragment.c_str());
+        program.screen = Loc(program.id, "uScreen");
+        program.tex = Loc(program.id, "uTex");
+        program.rectMin = Loc(program.id, "uRectMin");
+        program.rectMax = Loc(program.id, "uRectMax");
+        program.radius = Loc(program.id, "uRadius");
+        glUseProgram(program.id);
+        glUniform1i(program.tex, 0);
+    }
 
     glGenVertexArrays(1, &uiVao_);
     glGenBuffers(1, &uiVbo_);
@@ -373,26 +394,32 @@ void GlRenderer::EnsureTarget(glm::ivec2 size) {
         glGenRenderbuffers(1, &msaaDepth_);
     }
     ClearGlErrors();
-    // Drawing goes into a 4× multisampled buffer (fewer samples where the driver has
-    // fewer), resolved into a plain one to read.
+    // Drawing goes into a multisampled buffer (fewer samples where the driver has fewer),
+    // resolved into a plain one to read; without multisampling, into the plain one itself.
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    const GLsizei samples = std::clamp<GLint>(maxSamples, 0, 4);
-    glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+    const GLsizei samples = std::clamp<GLint>(maxSamples, 0, samples_);
     glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, size.x, size.y);
-    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              msaaDepth_);
     glBindRenderbuffer(GL_RENDERBUFFER, color_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              samples > 0 ? 0 : msaaDepth_);
+    if (samples > 0) {
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  msaaColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  msaaDepth_);
+    }
+    drawFbo_ = samples > 0 ? msaaFbo_ : fbo_;
     const std::string what = fmt::format("make a {}x{} frame", size.x, size.y);
     RequireNoGlError(what.c_str());
-    RequireComplete(msaaFbo_, "drawing");
+    RequireComplete(drawFbo_, "drawing");
     RequireComplete(fbo_, "reading");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     size_ = size;
@@ -408,7 +435,7 @@ void GlRenderer::Render(Engine& engine) {
     Collect();
     layout_.Compute(engine, glm::vec2(size_));
 
-    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
     glViewport(0, 0, size_.x, size_.y);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -423,10 +450,12 @@ void GlRenderer::Render(Engine& engine) {
     DrawInterface(engine);
 
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
-    glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, size_.x, size_.y, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+    if (drawFbo_ != fbo_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+        glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, size_.x, size_.y, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     RequireNoGlError("draw the frame");
 }
@@ -633,7 +662,8 @@ void GlRenderer::DrawBackdrop(Engine& engine) {
             uvMin.y = (1.0f - keep) * 0.5f;
             uvMax.y = 1.0f - uvMin.y;
         }
-        DrawQuad(screen, screen, glm::vec4(1.0f), 0.0f, texture, uvMin, uvMax);
+        DrawQuad(screen, screen, glm::vec4(1.0f), 0.0f, texture, uvMin, uvMax, 0.0f,
+                 picture->format != PixelFormat::RGBA32);
     } else {
         DrawGradient(kBackdropTop, kBackdropBottom);
     }
@@ -798,7 +828,9 @@ void GlRenderer::DrawScene(Engine& engine) {
         }
         const bool occluder = item.kind == ShaderKind::Occlusion;
         glColorMask(!occluder, !occluder, !occluder, !occluder);
-        if (item.kind == ShaderKind::Premultiplied) {
+        if (bare_) {
+            glDisable(GL_BLEND);
+        } else if (item.kind == ShaderKind::Premultiplied) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         } else if (item.kind == ShaderKind::Transparent) {
@@ -808,8 +840,10 @@ void GlRenderer::DrawScene(Engine& engine) {
         } else {
             glDisable(GL_BLEND);
         }
-        const int mode =
-            item.kind == ShaderKind::Lit ? 0 : (item.kind == ShaderKind::Premultiplied ? 2 : 1);
+        const int mode = bare_ ? 1
+                         : item.kind == ShaderKind::Lit
+                             ? 0
+                             : (item.kind == ShaderKind::Premultiplied ? 2 : 1);
         glUniform1i(modeLoc, mode);
         glUniform4fv(colorLoc, 1, glm::value_ptr(item.color));
         glUniformMatrix4fv(mvpLoc, 1, GL_FALSE, glm::value_ptr(viewProjection * item.model));
@@ -843,8 +877,16 @@ void GlRenderer::Scissor(const UiBox& clip) {
     glScissor(lo.x, lo.y, std::max(0, hi.x - lo.x), std::max(0, hi.y - lo.y));
 }
 
+const GlRenderer::UiProgram& GlRenderer::UseUi(UiKind kind) {
+    const UiProgram& program = ui_[kind];
+    glUseProgram(program.id);
+    glUniform2f(program.screen, static_cast<float>(size_.x), static_cast<float>(size_.y));
+    return program;
+}
+
 void GlRenderer::DrawQuad(const UiBox& box, const UiBox& clip, glm::vec4 color, float radius,
-                          unsigned texture, glm::vec2 uvMin, glm::vec2 uvMax, float angleDegrees) {
+                          unsigned texture, glm::vec2 uvMin, glm::vec2 uvMax, float angleDegrees,
+                          bool opaqueTexture) {
     if (box.Empty() || box.Intersect(clip).Empty() || color.a <= 0.0f) {
         return;
     }
@@ -872,19 +914,25 @@ void GlRenderer::DrawQuad(const UiBox& box, const UiBox& clip, glm::vec4 color, 
                             color.r,      color.g,      color.b, color.a};
         std::copy(v, v + 8, data + 8 * k);
     }
-    glUseProgram(uiProgram_);
-    glUniform2f(Loc(uiProgram_, "uScreen"), static_cast<float>(size_.x),
-                static_cast<float>(size_.y));
-    glUniform1i(Loc(uiProgram_, "uMode"), texture != 0 ? 1 : 0);
-    glUniform1i(Loc(uiProgram_, "uTex"), 0);
-    glUniform2f(Loc(uiProgram_, "uRectMin"), box.min.x, box.min.y);
-    glUniform2f(Loc(uiProgram_, "uRectMax"), box.max.x, box.max.y);
-    glUniform1f(Loc(uiProgram_, "uRadius"),
-                std::min(radius, std::min(box.Width(), box.Height()) * 0.5f));
+    radius = bare_ ? 0.0f : std::min(radius, std::min(box.Width(), box.Height()) * 0.5f);
+    const bool rounded = radius > 0.0f;
+    const bool textured = texture != 0 && !bare_;
+    const UiProgram& program = UseUi(textured ? (rounded ? kUiRoundedPicture : kUiPicture)
+                                              : (rounded ? kUiRoundedPlain : kUiPlain));
+    if (rounded) {
+        glUniform2f(program.rectMin, box.min.x, box.min.y);
+        glUniform2f(program.rectMax, box.max.x, box.max.y);
+        glUniform1f(program.radius, radius);
+    }
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, textured ? texture : 0);
+    // A quad that covers what is behind it whole (the camera picture) needs no blending.
+    if (bare_ || (color.a >= 1.0f && !rounded && (texture == 0 || opaqueTexture))) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     glBufferData(GL_ARRAY_BUFFER, sizeof data, data, GL_STREAM_DRAW);
@@ -904,10 +952,7 @@ void GlRenderer::DrawGradient(glm::vec4 top, glm::vec4 bottom) {
     };
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
-    glUseProgram(uiProgram_);
-    glUniform2f(Loc(uiProgram_, "uScreen"), s.x, s.y);
-    glUniform1i(Loc(uiProgram_, "uMode"), 0);
-    glUniform1f(Loc(uiProgram_, "uRadius"), 0.0f);
+    UseUi(kUiPlain);
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     glBufferData(GL_ARRAY_BUFFER, sizeof data, data, GL_STREAM_DRAW);
@@ -1013,15 +1058,14 @@ void GlRenderer::DrawText(const std::string& text, bool rich, const UiBox& box, 
         return;
     }
     Scissor(clip);
-    glUseProgram(uiProgram_);
-    glUniform2f(Loc(uiProgram_, "uScreen"), static_cast<float>(size_.x),
-                static_cast<float>(size_.y));
-    glUniform1i(Loc(uiProgram_, "uMode"), 2);
-    glUniform1i(Loc(uiProgram_, "uTex"), 0);
-    glUniform1f(Loc(uiProgram_, "uRadius"), 0.0f);
+    UseUi(bare_ ? kUiPlain : kUiGlyphs);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, atlas_);
-    glEnable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, bare_ ? 0 : atlas_);
+    if (bare_) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+    }
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);

@@ -59,6 +59,16 @@ class GlRenderer : public FrameSink, public FrameCapture {
     // Draws no backdrop and clears to transparent black, for a session whose camera picture
     // the browser composites behind the frame.
     void SetTransparentBackdrop(bool transparent) { transparentBackdrop_ = transparent; }
+    // Draws every quad, glyph and mesh in its flat colour, without textures, rounding,
+    // lighting or blending: the same draws with the least work per pixel, the baseline the
+    // renderer's benchmark measures its frames against.
+    void SetBareShading(bool bare) { bare_ = bare; }
+    // Samples per pixel of the frame: 4 unless set (fewer where the driver has fewer); 0
+    // draws without multisampling. Applies from the next frame.
+    void SetSamples(int samples) {
+        samples_ = samples;
+        size_ = glm::ivec2(0);
+    }
 
     // The layout of the last frame drawn: the host asks it which control a point hits.
     UiLayout& Layout() { return layout_; }
@@ -88,9 +98,11 @@ class GlRenderer : public FrameSink, public FrameCapture {
                       const glm::vec3& cameraPos);
     GpuMesh* MeshFor(const std::shared_ptr<Mesh>& mesh);
     unsigned TextureFor(const std::shared_ptr<const Picture>& picture);
+    // `opaqueTexture`: the texture has no transparent pixel (no blending is needed where
+    // the quad is opaque and square too).
     void DrawQuad(const UiBox& box, const UiBox& clip, glm::vec4 color, float radius,
                   unsigned texture = 0, glm::vec2 uvMin = {0, 0}, glm::vec2 uvMax = {1, 1},
-                  float angleDegrees = 0.0f);
+                  float angleDegrees = 0.0f, bool opaqueTexture = false);
     void DrawGradient(glm::vec4 top, glm::vec4 bottom);
     void DrawText(const std::string& text, bool rich, const UiBox& box, const UiBox& clip,
                   glm::vec4 color, float fontPixels, int align, float padding);
@@ -107,7 +119,20 @@ class GlRenderer : public FrameSink, public FrameCapture {
     glm::ivec2 size_{0, 0};
     unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
     unsigned fbo_ = 0, color_ = 0;
-    unsigned meshProgram_ = 0, uiProgram_ = 0;
+    unsigned drawFbo_ = 0;  // msaaFbo_, or fbo_ without multisampling
+    int samples_ = 4;
+    unsigned meshProgram_ = 0;
+    // The interface's programs, one for each kind of quad, so that no pixel pays for a step
+    // its quad has no use for (llvmpipe runs both sides of a branch); their uniforms are
+    // found once.
+    enum UiKind { kUiPlain, kUiPicture, kUiGlyphs, kUiRoundedPlain, kUiRoundedPicture, kUiKinds };
+    struct UiProgram {
+        unsigned id = 0;
+        int screen = -1, tex = -1, rectMin = -1, rectMax = -1, radius = -1;
+    };
+    UiProgram ui_[kUiKinds];
+    // Makes a kind's program current, with the frame's size set.
+    const UiProgram& UseUi(UiKind kind);
     unsigned uiVao_ = 0, uiVbo_ = 0, lineVao_ = 0, lineVbo_ = 0;
     unsigned atlas_ = 0;
     int atlasSize_ = 2048;
@@ -123,6 +148,7 @@ class GlRenderer : public FrameSink, public FrameCapture {
     // Where the frame went in the window at the last Present.
     UiBox presented_;
     bool transparentBackdrop_ = false;
+    bool bare_ = false;
 };
 
 }  // namespace wf

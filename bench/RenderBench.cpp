@@ -111,7 +111,28 @@ void BM_RenderStorySceneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderStorySceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Baseline: a frame of the same size with nothing in it (the backdrop only), drawn and
+// Baseline: the same frame's draws in their flat colours (no textures, rounding, lighting
+// or blending), drawn and read back: what the geometry costs with the least work a pixel.
+void BM_RenderStorySceneFrameBare(benchmark::State& state) {
+    GlRenderer* renderer = SharedRenderer();
+    if (renderer == nullptr) {
+        state.SkipWithError("no OpenGL ES context on this machine");
+        return;
+    }
+    Phone phone;
+    phone.OpenNearestStory();
+    renderer->SetBareShading(true);
+    for (auto _ : state) {
+        renderer->Render(phone.GetEngine());
+        PicturePtr frame = renderer->ReadFrame();
+        benchmark::DoNotOptimize(frame);
+    }
+    renderer->SetBareShading(false);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RenderStorySceneFrameBare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A second baseline: a frame of the same size with nothing in it (the backdrop only), drawn and
 // read back: what clearing, resolving and reading 720 × 1280 pixels cost by themselves.
 void BM_RenderEmptyFrame(benchmark::State& state) {
     GlRenderer* renderer = SharedRenderer();
