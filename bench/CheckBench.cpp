@@ -1,6 +1,7 @@
 // `wayfable check` on generated catalogues: the whole check of one catalogue text (parse,
-// every story's checks and thumbnail look-up) against the shipped content folder. Linear
-// when the time per story holds from 1k to 100k stories.
+// every story's checks and thumbnail look-up, and the check across files for a character
+// per story) against the shipped content folder. Linear when the time per story holds
+// from 1k to 100k stories.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -17,6 +18,7 @@ void BM_CheckCatalogue(benchmark::State& state) {
     for (auto _ : state) {
         host::ContentChecker checker(WF_SOURCE_DIR "/content");
         checker.CheckText("stories.json", text);
+        checker.Finish();
         benchmark::DoNotOptimize(checker.Problems().size());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -122,6 +122,7 @@ void BM_RenderStorySceneFrameBare(benchmark::State& state) {
     Phone phone;
     phone.OpenNearestStory();
     renderer->SetBareShading(true);
+    renderer->Render(phone.GetEngine());  // the first frame, as above
     for (auto _ : state) {
         renderer->Render(phone.GetEngine());
         PicturePtr frame = renderer->ReadFrame();
@@ -132,8 +133,9 @@ void BM_RenderStorySceneFrameBare(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderStorySceneFrameBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A second baseline: a frame of the same size with nothing in it (the backdrop only), drawn and
-// read back: what clearing, resolving and reading 720 × 1280 pixels cost by themselves.
+// A second baseline: a frame of the same size with nothing in it (the backdrop only),
+// drawn and read back: what clearing, resolving and reading 720 × 1280 pixels cost by
+// themselves.
 void BM_RenderEmptyFrame(benchmark::State& state) {
     GlRenderer* renderer = SharedRenderer();
     if (renderer == nullptr) {
