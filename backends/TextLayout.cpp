@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/HexColor.h"
+
 namespace wf {
 
 namespace {
@@ -15,33 +17,6 @@ FontLibrary::Style StyleOf(bool bold, bool italic) {
     if (italic)
         return FontLibrary::Style::Italic;
     return FontLibrary::Style::Regular;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-bool ParseColor(std::string_view hex, glm::vec4& out) {
-    if (hex.size() != 6 && hex.size() != 8) {
-        return false;
-    }
-    float parts[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    for (size_t i = 0; i < hex.size() / 2; ++i) {
-        const int hi = HexDigit(hex[2 * i]);
-        const int lo = HexDigit(hex[2 * i + 1]);
-        if (hi < 0 || lo < 0) {
-            return false;
-        }
-        parts[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
-    }
-    out = {parts[0], parts[1], parts[2], parts[3]};
-    return true;
 }
 
 }  // namespace
@@ -125,7 +100,6 @@ std::vector<TextLayout::Run> TextLayout::Parse(std::string_view text, bool rich)
             if (close != std::string_view::npos) {
                 const std::string_view tag = text.substr(i + 1, close - i - 1);
                 bool known = true;
-                glm::vec4 color;
                 if (tag == "b") {
                     flush();
                     ++bold;
@@ -138,9 +112,11 @@ std::vector<TextLayout::Run> TextLayout::Parse(std::string_view text, bool rich)
                 } else if (tag == "/i") {
                     flush();
                     italic = std::max(0, italic - 1);
-                } else if (tag.substr(0, 7) == "color=#" && ParseColor(tag.substr(7), color)) {
+                } else if (const auto parsed = tag.substr(0, 7) == "color=#"
+                                                   ? ParseHexColor(tag.substr(7))
+                                                   : std::nullopt) {
                     flush();
-                    colors.push_back(color);
+                    colors.push_back(*parsed);
                 } else if (tag == "/color") {
                     flush();
                     if (!colors.empty()) {

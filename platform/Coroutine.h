@@ -1,7 +1,7 @@
 #pragma once
 
 // The coroutine support of the standard library in use. Most libraries have <coroutine>;
-// the libc++ of older clangs (the web build's) has it only as a technical specification
+// the libc++ of older clangs (the web build's) has it only as an early version
 // under std::experimental. Sequences use the names below and never the header directly.
 #if __has_include(<coroutine>)
 #include <coroutine>

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/LanguageCode.h"
+#include "platform/HexColor.h"
 #include "platform/PlatformError.h"
 
 namespace wf {
@@ -14,16 +15,6 @@ namespace {
 
 constexpr std::array<const char*, 5> kMembers = {"id", "name", "figure", "narration", "sentences"};
 constexpr std::array<const char*, 3> kFigureMembers = {"body", "head", "height"};
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // "#rrggbb" as a colour with channels from 0 to 1.
 bool ParseColor(const Json& value, glm::vec3& out) {
@@ -34,14 +25,11 @@ bool ParseColor(const Json& value, glm::vec3& out) {
     if (text.size() != 7 || text[0] != '#') {
         return false;
     }
-    for (int i = 0; i < 3; ++i) {
-        const int hi = HexDigit(text[1 + 2 * i]);
-        const int lo = HexDigit(text[2 + 2 * i]);
-        if (hi < 0 || lo < 0) {
-            return false;
-        }
-        out[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+    const auto color = ParseHexColor(std::string_view(text).substr(1));
+    if (!color) {
+        return false;
     }
+    out = glm::vec3(*color);
     return true;
 }
 
