@@ -383,28 +383,31 @@ void ContentChecker::Finish() {
 }
 
 int RunCheckCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
-    bool json = false;
-    std::string content = DefaultContentRoot();
-    std::vector<std::string> files;
+    CheckOptions options;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--json") {
-            json = true;
+            options.json = true;
         } else if (arg == "--content" && i + 1 < argc) {
-            content = argv[++i];
+            options.content = argv[++i];
         } else if (arg.rfind("--", 0) == 0) {
             std::fprintf(err, "wayfable check: unknown option \"%s\"\n", arg.c_str());
             return 2;
         } else {
-            files.push_back(arg);
+            options.files.push_back(arg);
         }
     }
-    if (files.empty()) {
+    return RunCheck(options, out, err);
+}
+
+int RunCheck(const CheckOptions& options, std::FILE* out, std::FILE* err) {
+    if (options.files.empty()) {
         std::fprintf(err, "usage: wayfable check [--json] [--content DIR] FILE...\n");
         return 2;
     }
-    ContentChecker checker(content);
-    for (const auto& f : files) {
+    const bool json = options.json;
+    ContentChecker checker(options.content.empty() ? DefaultContentRoot() : options.content);
+    for (const auto& f : options.files) {
         checker.CheckFile(f);
     }
     checker.Finish();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -57,8 +58,19 @@ class ContentChecker {
     std::vector<std::pair<std::string, std::string>> characters_;  // character id, file
 };
 
-// `wayfable check [--json] [--content DIR] FILE...`; argv starts after "check".
-// Prints one line per problem; returns 1 when there is any, 0 when clean, 2 on misuse.
+// What `wayfable check` was asked to do, as the command line gives it.
+struct CheckOptions {
+    bool json = false;
+    std::string content;  // empty: the default content root
+    std::vector<std::string> files;
+};
+
+// Checks the files and prints one line per problem to `out` (misuse to `err`); returns 1
+// when there is any problem, 0 when the files are clean, 2 on misuse.
+int RunCheck(const CheckOptions& options, std::FILE* out, std::FILE* err);
+
+// `wayfable check [--json] [--content DIR] FILE...`; argv starts after "check". Reads the
+// options and runs RunCheck.
 int RunCheckCommand(int argc, char** argv, std::FILE* out, std::FILE* err);
 
 }  // namespace wf::host
