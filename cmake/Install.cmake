@@ -45,14 +45,16 @@ set(CPACK_PACKAGE_NAME wayfable)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${WF_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "stories told at real places, for travellers")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Way Fable tells stories at real places. Its catalogue holds stories, each tied to a \
-place and told by a character in five languages. The start scene lists the stories \
-nearest first; the story scene places the story's objects on the ground in the camera \
-picture, lets the character narrate with subtitles, lights the scene from the real sun \
-and saves screenshots. On the desktop the wayfable command runs the app headless from \
-run scripts with simulated device services, walks through it (wayfable demo), checks \
-content files (wayfable check) and shows it in a window (wayfable preview).")
+# Debian wants the long description in lines of under 80 characters.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Way Fable tells stories at real places. Its catalogue holds stories, each tied"
+  "to a place and told by a character in five languages. The start scene lists the"
+  "stories nearest first; the story scene places the story's objects on the ground"
+  "in the camera picture, lets the character narrate with subtitles, lights the"
+  "scene from the real sun and saves screenshots."
+  "On the desktop the wayfable command runs the app headless from run scripts with"
+  "simulated device services, walks through it (wayfable demo), checks content"
+  "files (wayfable check) and shows it in a window (wayfable preview).")
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};${WF_INSTALL_COMPONENT};/")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -7,6 +7,7 @@ cd "$(dirname "$0")"
 
 ./install-packages.sh \
   build-essential cmake ninja-build ccache pkg-config \
+  dpkg-dev file \
   nlohmann-json3-dev libglm-dev libfmt-dev libfast-float-dev libsimdjson-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libstb-dev libspng-dev \

@@ -68,6 +68,7 @@ check_layout() {  # PREFIX: the files an installed tree must have
         fail "$1/share/wayfable differs from the source tree's content/"
 }
 check_layout "$root/usr"
+(cd "$root/usr" && find . ! -type d | sort) >"$tmp/package.list"
 
 # The installed program, with nothing but the XDG folders to find its content: an empty
 # home with an empty ~/.local/share/wayfable (which must not hide the installed one).
@@ -105,7 +106,6 @@ grep -q 'LIS_en.ogg' "$tmp/check.log" || { cat "$tmp/check.log" >&2; fail "check
 prefix="$tmp/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 check_layout "$prefix"
-(cd "$root/usr" && find . ! -type d | sort) >"$tmp/package.list"
 (cd "$prefix" && find . ! -type d | sort) >"$tmp/install.list"
 diff "$tmp/package.list" "$tmp/install.list" >&2 ||
     fail "cmake --install and the package install different files"
