@@ -1,6 +1,7 @@
 #include "ar/VertexKernels.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// x86 only: the arm64 and web builds take the portable loops.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #include <immintrin.h>
 #define WF_VERTEX_KERNELS_AVX2 1
 #endif
@@ -41,23 +42,37 @@ void SumPortable(const float* src, size_t blocks, double sums[3][4]) {
 
 #ifdef WF_VERTEX_KERNELS_AVX2
 // Eight vertices per step, each 128-bit half of a register holding its own group of four
-// (the lower half vertices 0-3, the upper 4-7), so that regrouping into x, y and z takes
-// blends and in-lane permutations, which are cheap, rather than lane-crossing ones. In a
-// half, with A = x0 y0 z0 x1, B = y1 z1 x2 y2, C = z2 x3 y3 z3: x = A0 A3 B2 C1,
-// y = A1 B0 B3 C2, z = A2 B1 C0 C3; results go back the same way reversed.
-__attribute__((target("avx2"))) void TransformAvx2(const VertexKernels::Affine& a,
-                                                   const float* __restrict src,
-                                                   float* __restrict dst, float* __restrict uv,
-                                                   size_t n) {
-    const __m256 m00 = _mm256_set1_ps(a.m00), m01 = _mm256_set1_ps(a.m01);
-    const __m256 m02 = _mm256_set1_ps(a.m02), m10 = _mm256_set1_ps(a.m10);
-    const __m256 m11 = _mm256_set1_ps(a.m11), m12 = _mm256_set1_ps(a.m12);
-    const __m256 m20 = _mm256_set1_ps(a.m20), m21 = _mm256_set1_ps(a.m21);
-    const __m256 m22 = _mm256_set1_ps(a.m22), tx = _mm256_set1_ps(a.tx);
-    const __m256 ty = _mm256_set1_ps(a.ty), tz = _mm256_set1_ps(a.tz);
-    constexpr int kX = _MM_SHUFFLE(1, 2, 3, 0);  // lanes 0 3 2 1, its own inverse
-    constexpr int kY = _MM_SHUFFLE(2, 3, 0, 1);  // lanes 1 0 3 2, its own inverse
-    constexpr int kZ = _MM_SHUFFLE(3, 0, 1, 2);  // lanes 2 1 0 3, its own inverse
+// (the lower half vertices 0-3, the upper 4-7), so that the work inside a half takes
+// in-lane shuffles and blends, which are cheap, rather than lane-crossing ones. In a half,
+// A = x0 y0 z0 x1, B = y1 z1 x2 y2, C = z2 x3 y3 z3. The results are formed in that same
+// layout rather than as separate x, y and z: each output lane is its own row of the
+// matrix times its vertex, so every output register is one fused sum of three products,
+// an input register and two regroupings of the inputs, each lane with its own
+// coefficient. That halves the shuffles of splitting into x, y and z and merging back.
+// The same four coefficients in both halves.
+__attribute__((target("avx2,fma"))) inline __m256 lanes(float p, float q, float r, float s) {
+    return _mm256_setr_ps(p, q, r, s, p, q, r, s);
+}
+
+__attribute__((target("avx2,fma"))) void TransformAvx2(const VertexKernels::Affine& a,
+                                                       const float* __restrict src,
+                                                       float* __restrict dst, float* __restrict uv,
+                                                       size_t n) {
+    // oA = (X0 Y0 Z0 X1) from A, (A1 A2 A0 B0) = (y0 z0 x0 y1), (A2 A0 A1 B1) = (z0 x0 y0 z1).
+    const __m256 tA = lanes(a.tx, a.ty, a.tz, a.tx);
+    const __m256 a1 = lanes(a.m00, a.m11, a.m22, a.m00);
+    const __m256 a2 = lanes(a.m10, a.m21, a.m02, a.m10);
+    const __m256 a3 = lanes(a.m20, a.m01, a.m12, a.m20);
+    // oB = (Y1 Z1 X2 Y2) from B, (B1 A3 B3 C0) = (z1 x1 y2 z2), (A3 B0 C0 B2) = (x1 y1 z2 x2).
+    const __m256 tB = lanes(a.ty, a.tz, a.tx, a.ty);
+    const __m256 b1 = lanes(a.m11, a.m22, a.m00, a.m11);
+    const __m256 b2 = lanes(a.m21, a.m02, a.m10, a.m21);
+    const __m256 b3 = lanes(a.m01, a.m12, a.m20, a.m01);
+    // oC = (Z2 X3 Y3 Z3) from C, (B2 C2 C3 C1) = (x2 y3 z3 x3), (B3 C3 C1 C2) = (y2 z3 x3 y3).
+    const __m256 tC = lanes(a.tz, a.tx, a.ty, a.tz);
+    const __m256 c1 = lanes(a.m22, a.m00, a.m11, a.m22);
+    const __m256 c2 = lanes(a.m02, a.m10, a.m21, a.m02);
+    const __m256 c3 = lanes(a.m12, a.m20, a.m01, a.m12);
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const float* s = src + 3 * i;
@@ -68,37 +83,33 @@ __attribute__((target("avx2"))) void TransformAvx2(const VertexKernels::Affine& 
         const __m256 A = _mm256_blend_ps(l0, l1, 0xF0);
         const __m256 B = _mm256_permute2f128_ps(l0, l2, 0x21);
         const __m256 C = _mm256_blend_ps(l1, l2, 0xF0);
-        const __m256 x =
-            _mm256_permute_ps(_mm256_blend_ps(_mm256_blend_ps(A, B, 0x44), C, 0x22), kX);
-        const __m256 y =
-            _mm256_permute_ps(_mm256_blend_ps(_mm256_blend_ps(A, B, 0x99), C, 0x44), kY);
-        const __m256 z =
-            _mm256_permute_ps(_mm256_blend_ps(_mm256_blend_ps(A, B, 0x22), C, 0x99), kZ);
-        const __m256 lx =
-            _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m00, x), _mm256_mul_ps(m10, y)),
-                                        _mm256_mul_ps(m20, z)),
-                          tx);
-        const __m256 ly =
-            _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m01, x), _mm256_mul_ps(m11, y)),
-                                        _mm256_mul_ps(m21, z)),
-                          ty);
-        const __m256 lz =
-            _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m02, x), _mm256_mul_ps(m12, y)),
-                                        _mm256_mul_ps(m22, z)),
-                          tz);
-        const __m256 px = _mm256_permute_ps(lx, kX);
-        const __m256 py = _mm256_permute_ps(ly, kY);
-        const __m256 pz = _mm256_permute_ps(lz, kZ);
-        const __m256 o0 = _mm256_blend_ps(_mm256_blend_ps(px, py, 0x22), pz, 0x44);
-        const __m256 o1 = _mm256_blend_ps(_mm256_blend_ps(px, py, 0x99), pz, 0x22);
-        const __m256 o2 = _mm256_blend_ps(_mm256_blend_ps(px, py, 0x44), pz, 0x99);
+
+        const __m256 ab = _mm256_unpacklo_ps(A, B);  // A0 B0 A1 B1
+        const __m256 oA =
+            _mm256_fmadd_ps(a3, _mm256_shuffle_ps(A, ab, _MM_SHUFFLE(3, 2, 0, 2)),
+                            _mm256_fmadd_ps(a2, _mm256_shuffle_ps(A, ab, _MM_SHUFFLE(1, 0, 2, 1)),
+                                            _mm256_fmadd_ps(a1, A, tA)));
+        const __m256 p = _mm256_blend_ps(B, A, 0x88);  // B0 B1 B2 A3
+        const __m256 q = _mm256_blend_ps(B, C, 0x11);  // C0 B1 B2 B3
+        const __m256 oB =
+            _mm256_fmadd_ps(b3, _mm256_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 0, 3)),
+                            _mm256_fmadd_ps(b2, _mm256_shuffle_ps(p, q, _MM_SHUFFLE(0, 3, 3, 1)),
+                                            _mm256_fmadd_ps(b1, B, tB)));
+        const __m256 bc = _mm256_unpackhi_ps(B, C);  // B2 C2 B3 C3
+        const __m256 oC =
+            _mm256_fmadd_ps(c3, _mm256_shuffle_ps(bc, C, _MM_SHUFFLE(2, 1, 3, 2)),
+                            _mm256_fmadd_ps(c2, _mm256_shuffle_ps(bc, C, _MM_SHUFFLE(1, 3, 1, 0)),
+                                            _mm256_fmadd_ps(c1, C, tC)));
+
         float* d = dst + 3 * i;
-        _mm256_storeu_ps(d, _mm256_permute2f128_ps(o0, o1, 0x20));
-        _mm256_storeu_ps(d + 8, _mm256_blend_ps(o2, o0, 0xF0));
-        _mm256_storeu_ps(d + 16, _mm256_permute2f128_ps(o1, o2, 0x31));
-        // Per half: vertices 0 1 in the low pair, 2 3 in the high one.
-        const __m256 low = _mm256_unpacklo_ps(lx, lz);
-        const __m256 high = _mm256_unpackhi_ps(lx, lz);
+        _mm256_storeu_ps(d, _mm256_permute2f128_ps(oA, oB, 0x20));
+        _mm256_storeu_ps(d + 8, _mm256_blend_ps(oC, oA, 0xF0));
+        _mm256_storeu_ps(d + 16, _mm256_permute2f128_ps(oB, oC, 0x31));
+        // Per half: (X0 Z0 X1 Z1) = oA0 oA2 oA3 oB1 and (X2 Z2 X3 Z3) = oB2 oC0 oC1 oC3.
+        const __m256 w = _mm256_blend_ps(oA, oB, 0x22);  // oA0 oB1 oA2 oA3
+        const __m256 v = _mm256_blend_ps(oB, oC, 0x11);  // oC0 oB1 oB2 oB3
+        const __m256 low = _mm256_shuffle_ps(oA, w, _MM_SHUFFLE(1, 3, 2, 0));
+        const __m256 high = _mm256_shuffle_ps(v, oC, _MM_SHUFFLE(3, 1, 0, 2));
         _mm256_storeu_ps(uv + 2 * i, _mm256_permute2f128_ps(low, high, 0x20));
         _mm256_storeu_ps(uv + 2 * i + 8, _mm256_permute2f128_ps(low, high, 0x31));
     }
@@ -128,10 +139,10 @@ __attribute__((target("avx2"))) void SumAvx2(const float* src, size_t blocks, do
 
 constexpr VertexKernels::Set kPortable{"portable", TransformPortable, SumPortable};
 #ifdef WF_VERTEX_KERNELS_AVX2
-constexpr VertexKernels::Set kAvx2{"avx2", TransformAvx2, SumAvx2};
+constexpr VertexKernels::Set kAvx2{"avx2-fma", TransformAvx2, SumAvx2};
 
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
+bool HasAvx2Fma() {
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return has;
 }
 #endif
@@ -140,7 +151,7 @@ bool HasAvx2() {
 
 const VertexKernels::Set& VertexKernels::Chosen() {
 #ifdef WF_VERTEX_KERNELS_AVX2
-    if (HasAvx2()) {
+    if (HasAvx2Fma()) {
         return kAvx2;
     }
 #endif
@@ -150,7 +161,7 @@ const VertexKernels::Set& VertexKernels::Chosen() {
 std::vector<VertexKernels::Set> VertexKernels::Runnable() {
     std::vector<Set> sets{kPortable};
 #ifdef WF_VERTEX_KERNELS_AVX2
-    if (HasAvx2()) {
+    if (HasAvx2Fma()) {
         sets.push_back(kAvx2);
     }
 #endif

@@ -10,14 +10,15 @@ namespace wf {
 // vertex. Vertices are packed floats x, y, z.
 //
 // The portable loops are what every machine runs; the compiler vectorises them where it
-// can (arm64 loads and stores the three-float stride directly). On x86-64 with AVX2 a
-// hand-written set is chosen at run time, because the compiler's own vectorisation of the
-// three-float stride spends most of its time shuffling (bench/ARBench.cpp). Every set gives
-// the same bits: the same multiplications and additions in the same order, no fused
-// multiply-add.
+// can (arm64 loads and stores the three-float stride directly). On x86 with AVX2 and FMA
+// a hand-written set is chosen at run time, because the compiler's own vectorisation of
+// the three-float stride spends most of its time shuffling (bench/ARBench.cpp). The sums
+// give the same bits in every set; the transform may fuse its multiplications and
+// additions, so sets agree to rounding (a few units in the last place of the largest
+// term), not bit for bit: the result is a visual deformation.
 class VertexKernels {
   public:
-    // local = m0 * x + m1 * y + m2 * z + t, each sum formed left to right.
+    // local = m0 * x + m1 * y + m2 * z + t.
     struct Affine {
         float m00, m01, m02, m10, m11, m12, m20, m21, m22, tx, ty, tz;
     };

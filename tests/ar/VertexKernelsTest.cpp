@@ -24,8 +24,21 @@ std::vector<float> Packed(size_t n) {
 // Counts on both sides of the groups of four and eight the vector loops work in.
 constexpr size_t kCounts[] = {0, 1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 23, 24, 25, 1003};
 
+// One coordinate of the plain expression, and how far a set may be from it: a fused
+// multiply-add rounds once where the plain form rounds twice, so the difference is a few
+// units in the last place of the largest term.
+struct Expected {
+    float value;
+    float tolerance;
+};
+Expected Row(float m0, float m1, float m2, float t, float x, float y, float z) {
+    const float terms = std::abs(m0 * x) + std::abs(m1 * y) + std::abs(m2 * z) + std::abs(t);
+    return {m0 * x + m1 * y + m2 * z + t, 1e-5f * terms};
+}
+
 // Every set this machine can run is the one shipped somewhere, so each is held to the
-// plain expression here, bit for bit, whichever set the machine would choose.
+// plain expression here, whichever set the machine would choose. A value taken from the
+// wrong lane or vertex is off by far more than the tolerance.
 TEST(VertexKernelsTest, EverySetTransformsLikeThePlainExpression) {
     const VertexKernels::Affine a{0.83f,  -0.21f, 0.52f, 0.13f, 1.4f,  -0.07f,
                                   -0.61f, 0.33f,  0.77f, 0.3f,  -1.9f, 2.25f};
@@ -40,14 +53,20 @@ TEST(VertexKernelsTest, EverySetTransformsLikeThePlainExpression) {
                 const float x = src[3 * i];
                 const float y = src[3 * i + 1];
                 const float z = src[3 * i + 2];
-                const float lx = a.m00 * x + a.m10 * y + a.m20 * z + a.tx;
-                const float ly = a.m01 * x + a.m11 * y + a.m21 * z + a.ty;
-                const float lz = a.m02 * x + a.m12 * y + a.m22 * z + a.tz;
-                ASSERT_EQ(dst[3 * i], lx) << set.name << ", " << n << " vertices, vertex " << i;
-                ASSERT_EQ(dst[3 * i + 1], ly) << set.name << ", " << n << " vertices, vertex " << i;
-                ASSERT_EQ(dst[3 * i + 2], lz) << set.name << ", " << n << " vertices, vertex " << i;
-                ASSERT_EQ(uv[2 * i], lx) << set.name << ", " << n << " vertices, vertex " << i;
-                ASSERT_EQ(uv[2 * i + 1], lz) << set.name << ", " << n << " vertices, vertex " << i;
+                const Expected lx = Row(a.m00, a.m10, a.m20, a.tx, x, y, z);
+                const Expected ly = Row(a.m01, a.m11, a.m21, a.ty, x, y, z);
+                const Expected lz = Row(a.m02, a.m12, a.m22, a.tz, x, y, z);
+                ASSERT_NEAR(dst[3 * i], lx.value, lx.tolerance)
+                    << set.name << ", " << n << " vertices, vertex " << i;
+                ASSERT_NEAR(dst[3 * i + 1], ly.value, ly.tolerance)
+                    << set.name << ", " << n << " vertices, vertex " << i;
+                ASSERT_NEAR(dst[3 * i + 2], lz.value, lz.tolerance)
+                    << set.name << ", " << n << " vertices, vertex " << i;
+                // The texture coordinates are the very numbers written as x and z.
+                ASSERT_EQ(uv[2 * i], dst[3 * i])
+                    << set.name << ", " << n << " vertices, vertex " << i;
+                ASSERT_EQ(uv[2 * i + 1], dst[3 * i + 2])
+                    << set.name << ", " << n << " vertices, vertex " << i;
             }
             EXPECT_EQ(dst[3 * n], 42.0f) << set.name << ", " << n << " vertices";
             EXPECT_EQ(uv[2 * n], 42.0f) << set.name << ", " << n << " vertices";
