@@ -2,11 +2,11 @@
 #
 # Everything the app needs at run time is in the install component "runtime" (the
 # program, its content, the man page, the bash completion and the README); the package
-# holds that component alone, so nothing else a subfolder might install (tests,
-# benchmarks, libraries) can end up in it. Rules elsewhere name the component too.
-#
-# Included before the folders are added, so that their install rules can use the
-# GNUInstallDirs folders.
+# holds that component alone. Included before the folders are added, so that their install
+# rules can use the GNUInstallDirs folders and land in "runtime" unless they name another
+# component. Tests, benchmarks and the folders' static libraries install nothing, and the
+# package test (tests/package/run.sh) fails on any file in the package that is not the
+# app's.
 
 if(EMSCRIPTEN OR NOT WF_DESKTOP)
   # The web build is served as a site, and the core alone has no program to install.
@@ -15,6 +15,7 @@ endif()
 
 include(GNUInstallDirs)
 set(WF_INSTALL_COMPONENT runtime)
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME ${WF_INSTALL_COMPONENT})
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/content/
   DESTINATION ${CMAKE_INSTALL_DATADIR}/wayfable
