@@ -1,5 +1,6 @@
 #include "host/ContentChecker.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -8,9 +9,13 @@
 #include <set>
 
 #include <fmt/format.h>
+#include <simdjson.h>
 
 #include "backends/AtomicFile.h"
 #include "backends/ContentResources.h"
+#include "backends/SimulatedAREngine.h"
+#include "backends/TrackLocation.h"
+#include "host/CheckJsonSyntax.h"
 #include "host/DeviceHost.h"
 #include "platform/NumberText.h"
 #include "platform/PlatformError.h"
@@ -73,11 +78,141 @@ std::string Quoted(const std::string& s) {
     return "\"" + s + "\"";
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool EndsWith(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Splits a reader's message "<prefix><line>: <what>" into its line and what; false when
+// it does not read so.
+bool SplitAtLine(const std::string& message, const std::string& prefix, int& line,
+                 std::string& what) {
+    if (message.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    const char* const end = message.data() + message.size();
+    const auto [rest, ec] = std::from_chars(message.data() + prefix.size(), end, line);
+    if (ec != std::errc() || line < 1 || end - rest < 2 || rest[0] != ':' || rest[1] != ' ') {
+        return false;
+    }
+    what.assign(rest + 2, end);
+    return true;
+}
+
+}  // namespace
+
+// The members of one story that its checks read, the same from either JSON reader. Texts
+// are views into the reader's tree. Where a member is repeated the last one counts, as in
+// the JSON tree.
+struct ContentChecker::StoryFields {
+    std::string_view id;    // empty when absent or not text
+    std::string_view city;  // the same
+    struct Coordinate {
+        bool present = false;
+        bool text = false;
+        std::string_view value;
+    };
+    Coordinate coordinates[2];  // latitude, longitude
+    struct Map {
+        bool object = false;
+        bool texts[5] = {};  // by kLanguageCodes: a text that is not empty
+    };
+    Map maps[3];  // kMapKeys
+};
+
+namespace {
+
+const char* const kMapKeys[] = {"StoryName", "CharacterName", "Description"};
+
+// The slot of a language code in kLanguageCodes, or -1.
+int CodeSlot(std::string_view code) {
+    for (int i = 0; i < 5; ++i) {
+        if (code == kLanguageCodes[i]) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int MapSlot(std::string_view key) {
+    for (int i = 0; i < 3; ++i) {
+        if (key == kMapKeys[i]) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Reads one member of a story into the fields; `Reader` is how a reader's value is asked.
+template <typename Reader, typename Value>
+void ReadMember(std::string_view key, const Value& value, ContentChecker::StoryFields& story) {
+    using Coordinate = ContentChecker::StoryFields::Coordinate;
+    if (key == "StoryId") {
+        story.id = Reader::Text(value);
+    } else if (key == "City") {
+        story.city = Reader::Text(value);
+    } else if (key == "Latitude" || key == "Longitude") {
+        Coordinate& c = story.coordinates[key == "Latitude" ? 0 : 1];
+        c.present = true;
+        c.text = Reader::IsText(value);
+        c.value = Reader::Text(value);
+    } else if (const int slot = MapSlot(key); slot >= 0) {
+        auto& map = story.maps[slot];
+        map = {};
+        map.object = Reader::ForEachMember(value, [&](std::string_view code, const Value& text) {
+            if (const int i = CodeSlot(code); i >= 0) {
+                map.texts[i] = !Reader::Text(text).empty();
+            }
+        });
+    }
+}
+
+// Values of the JSON tree.
+struct TreeReader {
+    static bool IsText(const Json& v) { return v.is_string(); }
+    static std::string_view Text(const Json& v) {
+        return v.is_string() ? std::string_view(v.get_ref<const std::string&>())
+                             : std::string_view();
+    }
+    template <typename Fn>
+    static bool ForEachMember(const Json& v, Fn&& fn) {
+        if (!v.is_object()) {
+            return false;
+        }
+        for (const auto& [key, member] : v.items()) {
+            fn(key, member);
+        }
+        return true;
+    }
+};
+
+// Values of simdjson's tree.
+struct DomReader {
+    static bool IsText(const simdjson::dom::element& v) { return v.is_string(); }
+    static std::string_view Text(const simdjson::dom::element& v) {
+        std::string_view text;
+        return v.get_string().get(text) ? std::string_view() : text;
+    }
+    template <typename Fn>
+    static bool ForEachMember(const simdjson::dom::element& v, Fn&& fn) {
+        simdjson::dom::object object;
+        if (v.get_object().get(object)) {
+            return false;
+        }
+        for (const auto field : object) {
+            fn(field.key, field.value);
+        }
+        return true;
+    }
+};
+
 }  // namespace
 
 void ContentChecker::Problem(const std::string& file, const std::string& entry,
-                             const std::string& what) {
-    problems_.push_back({file, entry, what});
+                             const std::string& what, int line, int column) {
+    problems_.push_back({file, entry, what, line, column});
 }
 
 bool ContentChecker::Listed(const std::string& folder, const std::string& name) {
@@ -98,20 +233,73 @@ bool ContentChecker::Listed(const std::string& folder, const std::string& name) 
 void ContentChecker::CheckFile(const std::string& path) {
     std::string text;
     try {
-        text = ReadWholeFile(path);
+        // A recording may be as long as the AR engine takes one.
+        text = EndsWith(path, ".jsonl") ? ReadWholeFile(path, SimulatedAREngine::kMaxRecordingBytes)
+                                        : ReadWholeFile(path);
     } catch (const PlatformError& e) {
-        Problem(path, "", e.what());
+        // The line names the file already.
+        const std::string quoted = Quoted(path);
+        std::string what = e.what();
+        if (what == "Could not find file " + quoted) {
+            what = "does not exist";
+        } else if (what == "Could not read file " + quoted) {
+            what = "cannot be read";
+        } else if (what.compare(0, quoted.size() + 1, quoted + " ") == 0) {
+            what.erase(0, quoted.size() + 1);
+        }
+        Problem(path, "", what);
         return;
     }
     CheckText(path, text);
 }
 
 void ContentChecker::CheckText(const std::string& name, const std::string& text) {
+    std::string_view body = text;
+    if (body.substr(0, 3) == kByteOrderMark) {
+        body.remove_prefix(3);
+    }
+    const size_t first = body.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        Problem(name, "", "is empty");
+        return;
+    }
+    if (EndsWith(name, ".jsonl")) {
+        CheckRecording(name, text);
+    } else if (EndsWith(name, ".gpx") || EndsWith(name, ".nmea")) {
+        CheckTrack(name, text, EndsWith(name, ".gpx"));
+    } else if (body[first] == '<') {
+        CheckTrack(name, text, true);
+    } else if (body[first] == '$') {
+        CheckTrack(name, text, false);
+    } else {
+        CheckJson(name, text);
+    }
+}
+
+void ContentChecker::CheckJson(const std::string& name, const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (text[first] == '[' && CheckCatalogueFast(name, text)) {
+        return;
+    }
     Json json;
     try {
         json = ParseJson(text, name);
     } catch (const PlatformError& e) {
-        Problem(name, "", e.what());
+        // Several lines of JSON, the first an object on its own: a recording's frames.
+        const size_t end = text.find('\n', first);
+        if (end != std::string::npos &&
+            text.find_first_not_of(" \t\r\n", end) != std::string::npos) {
+            try {
+                if (ParseJson(std::string_view(text).substr(first, end - first), name)
+                        .is_object()) {
+                    CheckRecording(name, text);
+                    return;
+                }
+            } catch (const PlatformError&) {
+                // not a line of JSON on its own: the whole text is reported below
+            }
+        }
+        NotJson(name, text, e.what());
         return;
     }
     if (json.is_array()) {
@@ -129,26 +317,70 @@ void ContentChecker::CheckText(const std::string& name, const std::string& text)
                    return false;
                }()) {
         CheckSentences(name, json);
+    } else if (json.is_object() && json.contains("time")) {
+        CheckRecording(name, text);  // a recording of one frame
     } else {
         Problem(name, "",
-                "is not a story catalogue, a character file, a sentence file or a subtitle list");
+                "is not a story catalogue, a character file, a sentence file, a subtitle list or "
+                "an AR recording");
     }
+}
+
+void ContentChecker::NotJson(const std::string& file, std::string_view text,
+                             const std::string& error) {
+    if (const auto fault = CheckJsonSyntax::Find(text)) {
+        Problem(file, "", fault->what, fault->line, fault->column);
+    } else {
+        Problem(file, "", error);  // the reader's own words, should the two ever differ
+    }
+}
+
+bool ContentChecker::CheckCatalogueFast(const std::string& file, const std::string& text) {
+    // simdjson's tree takes what ParseJson takes, bar numbers beyond 64-bit integers (it
+    // refuses those; ParseJson reads them as doubles) and a byte-order mark: such text is
+    // left to the JSON tree.
+    simdjson::dom::parser parser;
+    if (parser.allocate(text.size(), kJsonMaxDepth)) {
+        return false;
+    }
+    simdjson::dom::array array;
+    if (parser.parse(text).get_array().get(array)) {
+        return false;
+    }
+    std::unordered_set<std::string> seenIds;
+    size_t index = 0;
+    for (const simdjson::dom::element entry : array) {
+        StoryFields story;
+        if (!DomReader::ForEachMember(entry,
+                                      [&](std::string_view key, const simdjson::dom::element& v) {
+                                          ReadMember<DomReader>(key, v, story);
+                                      })) {
+            Problem(file, fmt::format("entry {}", index + 1), "is not a JSON object");
+        } else {
+            CheckStory(file, story, index, seenIds);
+        }
+        ++index;
+    }
+    return true;
 }
 
 void ContentChecker::CheckCatalogue(const std::string& file, const Json& json) {
     std::unordered_set<std::string> seenIds;
     for (size_t i = 0; i < json.size(); ++i) {
-        if (!json[i].is_object()) {
+        StoryFields story;
+        if (!TreeReader::ForEachMember(json[i], [&](std::string_view key, const Json& v) {
+                ReadMember<TreeReader>(key, v, story);
+            })) {
             Problem(file, fmt::format("entry {}", i + 1), "is not a JSON object");
             continue;
         }
-        CheckStory(file, json[i], i, seenIds);
+        CheckStory(file, story, i, seenIds);
     }
 }
 
-void ContentChecker::CheckStory(const std::string& file, const Json& story, size_t index,
+void ContentChecker::CheckStory(const std::string& file, const StoryFields& story, size_t index,
                                 std::unordered_set<std::string>& seenIds) {
-    const std::string id = ReadText(story, "StoryId");
+    const std::string id(story.id);
     const std::string entry = id.empty() ? fmt::format("entry {}", index + 1) : id;
     if (id.empty()) {
         Problem(file, entry, "has no \"StoryId\" text");
@@ -175,25 +407,25 @@ void ContentChecker::CheckStory(const std::string& file, const Json& story, size
             }
         }
     }
-    const std::string city = ReadText(story, "City");
-    if (city.empty()) {
+    if (story.city.empty()) {
         Problem(file, entry, "has no \"City\" text");
     }
-    const bool everywhere = city == "Everywhere";
-    for (const auto& [key, limit] :
-         {std::pair<const char*, double>{"Latitude", 90.0}, {"Longitude", 180.0}}) {
-        const auto it = story.find(key);
-        if (it == story.end()) {
+    const bool everywhere = story.city == "Everywhere";
+    const std::pair<const char*, double> limits[] = {{"Latitude", 90.0}, {"Longitude", 180.0}};
+    for (int i = 0; i < 2; ++i) {
+        const auto& [key, limit] = limits[i];
+        const StoryFields::Coordinate& c = story.coordinates[i];
+        if (!c.present) {
             if (!everywhere) {
                 Problem(file, entry, fmt::format("has no \"{}\"", key));
             }
             continue;
         }
-        if (!it->is_string()) {
+        if (!c.text) {
             Problem(file, entry, fmt::format("\"{}\" must be decimal text, e.g. \"38.7075\"", key));
             continue;
         }
-        const std::string text = it->get<std::string>();
+        const std::string text(c.value);
         if (text.find(',') != std::string::npos) {
             Problem(file, entry,
                     fmt::format("\"{}\" {} contains a comma; write the decimal point as '.'", key,
@@ -210,18 +442,70 @@ void ContentChecker::CheckStory(const std::string& file, const Json& story, size
             }
         }
     }
-    for (const char* map : {"StoryName", "CharacterName", "Description"}) {
-        const auto it = story.find(map);
-        if (it == story.end() || !it->is_object()) {
-            Problem(file, entry, fmt::format("has no \"{}\" object", map));
+    for (int m = 0; m < 3; ++m) {
+        if (!story.maps[m].object) {
+            Problem(file, entry, fmt::format("has no \"{}\" object", kMapKeys[m]));
             continue;
         }
-        for (const char* code : kLanguageCodes) {
-            const auto text = it->find(code);
-            if (text == it->end() || !text->is_string() || text->get<std::string>().empty()) {
-                Problem(file, entry, fmt::format("\"{}\" has no \"{}\" text", map, code));
+        for (int i = 0; i < 5; ++i) {
+            if (!story.maps[m].texts[i]) {
+                Problem(file, entry,
+                        fmt::format("\"{}\" has no \"{}\" text", kMapKeys[m], kLanguageCodes[i]));
             }
         }
+    }
+}
+
+void ContentChecker::CheckRecording(const std::string& file, const std::string& text) {
+    // The engine's errors read "<file> line <n>: <what>".
+    const std::string prefix = file + " line ";
+    std::vector<std::string_view> lines;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(std::string_view(text).substr(at, end - at));
+        at = end + 1;
+    }
+    SimulatedAREngine engine;
+    for (const std::string& error : engine.LoadRecording(text, file)) {
+        int line = 0;
+        std::string what;
+        if (!SplitAtLine(error, prefix, line, what) || static_cast<size_t>(line) > lines.size()) {
+            Problem(file, "", error);
+        } else if (const auto fault = CheckJsonSyntax::Find(lines[line - 1])) {
+            // A line that is not JSON says where, as a file that is not JSON does.
+            Problem(file, "",
+                    fault->what == CheckJsonSyntax::kEndOfText ? "unexpected end of the line"
+                                                               : fault->what,
+                    line, fault->column);
+        } else {
+            Problem(file, "", what, line);
+        }
+    }
+    if (engine.FrameCount() == 0) {
+        Problem(file, "", "has no frame the AR engine can replay");
+    }
+}
+
+void ContentChecker::CheckTrack(const std::string& file, const std::string& text, bool gpx) {
+    std::string_view body = text;
+    if (body.substr(0, 3) == kByteOrderMark) {
+        body.remove_prefix(3);  // as the track reader passes over it
+    }
+    const TrackLocation::Track track = gpx ? TrackLocation::ParseGpx(std::string(body), file)
+                                           : TrackLocation::ParseNmea(std::string(body), file);
+    // The reader's problems read "<file>:<line>: <what>".
+    const std::string prefix = file + ":";
+    for (const std::string& problem : track.problems) {
+        int line = 0;
+        std::string what;
+        if (SplitAtLine(problem, prefix, line, what)) {
+            Problem(file, "", what, line);
+        } else {
+            Problem(file, "", problem);
+        }
+    }
+    if (track.points.empty()) {
+        Problem(file, "", "has no track point with a position and a time");
     }
 }
 
@@ -405,8 +689,17 @@ int RunCheck(const CheckOptions& options, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "usage: wayfable check [--json] [--content DIR] FILE...\n");
         return 2;
     }
-    const bool json = options.json;
-    ContentChecker checker(options.content.empty() ? DefaultContentRoot() : options.content);
+    const std::string content = options.content.empty() ? DefaultContentRoot() : options.content;
+    // Every file would otherwise report each thumbnail and clip as missing.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(content, ec)) {
+        const std::string why =
+            std::filesystem::exists(content, ec) ? "is not a folder" : "does not exist";
+        std::fprintf(err, "wayfable check: the content folder \"%s\" %s\n",
+                     Utf8Text::Repair(content).c_str(), why.c_str());
+        return 2;
+    }
+    ContentChecker checker(content);
     for (const auto& f : options.files) {
         checker.CheckFile(f);
     }
@@ -414,9 +707,15 @@ int RunCheck(const CheckOptions& options, std::FILE* out, std::FILE* err) {
     for (const auto& p : checker.Problems()) {
         // File names, ids and quoted texts come from outside and may not be UTF-8; the
         // output is, and says where it replaced bytes.
-        if (json) {
+        if (options.json) {
             Json j = Json::object();
             j["file"] = p.file;
+            if (p.line > 0) {
+                j["line"] = p.line;
+            }
+            if (p.column > 0) {
+                j["column"] = p.column;
+            }
             j["entry"] = p.entry;
             j["problem"] = p.what;
             if (const size_t replaced = Utf8Text::RepairTree(j); replaced != 0) {
@@ -425,16 +724,35 @@ int RunCheck(const CheckOptions& options, std::FILE* out, std::FILE* err) {
             std::fprintf(out, "%s\n", j.dump().c_str());
             continue;
         }
+        // A place in the file reads as compilers write it, so that an editor can go there.
+        std::string where = p.file;
+        if (p.line > 0) {
+            where += ":" + std::to_string(p.line);
+            if (p.column > 0) {
+                where += ":" + std::to_string(p.column);
+            }
+        }
         size_t replaced = 0;
         std::string line = Utf8Text::Repair(
-            p.entry.empty() ? p.file + ": " + p.what : p.file + ": " + p.entry + ": " + p.what,
+            p.entry.empty() ? where + ": " + p.what : where + ": " + p.entry + ": " + p.what,
             &replaced);
         if (replaced != 0) {
             line += " (" + Utf8Text::Note(replaced) + ")";
         }
         std::fprintf(out, "%s\n", line.c_str());
     }
-    return checker.Problems().empty() ? 0 : 1;
+    // The JSON stream stays one kind of object: a reader counts the objects, the status
+    // says whether there were any.
+    const size_t files = options.files.size();
+    const size_t problems = checker.Problems().size();
+    if (!options.json) {
+        std::fprintf(
+            out, "%zu %s, %s\n", files, files == 1 ? "file" : "files",
+            problems == 0
+                ? "no problems"
+                : fmt::format("{} {}", problems, problems == 1 ? "problem" : "problems").c_str());
+    }
+    return problems == 0 ? 0 : 1;
 }
 
 }  // namespace wf::host

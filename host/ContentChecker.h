@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -16,14 +17,21 @@ struct ContentProblem {
     std::string file;   // the file as given
     std::string entry;  // the story, language or subtitle entry; empty for the whole file
     std::string what;
+    // Where in the file, for what is found at a place (text that is not JSON, a line of a
+    // recording or a track); 0 when not known.
+    int line = 0;
+    int column = 0;
 };
 
 // Checks content files before they ship: story catalogues (a JSON array of stories),
 // character files (an object with "id", "name", "figure", "narration" and "sentences"),
-// sentence files (an object of language objects with "sentence" and "time") and
-// subtitle lists (an object with "subtitles"); the kind is told from the content.
-// Thumbnails, and the clips and sentence files characters name, are looked up in
-// <contentRoot>; a character file's problems read as the story scene logs them.
+// sentence files (an object of language objects with "sentence" and "time"), subtitle
+// lists (an object with "subtitles"), AR recordings (JSON Lines of frames) and tracks (GPX
+// or NMEA). The kind is told from the content, and from the extensions ".jsonl", ".gpx"
+// and ".nmea". Recordings and tracks are read by the app's own readers, whose complaints
+// become problems. Thumbnails, and the clips and sentence files characters name, are
+// looked up in <contentRoot>; a character file's problems read as the story scene logs
+// them.
 class ContentChecker {
   public:
     explicit ContentChecker(std::string contentRoot) : contentRoot_(std::move(contentRoot)) {}
@@ -38,14 +46,27 @@ class ContentChecker {
 
     const std::vector<ContentProblem>& Problems() const { return problems_; }
 
+    // The members of a story that its checks read, from either JSON reader (defined
+    // where they are read).
+    struct StoryFields;
+
   private:
+    void CheckJson(const std::string& file, const std::string& text);
+    // Text that ParseJson refused: where and why, in the check's words.
+    void NotJson(const std::string& file, std::string_view text, const std::string& error);
+    // The catalogue through simdjson's tree, the fast way; false, having reported nothing,
+    // when simdjson does not take the text (the JSON tree then reads it).
+    bool CheckCatalogueFast(const std::string& file, const std::string& text);
     void CheckCatalogue(const std::string& file, const Json& json);
+    void CheckRecording(const std::string& file, const std::string& text);
+    void CheckTrack(const std::string& file, const std::string& text, bool gpx);
     void CheckSentences(const std::string& file, const Json& json);
     void CheckSubtitles(const std::string& file, const Json& json);
     void CheckCharacter(const std::string& file, const Json& json);
-    void CheckStory(const std::string& file, const Json& story, size_t index,
+    void CheckStory(const std::string& file, const StoryFields& story, size_t index,
                     std::unordered_set<std::string>& seenIds);
-    void Problem(const std::string& file, const std::string& entry, const std::string& what);
+    void Problem(const std::string& file, const std::string& entry, const std::string& what,
+                 int line = 0, int column = 0);
     // Whether <contentRoot>/<folder> has an entry of that name; each folder is listed once,
     // so that a large catalogue costs no file look-up per story for what is not there.
     bool Listed(const std::string& folder, const std::string& name);
@@ -65,8 +86,10 @@ struct CheckOptions {
     std::vector<std::string> files;
 };
 
-// Checks the files and prints one line per problem to `out` (misuse to `err`); returns 1
-// when there is any problem, 0 when the files are clean, 2 on misuse.
+// Checks the files and prints one line per problem to `out`, then (in text) a summary line
+// such as "9 files, no problems"; misuse goes to `err`. Returns 1 when there is any
+// problem, 0 when the files are clean, 2 on misuse (no file, a content folder that is not
+// there).
 int RunCheck(const CheckOptions& options, std::FILE* out, std::FILE* err);
 
 // `wayfable check [--json] [--content DIR] FILE...`; argv starts after "check". Reads the
