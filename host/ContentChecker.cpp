@@ -637,8 +637,19 @@ void ContentChecker::CheckCharacter(const std::string& file, const Json& json) {
         }
     }
     if (const auto sentences = json.find("sentences"); sentences != json.end()) {
-        named("sentences", &*sentences, "the sentence file",
-              [&](const std::string& path) { ParseJsonObject(content.LoadText(path), path); });
+        named("sentences", &*sentences, "the sentence file", [&](const std::string& path) {
+            const std::string text = content.LoadText(path);
+            try {
+                ParseJsonObject(text, path);
+            } catch (const PlatformError&) {
+                // Where the sentence file stops being JSON, as for a file checked itself.
+                if (const auto fault = CheckJsonSyntax::Find(text)) {
+                    throw PlatformError(
+                        fmt::format("{}:{}:{}: {}", path, fault->line, fault->column, fault->what));
+                }
+                throw;
+            }
+        });
     }
 }
 

@@ -383,23 +383,9 @@ TEST_F(ContentCheckerTest, HostileFilesAreProblemLinesInValidOutput) {
     const std::string folder = temp_.File("Thumbnail");
     for (const bool json : {false, true}) {
         SCOPED_TRACE(json);
-        std::vector<std::string> args = {"--content", temp_.Path(), latin, deep,
-                                         huge,        late,         folder};
-        if (json) {
-            args.insert(args.begin(), "--json");
-        }
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        std::FILE* out = std::tmpfile();
-        const int status = RunCheckCommand(static_cast<int>(argv.size()), argv.data(), out, stderr);
-        std::rewind(out);
-        std::string text;
-        for (int c = 0; (c = std::fgetc(out)) != EOF;) {
-            text += static_cast<char>(c);
-        }
-        std::fclose(out);
+        const CheckRun run = RunChecks({json, temp_.Path(), {latin, deep, huge, late, folder}});
+        const int status = run.status;
+        const std::string& text = run.out;
         EXPECT_EQ(status, 1);
         EXPECT_EQ(text.find('\xE9'), std::string::npos) << "no byte that is not UTF-8 goes out";
         for (const char* expected :
@@ -455,7 +441,7 @@ TEST_F(ContentCheckerTest, CharacterFilesAndTheStoriesTheyTell) {
                            [&](const std::string& l) { return l.find(part) != std::string::npos; });
     };
     EXPECT_TRUE(mentions("Narration/A_pt.wav"));
-    EXPECT_TRUE(mentions("SubsLib/A.json"));
+    EXPECT_TRUE(mentions("sentences: SubsLib/A.json:1:2: expected a member name in quotes"));
     // A1 is told by A; no line about it.
     EXPECT_FALSE(mentions("A1:"));
 }
