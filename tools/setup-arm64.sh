@@ -1,0 +1,28 @@
+#!/bin/sh
+# Installs what the arm64 cross build of the core and its tests under qemu need (preset
+# `arm64`): Debian's cross compilers, qemu's user-mode emulator and the arm64 builds of the
+# core's libraries, through multiarch. Safe to run again: it adds the arm64 architecture
+# and installs packages only when they are missing. Run tools/setup.sh first (CMake,
+# Ninja, ccache and the header libraries come from there).
+set -eu
+cd "$(dirname "$0")"
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  echo "setup-arm64: adding the arm64 architecture"
+  $SUDO dpkg --add-architecture arm64
+  $SUDO apt-get update -qq
+fi
+
+# The header libraries (nlohmann-json3-dev, libglm-dev, libfast-float-dev, libstb-dev's
+# headers) are the same for every architecture and come from the host's packages; the
+# compiled ones are the arm64 builds. qemu-user runs the tests through CMake's emulator
+# setting, so no binfmt registration is needed; they run on the arm64 C and C++ runtimes
+# of the multiarch packages, with their own loader.
+./install-packages.sh \
+  crossbuild-essential-arm64 qemu-user libc6:arm64 libstdc++6:arm64 \
+  libfmt-dev:arm64 libsimdjson-dev:arm64 libspng-dev:arm64 zlib1g-dev:arm64 \
+  libgtest-dev:arm64 libgmock-dev:arm64
