@@ -70,7 +70,8 @@ TEST_F(TakeScreenShotTest, PicturesAreNumberedAndDatedInTheAlbumAndEachIsReporte
     shot->TakeShot();  // no object set: it only saves
     shot->TakeShot();
     EXPECT_EQ(capture.CaptureCount(), 2);
-    EXPECT_TRUE(AlbumFiles().empty());  // written as the save's own step
+    // The files may already be written by the save's worker; the save completes a frame later.
+    EXPECT_EQ(log().Count(LogLevel::Info, "screenshot finished saving"), 0u);
     EXPECT_FALSE(shot->Saved());
     StepFrames(1);
     EXPECT_EQ(AlbumFiles(),
