@@ -10,7 +10,7 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 # so there is no system root: CMake searches <prefix>/lib/aarch64-linux-gnu by the
 # compiler's library architecture, and never the host's /usr/lib/x86_64-linux-gnu.
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
-# The cross toolchain's own root first (its C library and loader), then the host's root,
+# The cross toolchain's own root (the C library it links against), then the host's root,
 # whose architecture-independent packages (the header libraries, their CMake files under
 # /usr/share/cmake) serve every architecture.
 set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu /)
@@ -27,6 +27,7 @@ set(ENV{PKG_CONFIG_PATH} "")
 # add_test and the test presets run every test program through this. The programs load
 # the C and C++ runtimes of the multiarch packages (libc6:arm64, libstdc++6:arm64), so the
 # loader must come from the same root: the cross toolchain's own loader in
-# /usr/aarch64-linux-gnu is an older build of the C library, and mixed with the newer
-# libc.so its first thread spins for ever in the loader's stack cache.
+# /usr/aarch64-linux-gnu comes from an older build of the C library, and mixed with the
+# newer libc.so.6 the two disagree on the loader's shared data: the first new thread
+# spins for ever.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64;-L;/)
