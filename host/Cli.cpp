@@ -3,21 +3,27 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
+#include <CLI/CLI.hpp>
+
 #include "backends/AtomicFile.h"
+#include "host/CommandLine.h"
 #include "host/ContentChecker.h"
 #include "host/Demo.h"
 #include "host/DeviceHost.h"
 #include "host/Preview.h"
 #include "host/ScriptRunner.h"
+#include "host/StopRequest.h"
 #include "host/SunCommand.h"
 #include "platform/PlatformError.h"
 #include "platform/Utf8Text.h"
@@ -25,17 +31,6 @@
 namespace wf::host {
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: wayfable demo [--json] [--out DIR]\n"
-    "       wayfable run SCRIPT [--json] [--device DIR]\n"
-    "       wayfable check [--json] [--content DIR] FILE...\n"
-    "       wayfable sun --time ISO --lat DEG --lon DEG [--heading DEG] [--json]\n"
-    "       wayfable preview [--device DIR | --cache DIR --preferences FILE --pictures DIR]\n"
-    "                        [--screen WxH] [--recording FILE] [--track FILE] [--gps "
-    "gpsd[=HOST:PORT]]\n"
-    "                        [--frames N --screenshot FILE.png]\n"
-    "       wayfable help\n";
 
 // A phone's folders: under DIR when given (kept between runs), else in a fresh
 // temporary folder removed when the run ends, so that every run starts as a new phone.
@@ -76,38 +71,26 @@ class DeviceDir {
     bool temporary_ = false;
 };
 
+// `wayfable run` and `wayfable demo`, as the line gives them.
 struct RunOptions {
     bool json = false;
     std::string device;
-    std::string out = "out/demo";
-    std::vector<std::string> positional;
+    bool openLinks = false;
+    std::string script;
 };
-
-bool ParseOptions(int argc, char** argv, int first, RunOptions& options) {
-    for (int i = first; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--json") {
-            options.json = true;
-        } else if (arg == "--device" && i + 1 < argc) {
-            options.device = argv[++i];
-        } else if (arg == "--out" && i + 1 < argc) {
-            options.out = argv[++i];
-        } else if (arg.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "wayfable: unknown option \"%s\"\n%s", arg.c_str(), kUsage);
-            return false;
-        } else {
-            options.positional.push_back(arg);
-        }
-    }
-    return true;
-}
+struct DemoOptions {
+    bool json = false;
+    std::string out = "out/demo";
+};
 
 // A run: a simulated phone in its folders, its transcript on standard output, and the
 // script it is given.
 class ScriptSession {
   public:
-    ScriptSession(const std::string& deviceFolder, bool json)
-        : device_(deviceFolder),
+    // `command` names the run in its messages ("run", "demo").
+    ScriptSession(std::string command, const std::string& deviceFolder, bool json)
+        : command_(std::move(command)),
+          device_(deviceFolder),
           transcript_(stdout, json),
           host_(device_.Folders(), DefaultContentRoot()) {
         host_.SetLogSink([this](const LogEntry& e) { transcript_.LogLine(e); });
@@ -116,21 +99,34 @@ class ScriptSession {
     DeviceHost& Host() { return host_; }
     Transcript& Out() { return transcript_; }
 
-    // Runs the script; a script fault is printed and gives status 2.
+    // Runs the script; a script fault is printed and gives status 2, a stop asked for by a
+    // signal 128 and the signal's number.
     int Run(const std::string& text, const std::string& name,
             const std::string& pictureFolder = "") {
         ScriptContext context(host_, transcript_);
         context.SetPictureFolder(pictureFolder);
+        // The runner looks for a stop between lines and frames; a stop ends the script as
+        // a fault does, "SCRIPT:LINE: stopped by SIGINT".
         try {
             RunScript(text, name, context, MakeCommandTable());
         } catch (const ScriptError& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            return 2;
+            if (!StopRequest::Requested()) {
+                std::fprintf(stderr, "%s\n", e.what());
+                return 2;
+            }
+            std::fprintf(stderr, "wayfable %s: %s\n", command_.c_str(), e.what());
+            return StopRequest::ExitStatus();
+        }
+        if (StopRequest::Requested()) {
+            std::fprintf(stderr, "wayfable %s: stopped by %s\n", command_.c_str(),
+                         StopRequest::SignalName());
+            return StopRequest::ExitStatus();
         }
         return 0;
     }
 
   private:
+    std::string command_;
     DeviceDir device_;
     Transcript transcript_;
     DeviceHost host_;
@@ -139,11 +135,12 @@ class ScriptSession {
 int RunScriptText(const std::string& text, const std::string& name, const RunOptions& options) {
     std::unique_ptr<ScriptSession> session;
     try {
-        session = std::make_unique<ScriptSession>(options.device, options.json);
+        session = std::make_unique<ScriptSession>("run", options.device, options.json);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "wayfable: %s\n", e.what());
         return 2;
     }
+    session->Host().OpenLinksOnDesktop(options.openLinks);
     return session->Run(text, name);
 }
 
@@ -185,7 +182,7 @@ std::string WithoutCommand(const std::string& script, const std::string& command
 
 // The demo: the built-in walk on a new phone whose folders stay in <out>/phone, the
 // stage pictures in <out>, and a summary of where everything went.
-int RunDemo(const RunOptions& options) {
+int RunDemo(const DemoOptions& options) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path out(options.out);
@@ -211,7 +208,7 @@ int RunDemo(const RunOptions& options) {
     std::unique_ptr<ScriptSession> made;
     try {
         fs::create_directories(out, ec);
-        made = std::make_unique<ScriptSession>(phone, options.json);
+        made = std::make_unique<ScriptSession>("demo", phone, options.json);
         std::ofstream(fs::path(phone) / kDemoPhoneMark)
             << "Made by wayfable demo, which removes this folder at its next run.\n";
     } catch (const std::exception& e) {
@@ -278,18 +275,176 @@ int RunDemo(const RunOptions& options) {
     return 0;
 }
 
-int Help() {
-    std::printf("%s\nRun-script commands:\n", kUsage);
+// The run-script commands, after the root's help.
+std::string ScriptCommandsHelp() {
+    std::string text = "Run-script commands (wayfable run SCRIPT):\n";
     const CommandTable table = MakeCommandTable();
     for (const auto& [name, command] : table.All()) {
-        std::printf("  %-40s %s\n", command.usage.c_str(), command.help.c_str());
+        text += fmt::format("  {:<40} {}\n", command.usage, command.help);
     }
-    return 0;
+    return text;
+}
+
+// One side of a screen size: decimal digits alone; a number beyond `long` reads as the
+// largest, which is then out of range.
+bool ReadSide(std::string_view text, long& side) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, side);
+    if (text.empty() || text[0] == '-' || ptr != end) {
+        return false;
+    }
+    if (ec == std::errc::result_out_of_range) {
+        side = std::numeric_limits<long>::max();
+    }
+    return true;
+}
+
+// A screen size "WxH", each side within what a renderer draws.
+CommandLine::Check ScreenSize(glm::ivec2& target) {
+    return [&target](const std::string& value) {
+        constexpr long kMin = 64;
+        constexpr long kMax = 8192;
+        const size_t x = value.find('x');
+        long w = 0;
+        long h = 0;
+        if (x == std::string::npos || !ReadSide(std::string_view(value).substr(0, x), w) ||
+            !ReadSide(std::string_view(value).substr(x + 1), h)) {
+            return "\"" + value + "\" is not a size like 720x1280";
+        }
+        if (w < kMin || h < kMin || w > kMax || h > kMax) {
+            return fmt::format("{} has a side outside {}..{} pixels", value, kMin, kMax);
+        }
+        target = {static_cast<int>(w), static_cast<int>(h)};
+        return std::string();
+    };
+}
+
+// The position source of the preview: "gpsd" or "gpsd=HOST:PORT".
+CommandLine::Check GpsSource(std::string& target) {
+    return [&target](const std::string& value) {
+        if (value != "gpsd" && value.rfind("gpsd=", 0) != 0) {
+            return "\"" + value + "\" is not gpsd or gpsd=HOST:PORT";
+        }
+        if (value != "gpsd") {
+            try {
+                GpsdLocation::ParseEndpoint(value.substr(5));
+            } catch (const std::exception& e) {
+                return "\"" + value + "\": " + std::string(e.what());
+            }
+        }
+        target = value;
+        return std::string();
+    };
+}
+
+struct HelpOptions {
+    std::string command;
+};
+struct CompletionOptions {
+    std::string shell;
+    std::string file;
+};
+
+// Every option of the line, by command.
+struct Options {
+    DemoOptions demo;
+    RunOptions run;
+    CheckOptions check;
+    SunOptions sun;
+    PreviewOptions preview;
+    HelpOptions help;
+    CompletionOptions completion;
+};
+
+void Define(CommandLine& line, Options& o) {
+    line.SetRootHelp(
+        "wayfable [--version] COMMAND [OPTIONS]   (wayfable COMMAND --help for its options)",
+        "Way Fable, a phone app that tells stories at real places, on the desktop: runs it "
+        "headless from run scripts, checks its content, and shows it in a window.",
+        ScriptCommandsHelp);
+
+    CLI::App& demo =
+        line.AddCommand("demo", "the built-in walk through the app, a picture of each stage",
+                        "wayfable demo [--json] [--out DIR]");
+    line.Flag(demo, "--json", o.demo.json, "prints the transcript as JSON Lines");
+    line.Text(demo, "--out", "DIR", o.demo.out,
+              "where the pictures, index.html and the phone go (out/demo)");
+
+    CLI::App& run = line.AddCommand("run", "runs a run script headless, prints the transcript",
+                                    "wayfable run SCRIPT [--json] [--device DIR] [--open-links]");
+    line.Word(run, "SCRIPT", o.run.script, "the run script", true);
+    line.Flag(run, "--json", o.run.json, "prints the transcript as JSON Lines");
+    line.Text(run, "--device", "DIR", o.run.device,
+              "keeps the phone's folders in DIR (default: a new phone in a temporary folder)");
+    line.Flag(run, "--open-links", o.run.openLinks,
+              "also opens the web links the app opens with the desktop's handler");
+
+    CLI::App& check =
+        line.AddCommand("check", "checks catalogues, character, sentence and subtitle files",
+                        "wayfable check [--json] [--content DIR] FILE...");
+    line.Words(check, "FILE", o.check.files, "the content files to check", true);
+    line.Flag(check, "--json", o.check.json, "prints one JSON object per problem");
+    line.Text(check, "--content", "DIR", o.check.content,
+              "where thumbnails, clips and characters are looked up (the app's content)");
+
+    AddSunCommand(line, o.sun);
+
+    CLI::App& preview = line.AddCommand(
+        "preview", "the app in a window; the mouse is a finger",
+        "wayfable preview [--device DIR | --cache DIR --preferences FILE --pictures DIR]\n"
+        "                        [--screen WxH] [--recording FILE] [--track FILE]\n"
+        "                        [--gps gpsd[=HOST:PORT]] [--frames N [--screenshot FILE.png]]");
+    PreviewOptions& p = o.preview;
+    line.Text(preview, "--device", "DIR", p.device,
+              "keeps the phone's cache, preferences and pictures under DIR");
+    line.Text(preview, "--cache", "DIR", p.cache, "the cache folder (~/.cache/wayfable)");
+    line.Text(preview, "--preferences", "FILE", p.preferences,
+              "the preference file (~/.config/wayfable/preferences.json)");
+    line.Text(preview, "--pictures", "DIR", p.pictures, "the pictures folder (~/Pictures)");
+    line.Value(preview, "--screen", "WxH",
+               "the phone's screen in pixels, 64..8192 a side (720x1280)", ScreenSize(p.screen));
+    line.Text(preview, "--recording", "FILE", p.recording,
+              "an AR recording (JSON Lines) to replay instead of the built-in one");
+    line.Text(preview, "--track", "FILE", p.track, "a walk (GPX or NMEA) replayed as the position");
+    line.Whole(preview, "--frames", "N", p.frames, 1, 1000000,
+               "stops after N frames, 1..1000000 (default: when the window closes)");
+    line.Text(preview, "--screenshot", "FILE.png", p.screenshot,
+              "with --frames: saves the last frame as PNG");
+    line.Value(preview, "--gps", "gpsd[=HOST:PORT]", "positions from a running gpsd",
+               GpsSource(p.gps));
+
+    CLI::App& help = line.AddCommand("help", "lists the commands and the run-script commands",
+                                     "wayfable help [COMMAND]");
+    line.Word(help, "COMMAND", o.help.command, "the command to tell about", false);
+
+    // For the build, which writes the completion file from the same definitions.
+    CLI::App& completion = line.AddCommand("completion", "prints the shell completion of wayfable",
+                                           "wayfable completion bash [FILE]", true);
+    line.Value(
+        completion, "SHELL", "", "the shell: bash",
+        [&o](const std::string& value) {
+            o.completion.shell = value;
+            return value == "bash" ? std::string()
+                                   : "\"" + value + "\" is not a shell it knows (bash)";
+        },
+        true);
+    line.Word(completion, "FILE", o.completion.file, "writes it to FILE instead", false);
 }
 
 int RunCommand(int argc, char** argv);
 
 }  // namespace
+
+std::string VersionLine() {
+    return std::string("wayfable ") + WF_VERSION;
+}
+
+std::vector<CommandLine::CommandInfo> CliCommands() {
+    CommandLine line(VersionLine());
+    Options options;
+    Define(line, options);
+    return line.Describe();
+}
 
 int RunCli(int argc, char** argv) {
     // The last boundary: whatever a command lets through ends it with a message, not with
@@ -307,78 +462,73 @@ int RunCli(int argc, char** argv) {
 namespace {
 
 int RunCommand(int argc, char** argv) {
-    if (argc < 2) {
-        std::fputs(kUsage, stderr);
-        return 2;
+    CommandLine line(VersionLine());
+    Options o;
+    Define(line, o);
+    const CommandLine::Outcome outcome =
+        line.Parse(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), stdout, stderr);
+    if (outcome.done) {
+        return outcome.status;
     }
-    const std::string command = argv[1];
-    if (command == "help" || command == "--help") {
-        return Help();
+    if (outcome.command == nullptr) {
+        return CommandLine::Refuse(stderr, nullptr,
+                                   "no command given (usage: wayfable COMMAND [OPTIONS]; "
+                                   "wayfable --help lists the commands)");
+    }
+    const std::string command = outcome.command->get_name();
+    if (command == "help") {
+        if (o.help.command.empty()) {
+            std::fputs(line.Help().c_str(), stdout);
+            return 0;
+        }
+        const CLI::App* topic = line.Find(o.help.command);
+        if (topic == nullptr || topic->get_group().empty()) {
+            return CommandLine::Refuse(stderr, outcome.command,
+                                       "unknown command \"" + o.help.command + "\"");
+        }
+        std::fputs(line.Help(topic).c_str(), stdout);
+        return 0;
+    }
+    if (command == "completion") {
+        const std::string script = line.BashCompletion();
+        if (o.completion.file.empty()) {
+            std::fputs(script.c_str(), stdout);
+            return 0;
+        }
+        try {
+            WriteFileAtomically(o.completion.file, script);
+        } catch (const std::exception& e) {
+            return CommandLine::Refuse(stderr, outcome.command, e.what());
+        }
+        return 0;
     }
     if (command == "sun") {
-        return RunSunCommand(argc - 2, argv + 2, stdout, stderr);
+        return RunSun(o.sun, stdout);
     }
     if (command == "check") {
-        return RunCheckCommand(argc - 2, argv + 2, stdout, stderr);
-    }
-    RunOptions options;
-    if (command == "demo") {
-        if (!ParseOptions(argc, argv, 2, options) || !options.positional.empty()) {
-            return 2;
-        }
-        return RunDemo(options);
+        return RunCheck(o.check, stdout, stderr);
     }
     if (command == "preview") {
-        PreviewOptions preview;
-        for (int i = 2; i < argc; ++i) {
-            const std::string arg = argv[i];
-            if (arg == "--device" && i + 1 < argc) {
-                preview.device = argv[++i];
-            } else if (arg == "--cache" && i + 1 < argc) {
-                preview.cache = argv[++i];
-            } else if (arg == "--preferences" && i + 1 < argc) {
-                preview.preferences = argv[++i];
-            } else if (arg == "--pictures" && i + 1 < argc) {
-                preview.pictures = argv[++i];
-            } else if (arg == "--gps" && i + 1 < argc) {
-                preview.gps = argv[++i];
-            } else if (arg == "--frames" && i + 1 < argc) {
-                preview.frames = std::atoi(argv[++i]);
-            } else if (arg == "--screenshot" && i + 1 < argc) {
-                preview.screenshot = argv[++i];
-            } else if (arg == "--recording" && i + 1 < argc) {
-                preview.recording = argv[++i];
-            } else if (arg == "--track" && i + 1 < argc) {
-                preview.track = argv[++i];
-            } else if (arg == "--screen" && i + 1 < argc &&
-                       std::sscanf(argv[i + 1], "%dx%d", &preview.screen.x, &preview.screen.y) ==
-                           2 &&
-                       preview.screen.x >= 64 && preview.screen.y >= 64 &&
-                       preview.screen.x <= 8192 && preview.screen.y <= 8192) {
-                ++i;
-            } else {
-                std::fprintf(stderr, "wayfable: unknown option \"%s\"\n%s", arg.c_str(), kUsage);
-                return 2;
-            }
+        if (!o.preview.screenshot.empty() && o.preview.frames == 0) {
+            return CommandLine::Refuse(
+                stderr, outcome.command,
+                "--screenshot needs --frames N: it saves the last of N frames");
         }
-        return RunPreview(preview);
+        return RunPreview(o.preview);
     }
-    if (command == "run") {
-        if (!ParseOptions(argc, argv, 2, options) || options.positional.size() != 1) {
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
-        std::string text;
-        try {
-            text = ReadWholeFile(options.positional[0]);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "wayfable: %s\n", e.what());
-            return 2;
-        }
-        return RunScriptText(text, options.positional[0], options);
+    // A run stops at Ctrl-C or SIGTERM between its lines, and removes its temporary phone.
+    const StopRequest stop;
+    if (command == "demo") {
+        return RunDemo(o.demo);
     }
-    std::fprintf(stderr, "wayfable: unknown command \"%s\"\n%s", command.c_str(), kUsage);
-    return 2;
+    std::string text;
+    try {
+        text = ReadWholeFile(o.run.script);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "wayfable: %s\n", e.what());
+        return 2;
+    }
+    return RunScriptText(text, o.run.script, o.run);
 }
 
 }  // namespace

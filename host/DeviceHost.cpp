@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "backends/ContentInstaller.h"
+#include "backends/XdgLinkOpener.h"
 #include "playback/TakeScreenShot.h"
 #include "scenes/AppScenes.h"
 
@@ -40,6 +41,7 @@ void DeviceHost::StartEngine() {
     } else if (track_) {
         services.location = track_.get();
     }
+    services.links = &links_;
     services.audio = &audio_;
     services.gallery = &gallery_;
     engine_ = std::make_unique<Engine>(services);
@@ -68,6 +70,10 @@ std::vector<std::string> DeviceHost::UseARRecording(const std::string& path) {
     }
     ar_->Attach(*engine_);
     return problems;
+}
+
+void DeviceHost::OpenLinksOnDesktop(bool open) {
+    links_.SetDesktop(open ? std::make_unique<XdgLinkOpener>() : nullptr);
 }
 
 void DeviceHost::UseSimulatedLocation() {

@@ -19,6 +19,7 @@
 #include "backends/SimulatedPermissions.h"
 #include "backends/SimulatedScreen.h"
 #include "backends/TrackLocation.h"
+#include "host/ForwardingLinkOpener.h"
 #include "platform/Engine.h"
 
 namespace wf::host {
@@ -58,7 +59,13 @@ class DeviceHost {
     // Logs what the real location backends report (gpsd connection problems); the
     // host calls it once per frame.
     void ReportLocationProblems();
+    // The links the app asked the phone to open, in order.
     RecordingLinkOpener& Links() { return device_.links; }
+    // Whether those links also go to the desktop's handler (xdg-open, web links alone),
+    // as the window preview and `run --open-links` want; off by default, so that a run or
+    // a test opens nothing on the machine. Holds across restarts.
+    void OpenLinksOnDesktop(bool open);
+    bool OpensLinksOnDesktop() const { return links_.HasDesktop(); }
     SimulatedPermissions& Permissions() { return device_.permissions; }
     SimulatedScreen& Screen() { return device_.screen; }
     SimulatedCompass& Compass() { return device_.compass; }
@@ -86,6 +93,7 @@ class DeviceHost {
     std::unique_ptr<FilePreferences> prefs_;
     ContentResources resources_;
     SimulatedDevice device_;
+    ForwardingLinkOpener links_{device_.links};
     std::unique_ptr<GpsdLocation> gpsd_;
     std::unique_ptr<TrackLocation> track_;
     SilentAudioOutput audio_;

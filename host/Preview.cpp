@@ -240,6 +240,8 @@ int RunPreview(const PreviewOptions& options) {
         // where the sample stories are.
         host.Location().position = {38.7075f, -9.1364f};
         host.SetLogSink([](const LogEntry& e) { std::fprintf(stderr, "%s\n", e.message.c_str()); });
+        // A person at the desktop follows the app's links in the desktop's browser.
+        host.OpenLinksOnDesktop(true);
         if (!options.recording.empty()) {
             host.UseARRecording(options.recording);
         }

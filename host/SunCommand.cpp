@@ -1,37 +1,23 @@
 #include "host/SunCommand.h"
 
-#include <charconv>
 #include <cmath>
-#include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
-#include "platform/Clock.h"
+#include "host/Cli.h"
+#include "host/CommandLine.h"
 #include "platform/Json.h"
 #include "sun/SunPosition.h"
 #include "sun/SunlightController.h"
-#include "platform/NumberText.h"
 
 namespace wf::host {
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: wayfable sun --time 2020-06-21T06:00:00Z --lat 38.7 --lon -9.1 [--heading 0] "
-    "[--json]";
-
-// A whole argument read as a finite number; "1e400", "nan", "12abc" and " 1" are not.
-std::optional<double> ReadNumber(std::string_view text) {
-    double value = 0.0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = ParseFloat(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
+    "wayfable sun --time 2020-06-21T06:00:00Z --lat 38.7 --lon -9.1 [--heading 0] [--json]";
 
 // The yaw as the light's rotation shows it, in 0..360.
 float FoldDegrees(float degrees) {
@@ -54,90 +40,45 @@ std::string ThreeDecimals(double value) {
     return text == "-0.000" ? "0.000" : text;
 }
 
-struct Options {
-    std::optional<LocalDateTime> time;
-    std::optional<double> lat;
-    std::optional<double> lon;
-    double heading = 0.0;
-    bool json = false;
-};
-
-// Reads the options; on a fault writes its one line to `err` and returns false.
-bool ParseOptions(int argc, char** argv, std::FILE* err, Options& options) {
-    const auto fail = [&](const std::string& line) {
-        std::fprintf(err, "wayfable sun: %s\n", line.c_str());
-        return false;
-    };
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--json") {
-            options.json = true;
-            continue;
-        }
-        if (arg != "--time" && arg != "--lat" && arg != "--lon" && arg != "--heading") {
-            return fail(arg.rfind("-", 0) == 0 ? "unknown option \"" + arg + "\""
-                                               : "unexpected argument \"" + arg + "\"");
-        }
-        if (i + 1 >= argc) {
-            return fail(arg + " needs a value");
-        }
-        const std::string value = argv[++i];
-        if (arg == "--time") {
-            LocalDateTime when;
-            if (!ParseIsoDateTime(value, when)) {
-                return fail("--time \"" + value +
-                            "\" is not a date and time like 2020-06-21T06:00:00Z or "
-                            "2020-06-21T07:00:00+01:00");
-            }
-            options.time = when;
-            continue;
-        }
-        const std::optional<double> number = ReadNumber(value);
-        if (!number) {
-            return fail(arg + " \"" + value + "\" is not a number");
-        }
-        if (arg == "--lat") {
-            if (std::abs(*number) > 90.0) {
-                return fail("--lat " + value + " is outside -90..90");
-            }
-            options.lat = number;
-        } else if (arg == "--lon") {
-            if (std::abs(*number) > 180.0) {
-                return fail("--lon " + value + " is outside -180..180");
-            }
-            options.lon = number;
-        } else {
-            // A compass reads 0..360; a turn either way is allowed, more is a typing slip.
-            if (std::abs(*number) > 360.0) {
-                return fail("--heading " + value + " is outside -360..360");
-            }
-            options.heading = *number;
-        }
-    }
-    for (const auto& [given, name] : {std::pair{options.time.has_value(), "--time"},
-                                      std::pair{options.lat.has_value(), "--lat"},
-                                      std::pair{options.lon.has_value(), "--lon"}}) {
-        if (!given) {
-            return fail(std::string("missing ") + name + " (" + kUsage + ")");
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
+CLI::App& AddSunCommand(CommandLine& line, SunOptions& options) {
+    CLI::App& sun = line.AddCommand("sun", "the sun's position and the light's angles", kUsage);
+    line.Value(
+        sun, "--time", "ISO",
+        "the instant, e.g. 2020-06-21T06:00:00Z or 2020-06-21T07:00:00+01:00 (no offset: UTC)",
+        [&options](const std::string& value) {
+            return ParseIsoDateTime(value, options.time)
+                       ? std::string()
+                       : "\"" + value +
+                             "\" is not a date and time like 2020-06-21T06:00:00Z or "
+                             "2020-06-21T07:00:00+01:00";
+        },
+        true);
+    line.Number(sun, "--lat", "DEG", options.lat, -90.0, 90.0,
+                "latitude in degrees, -90..90 (north positive)", true);
+    line.Number(sun, "--lon", "DEG", options.lon, -180.0, 180.0,
+                "longitude in degrees, -180..180 (east positive)", true);
+    // A compass reads 0..360; a turn either way is allowed, more is a typing slip.
+    line.Number(sun, "--heading", "DEG", options.heading, -360.0, 360.0,
+                "where the phone faced at start, degrees clockwise from true north (0)");
+    line.Flag(sun, "--json", options.json, "prints one JSON object at full precision");
+    return sun;
+}
+
 int RunSunCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
-    if (argc == 1 &&
-        (std::string_view(argv[0]) == "--help" || std::string_view(argv[0]) == "help")) {
-        std::fprintf(out, "%s\n", kUsage);
-        return 0;
-    }
-    Options options;
-    if (!ParseOptions(argc, argv, err, options)) {
-        return 2;
-    }
+    CommandLine line(VersionLine());
+    SunOptions options;
+    AddSunCommand(line, options);
+    std::vector<std::string> args{"sun"};
+    args.insert(args.end(), argv, argv + argc);
+    const CommandLine::Outcome outcome = line.Parse(args, out, err);
+    return outcome.done ? outcome.status : RunSun(options, out);
+}
+
+int RunSun(const SunOptions& options, std::FILE* out) {
     const SunPosition::Position sun =
-        SunPosition::CalculateSunPosition(*options.time, *options.lat, *options.lon);
+        SunPosition::CalculateSunPosition(options.time, options.lat, options.lon);
     // The controller takes the heading as a single-precision compass reading.
     const glm::vec3 euler = SunlightEuler(sun, static_cast<float>(options.heading));
     const float pitch = euler.x;

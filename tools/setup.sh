@@ -8,11 +8,11 @@ cd "$(dirname "$0")"
 ./install-packages.sh \
   build-essential cmake ninja-build ccache pkg-config \
   dpkg-dev file \
-  nlohmann-json3-dev libglm-dev libfmt-dev libfast-float-dev libsimdjson-dev \
+  nlohmann-json3-dev libglm-dev libfmt-dev libfast-float-dev libsimdjson-dev libcli11-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libstb-dev libspng-dev \
   libgps-dev gpsd gpsd-clients \
   libegl-dev libgles-dev libegl-mesa0 libgles2 libgl1-mesa-dri libsdl2-dev libfreetype-dev \
   libharfbuzz-dev \
-  fonts-dejavu-core fonts-dejavu-extra xvfb xauth \
+  fonts-dejavu-core fonts-dejavu-extra xvfb xauth xdg-utils \
   clang libclang-rt-14-dev
