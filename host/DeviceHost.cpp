@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "backends/ContentInstaller.h"
+#include "host/ContentLocation.h"
 #include "backends/XdgLinkOpener.h"
 #include "playback/TakeScreenShot.h"
 #include "scenes/AppScenes.h"
@@ -10,10 +11,7 @@
 namespace wf::host {
 
 std::string DefaultContentRoot() {
-    if (const char* env = std::getenv("WAYFABLE_CONTENT"); env != nullptr && *env != '\0') {
-        return env;
-    }
-    return std::string(WF_SOURCE_DIR) + "/content";
+    return ContentLocation::Default();
 }
 
 DeviceHost::DeviceHost(DeviceFolders folders, std::string contentRoot)

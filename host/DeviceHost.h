@@ -105,7 +105,7 @@ class DeviceHost {
     RenderOnDemand render_;
 };
 
-// The content folder shipped with the app: $WAYFABLE_CONTENT, else the source tree's.
+// The content folder shipped with the app, as ContentLocation finds it.
 std::string DefaultContentRoot();
 
 }  // namespace wf::host
