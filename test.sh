@@ -1,13 +1,15 @@
 #!/bin/sh
 # Sets up the machine, builds and runs every test:
 #   desktop  the whole tree with AddressSanitizer and UndefinedBehaviorSanitizer
+#   release  the whole tree optimised (the release preset), then its Debian package and
+#            `cmake --install`, with the installed program run from a scratch root
 #   core     the core alone (no desktop libraries), with the same sanitizers
 #   web      the web build (WebAssembly) in headless Chromium
 #   fuzz     every fuzz harness for a short fixed time
 # With arguments, only the parts named, e.g. ./test.sh web
 set -eu
 cd "$(dirname "$0")"
-parts="${*:-desktop core web fuzz}"
+parts="${*:-desktop release core web fuzz}"
 
 for part in $parts; do
   case "$part" in
@@ -16,6 +18,12 @@ for part in $parts; do
       cmake --preset debug >/dev/null
       cmake --build --preset debug
       ctest --preset debug -j "$(nproc)"
+      ;;
+    release)
+      tools/setup.sh
+      cmake --preset release >/dev/null
+      cmake --build --preset release
+      tests/package/run.sh build/release
       ;;
     core)
       tools/setup.sh
@@ -35,7 +43,7 @@ for part in $parts; do
       tools/fuzz-smoke.sh
       ;;
     *)
-      echo "test.sh: no part \"$part\" (desktop, core, web, fuzz)" >&2
+      echo "test.sh: no part \"$part\" (desktop, release, core, web, fuzz)" >&2
       exit 2
       ;;
   esac
