@@ -254,6 +254,10 @@ TEST(Cli, ManualPageNamesEveryCommandAndOption) {
     for (const char* name : {"-h", "--help", "--version"}) {
         EXPECT_TRUE(common.count(name)) << name;
     }
+    const std::string environment = Section(page, ".SH ENVIRONMENT");
+    for (const char* variable : {"WAYFABLE_CONTENT", "XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+        EXPECT_NE(environment.find(variable), std::string::npos) << variable;
+    }
     for (const auto& command : CliCommands()) {
         if (command.hidden) {
             continue;
