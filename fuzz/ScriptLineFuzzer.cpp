@@ -23,7 +23,7 @@ constexpr double kMaxFrames = 300;
 
 // Whether the harness lets the line run; arguments that do not parse are left to the
 // command, which refuses them itself.
-bool Allowed(const std::string& name, const CommandArgs& a, ScriptContext& context) {
+bool Allowed(const std::string& name, const CommandArgs& a, const ScriptPlan& plan) {
     // Drawing is not reading input, and it is slow.
     if (name == "screenshot" || (name == "press" && a[0].find("Screenshot") != std::string::npos)) {
         return false;
@@ -39,7 +39,7 @@ bool Allowed(const std::string& name, const CommandArgs& a, ScriptContext& conte
             return ParseInt(a[0], "") <= kMaxFrames;
         }
         if (name == "seconds") {
-            return ParseNumber(a[0], "") / context.FrameSeconds() <= kMaxFrames;
+            return ParseNumber(a[0], "") * plan.fps <= kMaxFrames;
         }
         if (name == "drag" && a.size() == 5) {
             return ParseInt(a[4], "") <= kMaxFrames;
@@ -54,11 +54,14 @@ CommandTable GuardedTable() {
     CommandTable table;
     for (const auto& [name, command] : all.All()) {
         Command guarded = command;
-        guarded.run = [name = name, run = command.run](ScriptContext& context,
-                                                       const CommandArgs& a) {
-            if (Allowed(name, a, context)) {
-                run(context, a);
+        guarded.prepare = [name = name, prepare = command.prepare](
+                              const CommandArgs& a, ScriptPlan& plan) -> ScriptAction {
+            const bool allowed = Allowed(name, a, plan);
+            ScriptAction action = prepare(a, plan);
+            if (!allowed) {
+                return [](ScriptContext&) {};
             }
+            return action;
         };
         table.Add(std::move(guarded));
     }

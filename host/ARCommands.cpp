@@ -1,11 +1,12 @@
+#include <fmt/format.h>
 #include <glm/glm.hpp>
 
 #include "ar/XRSurfaceController.h"
 #include "host/ScriptCommands.h"
-#include "scenes/SceneReport.h"
 #include "platform/Light.h"
 #include "platform/Rotation.h"
 #include "scenes/SceneIndex.h"
+#include "scenes/SceneReport.h"
 
 namespace wf::host {
 
@@ -13,9 +14,14 @@ namespace {
 
 using report::Vec3;
 
+// A touch may land off the screen (it then hits nothing), but not so far that the
+// float it becomes stops being a number.
+constexpr double kTouchReach = 100000;
+
 glm::vec2 ScreenPoint(const CommandArgs& a, size_t first) {
-    return {static_cast<float>(ParseNumber(a[first], "x")),
-            static_cast<float>(ParseNumber(a[first + 1], "y"))};
+    return {
+        static_cast<float>(ParseNumberIn(a[first], "x", -kTouchReach, kTouchReach, " pixels")),
+        static_cast<float>(ParseNumberIn(a[first + 1], "y", -kTouchReach, kTouchReach, " pixels"))};
 }
 
 // Feeds one touch for one frame.
@@ -31,7 +37,7 @@ void RegisterARCommands(CommandTable& t) {
     t.Add({"ar", "ar builtin|FILE|off|on",
            "chooses the AR recording the story scene replays (before the story opens), or switches "
            "the AR engine off/on",
-           1, 1, [](ScriptContext& ctx, const CommandArgs& a) {
+           1, 1, WithWords([](ScriptContext& ctx, const CommandArgs& a) {
                if (a[0] == "off" || a[0] == "on") {
                    ctx.Host().AR().SetDisabled(a[0] == "off");
                    return;
@@ -40,52 +46,59 @@ void RegisterARCommands(CommandTable& t) {
                    throw ScriptError("choose the AR recording before the story scene opens");
                }
                ctx.Host().UseARRecording(a[0] == "builtin" ? std::string() : a[0]);
-           }});
+           })});
     t.Add(
         {"tap", "tap X Y",
          "touches the screen at (X, Y) pixels, origin bottom left: began, then ended a frame later",
-         2, 2, [](ScriptContext& ctx, const CommandArgs& a) {
-             const glm::vec2 p = ScreenPoint(a, 0);
-             TouchFrame(ctx, p, {0, 0}, TouchPhase::Began);
-             TouchFrame(ctx, p, {0, 0}, TouchPhase::Ended);
+         2, 2, [](const CommandArgs& a, ScriptPlan&) -> ScriptAction {
+             return [p = ScreenPoint(a, 0)](ScriptContext& ctx) {
+                 TouchFrame(ctx, p, {0, 0}, TouchPhase::Began);
+                 TouchFrame(ctx, p, {0, 0}, TouchPhase::Ended);
+             };
          }});
     t.Add({"drag", "drag X1 Y1 X2 Y2 [FRAMES]",
            "one finger from (X1, Y1) to (X2, Y2) over FRAMES frames (10 by default), then lifted",
-           4, 5, [](ScriptContext& ctx, const CommandArgs& a) {
+           4, 5, [](const CommandArgs& a, ScriptPlan&) -> ScriptAction {
                const glm::vec2 from = ScreenPoint(a, 0);
                const glm::vec2 to = ScreenPoint(a, 2);
                const int frames = a.size() == 5 ? ParseInt(a[4], "the frame count") : 10;
                if (frames < 1) {
                    throw ScriptError("a drag needs at least one frame");
                }
-               TouchFrame(ctx, from, {0, 0}, TouchPhase::Began);
-               glm::vec2 last = from;
-               for (int i = 1; i <= frames; ++i) {
-                   const glm::vec2 p =
-                       from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames));
-                   TouchFrame(ctx, p, p - last, TouchPhase::Moved);
-                   last = p;
+               if (frames > ScriptContext::kMaxFrames) {
+                   throw ScriptError(
+                       fmt::format("a drag may take at most {} frames", ScriptContext::kMaxFrames));
                }
-               TouchFrame(ctx, to, {0, 0}, TouchPhase::Ended);
+               return [from, to, frames](ScriptContext& ctx) {
+                   TouchFrame(ctx, from, {0, 0}, TouchPhase::Began);
+                   glm::vec2 last = from;
+                   for (int i = 1; i <= frames; ++i) {
+                       const glm::vec2 p = from + (to - from) * (static_cast<float>(i) /
+                                                                 static_cast<float>(frames));
+                       TouchFrame(ctx, p, p - last, TouchPhase::Moved);
+                       last = p;
+                   }
+                   TouchFrame(ctx, to, {0, 0}, TouchPhase::Ended);
+               };
            }});
     t.Add({"transform", "transform PATH",
            "dumps an object's position and Euler angles in the scene", 1, 1,
-           [](ScriptContext& ctx, const CommandArgs& a) {
+           WithWords([](ScriptContext& ctx, const CommandArgs& a) {
                ctx.Out().Dump("transform", a[0], report::Transform(ctx.RequireObject(a[0])));
-           }});
+           })});
     t.Add({"ground", "ground",
            "dumps the ground: shown, surface found and taken, and the surface events fired", 0, 0,
-           [](ScriptContext& ctx, const CommandArgs&) {
+           WithWords([](ScriptContext& ctx, const CommandArgs&) {
                ctx.RequireComponentOn<XRSurfaceController>("Ground");
                ctx.Out().Dump("ground", "Ground", report::Ground(ctx.GetEngine()));
-           }});
+           })});
     t.Add({"lighting", "lighting",
            "dumps the directional light (intensity, colour temperature, angles) and the ambient "
            "light",
-           0, 0, [](ScriptContext& ctx, const CommandArgs&) {
+           0, 0, WithWords([](ScriptContext& ctx, const CommandArgs&) {
                ctx.RequireComponentOn<Light>("Directional Light");
                ctx.Out().Dump("lighting", "scene", report::Lighting(ctx.GetEngine()));
-           }});
+           })});
 }
 
 }  // namespace wf::host

@@ -13,17 +13,17 @@ namespace wf::host {
 void RegisterPlaybackCommands(CommandTable& t) {
     t.Add({"subtitles", "subtitles",
            "dumps the subtitle boxes: the character's, the tour runner's and the timeline's", 0, 0,
-           [](ScriptContext& ctx, const CommandArgs&) {
+           WithWords([](ScriptContext& ctx, const CommandArgs&) {
                ctx.Out().Dump("subtitles", "boxes", report::Subtitles(ctx.GetEngine()));
-           }});
+           })});
     t.Add({"audio", "audio",
            "dumps the audio sources that are playing: object, clip and play position", 0, 0,
-           [](ScriptContext& ctx, const CommandArgs&) {
+           WithWords([](ScriptContext& ctx, const CommandArgs&) {
                ctx.Out().Dump("audio", "playing", report::Audio(ctx.GetEngine()));
-           }});
+           })});
     t.Add({"animator", "animator PATH",
            "dumps an animator's state, the triggers it was fired and the mouth's opening", 1, 1,
-           [](ScriptContext& ctx, const CommandArgs& a) {
+           WithWords([](ScriptContext& ctx, const CommandArgs& a) {
                auto& animator = ctx.RequireComponentOn<Animator>(a[0]);
                Json v = Json::object();
                v["state"] = animator.CurrentState();
@@ -36,13 +36,13 @@ void RegisterPlaybackCommands(CommandTable& t) {
                    v["mouth"] = FloatValue(lip->Opening());
                }
                ctx.Out().Dump("animator", a[0], v);
-           }});
+           })});
     t.Add({"gallery", "gallery",
            "dumps the names of the pictures in the gallery album \"Way Fable\"", 0, 0,
-           [](ScriptContext& ctx, const CommandArgs&) {
+           WithWords([](ScriptContext& ctx, const CommandArgs&) {
                ctx.Out().Dump("gallery", "DCIM/Way Fable",
                               Json(ctx.Host().Gallery().Pictures(TakeScreenShot::kAlbum)));
-           }});
+           })});
 }
 
 }  // namespace wf::host

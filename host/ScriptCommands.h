@@ -8,6 +8,7 @@
 
 #include "host/DeviceHost.h"
 #include "host/Transcript.h"
+#include "host/WallClock.h"
 
 namespace wf::host {
 
@@ -18,11 +19,18 @@ class ScriptError : public std::runtime_error {
     explicit ScriptError(const std::string& message) : std::runtime_error(message) {}
 };
 
-// What a command works with: the simulated phone, the transcript and the frame rate.
+// The run was asked to stop (Ctrl-C, SIGTERM) before the script's end. It ends the run as
+// a fault does, so that the phone and its temporary folder are let go of on the way out.
+class ScriptStopped : public ScriptError {
+  public:
+    using ScriptError::ScriptError;
+};
+
+// What a command works with: the simulated phone, the transcript, the frame rate and
+// the real clock of the commands that wait on the world outside the phone.
 class ScriptContext {
   public:
-    ScriptContext(DeviceHost& host, Transcript& transcript)
-        : host_(host), transcript_(transcript) {}
+    ScriptContext(DeviceHost& host, Transcript& transcript);
 
     DeviceHost& Host() { return host_; }
     Engine& GetEngine() { return host_.GetEngine(); }
@@ -36,11 +44,22 @@ class ScriptContext {
     // well inside the frame counter.
     static constexpr int kMaxFrames = 8640000;
 
+    double Fps() const { return fps_; }
     double FrameSeconds() const { return 1.0 / fps_; }
     void SetFps(double fps) { fps_ = fps; }
+    // Runs frames one by one, looking for a stop before each.
     void StepFrames(int frames);
-    // Throws ScriptError when the duration is more than kMaxFrames frames.
-    void StepSeconds(double seconds);
+
+    // Real time, for `location wait-fix`; tests set one that does not sleep.
+    const WallClock& Wall() const { return wall_; }
+    void SetWallClock(WallClock wall) { wall_ = std::move(wall); }
+
+    // Whether the run should end early: a stop signal by default. The runner looks between
+    // lines, between frames and during waits.
+    const std::function<bool()>& StopRequested() const { return stopRequested_; }
+    void SetStopCheck(std::function<bool()> check) { stopRequested_ = std::move(check); }
+    // Throws ScriptStopped when a stop was asked for.
+    void ThrowIfStopped() const;
 
     // An object by its path from the scene root (or among the kept objects).
     SceneObject& RequireObject(const std::string& path);
@@ -58,9 +77,27 @@ class ScriptContext {
     Transcript& transcript_;
     double fps_ = 30.0;
     std::string pictureFolder_;
+    WallClock wall_;
+    std::function<bool()> stopRequested_;
 };
 
 using CommandArgs = std::vector<std::string>;
+
+// What checking a script knows before any line runs: the settings of earlier lines that
+// later lines' values depend on (a duration becomes frames at the frame rate then set).
+struct ScriptPlan {
+    double fps = 30.0;
+};
+
+// What a checked line does when it runs.
+using ScriptAction = std::function<void(ScriptContext&)>;
+
+// Checks a line's words and parses its values before any line of the script runs, and
+// returns the line's action with the parsed values bound; throws ScriptError for a bad
+// value. Values are read once, so the check and the run cannot disagree. What only the
+// run can know (an object that is not in the scene, a file that cannot be read) is the
+// action's to refuse.
+using PrepareLine = std::function<ScriptAction(const CommandArgs&, ScriptPlan&)>;
 
 struct Command {
     std::string name;
@@ -68,8 +105,12 @@ struct Command {
     std::string help;   // one line for the README and `wayfable help`
     size_t minArgs = 0;
     size_t maxArgs = 0;
-    std::function<void(ScriptContext&, const CommandArgs&)> run;
+    PrepareLine prepare;
 };
+
+// For a command whose words need no check beyond their count (object paths, keys,
+// texts): its action runs `run` with the words.
+PrepareLine WithWords(std::function<void(ScriptContext&, const CommandArgs&)> run);
 
 class CommandTable {
   public:
@@ -88,6 +129,11 @@ Json FloatValue(float value);
 // Argument helpers that throw ScriptError with a readable message.
 double ParseNumber(const std::string& text, const std::string& what);
 int ParseInt(const std::string& text, const std::string& what);
+// A number from `low` to `high`: "<what> must be from <low> to <high><unit>".
+double ParseNumberIn(const std::string& text, const std::string& what, double low, double high,
+                     const std::string& unit = "");
+// The frames that `seconds` take at `fps`; throws ScriptError beyond kMaxFrames.
+int FramesFor(double seconds, double fps);
 
 // Each file registers the commands of one part of the app.
 void RegisterCoreCommands(CommandTable& table);  // CoreCommands.cpp: device, frames, input, dumps

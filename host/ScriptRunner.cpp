@@ -63,27 +63,38 @@ void RunScript(const std::string& text, const std::string& scriptName, ScriptCon
     } catch (const ScriptError& e) {
         throw ScriptError(scriptName + ":" + e.what());
     }
-    // Check every line before running any, so a typo at the end does not waste a run.
+    const auto prefix = [&](const ScriptLine& line) {
+        return scriptName + ":" + std::to_string(line.number) + ": ";
+    };
+    // Every line, values included, is checked before any runs, so that a typo at the end
+    // does not waste a run and a fault leaves no transcript behind.
+    std::vector<ScriptAction> actions;
+    actions.reserve(lines.size());
+    ScriptPlan plan;
+    plan.fps = context.Fps();
     for (const auto& line : lines) {
         const Command* command = commands.Find(line.words.front());
-        const auto prefix = scriptName + ":" + std::to_string(line.number) + ": ";
         if (command == nullptr) {
-            throw ScriptError(prefix + "unknown command \"" + line.words.front() + "\"");
+            throw ScriptError(prefix(line) + "unknown command \"" + line.words.front() + "\"");
         }
-        const size_t args = line.words.size() - 1;
-        if (args < command->minArgs || args > command->maxArgs) {
-            throw ScriptError(prefix + "usage: " + command->usage);
+        const CommandArgs args(line.words.begin() + 1, line.words.end());
+        if (args.size() < command->minArgs || args.size() > command->maxArgs) {
+            throw ScriptError(prefix(line) + "usage: " + command->usage);
+        }
+        try {
+            actions.push_back(command->prepare(args, plan));
+        } catch (const std::exception& e) {
+            throw ScriptError(prefix(line) + e.what());
         }
     }
-    for (const auto& line : lines) {
-        const Command* command = commands.Find(line.words.front());
-        const CommandArgs args(line.words.begin() + 1, line.words.end());
+    for (size_t i = 0; i < lines.size(); ++i) {
         try {
-            command->run(context, args);
-        } catch (const ScriptError& e) {
-            throw ScriptError(scriptName + ":" + std::to_string(line.number) + ": " + e.what());
+            context.ThrowIfStopped();
+            actions[i](context);
+        } catch (const ScriptStopped& e) {
+            throw ScriptStopped(prefix(lines[i]) + e.what());
         } catch (const std::exception& e) {
-            throw ScriptError(scriptName + ":" + std::to_string(line.number) + ": " + e.what());
+            throw ScriptError(prefix(lines[i]) + e.what());
         }
     }
 }

@@ -2,8 +2,8 @@
 
 #include "catalogue/StoryUISpawner.h"
 #include "host/ScriptCommands.h"
-#include "scenes/SceneReport.h"
 #include "platform/Button.h"
+#include "scenes/SceneReport.h"
 
 namespace wf::host {
 
@@ -14,12 +14,20 @@ std::vector<SceneObject*> Cards(ScriptContext& ctx, const std::string& list) {
     return report::StoryCards(ctx.RequireObject(list));
 }
 
-SceneObject& CardAt(ScriptContext& ctx, const std::string& list, const std::string& number) {
+// A card number, from 1; whether the list has that many cards is known only when it runs.
+int CardNumber(const std::string& text) {
+    const int n = ParseInt(text, "the card number");
+    if (n < 1) {
+        throw ScriptError("the card number must be 1 or more, not " + text);
+    }
+    return n;
+}
+
+SceneObject& CardAt(ScriptContext& ctx, const std::string& list, int n) {
     const auto cards = Cards(ctx, list);
-    const int n = ParseInt(number, "the card number");
-    if (n < 1 || static_cast<size_t>(n) > cards.size()) {
+    if (static_cast<size_t>(n) > cards.size()) {
         throw ScriptError("\"" + list + "\" has " + std::to_string(cards.size()) +
-                          " cards, not a card " + number);
+                          " cards, not a card " + std::to_string(n));
     }
     return *cards[static_cast<size_t>(n - 1)];
 }
@@ -45,32 +53,36 @@ void PressChild(ScriptContext& ctx, SceneObject& card, const char* child) {
 void RegisterStoryCommands(CommandTable& t) {
     t.Add({"cards", "cards LIST",
            "dumps the cards of a stories list in order (names, distance, overlay, link)", 1, 1,
-           [](ScriptContext& ctx, const CommandArgs& a) {
+           WithWords([](ScriptContext& ctx, const CommandArgs& a) {
                Json cards = Json::array();
                for (SceneObject* card : Cards(ctx, a[0])) {
                    cards.push_back(report::Card(*card));
                }
                ctx.Out().Dump("cards", a[0], cards);
-           }});
+           })});
     t.Add({"open-card", "open-card LIST N",
            "presses the open control of card N (from 1) and runs one frame", 2, 2,
-           [](ScriptContext& ctx, const CommandArgs& a) {
-               PressChild(ctx, CardAt(ctx, a[0], a[1]), "Open");
+           [](const CommandArgs& a, ScriptPlan&) -> ScriptAction {
+               return [list = a[0], n = CardNumber(a[1])](ScriptContext& ctx) {
+                   PressChild(ctx, CardAt(ctx, list, n), "Open");
+               };
            }});
     t.Add({"directions", "directions LIST N",
            "presses the directions control of card N and runs one frame", 2, 2,
-           [](ScriptContext& ctx, const CommandArgs& a) {
-               PressChild(ctx, CardAt(ctx, a[0], a[1]), "Directions");
+           [](const CommandArgs& a, ScriptPlan&) -> ScriptAction {
+               return [list = a[0], n = CardNumber(a[1])](ScriptContext& ctx) {
+                   PressChild(ctx, CardAt(ctx, list, n), "Directions");
+               };
            }});
     t.Add({"loading", "loading", "dumps the loading screen: shown, bar width and percentage text",
-           0, 0, [](ScriptContext& ctx, const CommandArgs&) {
+           0, 0, WithWords([](ScriptContext& ctx, const CommandArgs&) {
                ctx.Out().Dump("loading", "screen", report::Loading(ctx.GetEngine()));
-           }});
+           })});
     t.Add({"story", "story", "dumps the story scene: its shown characters and its own card", 0, 0,
-           [](ScriptContext& ctx, const CommandArgs&) {
+           WithWords([](ScriptContext& ctx, const CommandArgs&) {
                ctx.Out().Dump("story", ctx.GetEngine().CurrentSceneName(),
                               report::Story(ctx.GetEngine()));
-           }});
+           })});
 }
 
 }  // namespace wf::host

@@ -1,24 +1,17 @@
 #include "backends/GpsdLocation.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/PlatformError.h"
+#include "tests/support/GpsfakeDaemon.h"
 #include "tests/support/SceneFixture.h"
 
 namespace wf {
@@ -45,30 +38,6 @@ std::string FreePort() {
     return std::to_string(ntohs(address.sin_port));
 }
 
-bool Accepts(const std::string& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(std::stoi(port)));
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return ok;
-}
-
-std::string FindProgram(const std::string& name, const std::string& extraFolders) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(std::string(path ? path : "") + ":" + extraFolders);
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const std::string candidate = folder + "/" + name;
-        if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-    }
-    return {};
-}
-
 // Blocks on the backend's own change notifications until `done` holds or the deadline
 // passes; the daemon runs in real time, so nothing here is stepped.
 template <class Done>
@@ -90,116 +59,26 @@ bool WaitFor(const GpsdLocation& location, Done done) {
 class GpsdLocationTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        gpsfake_ = FindProgram("gpsfake", "");
-        if (gpsfake_.empty() || FindProgram("gpsd", "/usr/sbin:/sbin").empty()) {
+        if (test::GpsfakeDaemon::Program().empty()) {
             GTEST_SKIP() << "gpsfake or gpsd is not installed (Debian packages gpsd and "
                             "gpsd-clients; tools/setup.sh installs them)";
         }
     }
 
-    void TearDown() override { StopDaemon(); }
-
     // Starts the daemon and returns once it accepts connections.
     void StartDaemon(const std::string& logName) {
-        port_ = FreePort();
         const std::string log = std::string(WF_SOURCE_DIR) + "/tests/backends/data/" + logName;
-        output_ = dir_.File("gpsfake.out");
-        std::vector<std::string> args = {gpsfake_, "-q", "-c", "0.05", "-P", port_, log};
-        std::vector<char*> argv;
-        for (auto& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-
-        // Everything the child needs is made before fork(): after it, in a process with
-        // threads, only async-signal-safe calls are allowed.
-        const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        const int out = ::open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        int lifeline[2];
-        ASSERT_TRUE(devNull >= 0 && out >= 0 && ::pipe2(lifeline, O_CLOEXEC) == 0);
-        watchdog_ = ::fork();
-        if (watchdog_ == 0) {
-            RunWatchdog(lifeline, devNull, out, argv.data());
-        }
-        ::close(lifeline[0]);
-        ::close(devNull);
-        ::close(out);
-        lifeline_ = lifeline[1];
-        ASSERT_GT(watchdog_, 0) << "cannot fork";
-
-        // gpsd says nothing when it starts listening: try the port until it answers, and
-        // stop at once if gpsfake gave up.
-        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-        while (!Accepts(port_)) {
-            int status = 0;
-            if (::waitpid(watchdog_, &status, WNOHANG) == watchdog_) {
-                watchdog_ = -1;
-                FAIL() << "gpsfake ended before gpsd listened: " << Output();
-            }
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-                << "gpsd did not listen on port " << port_ << ": " << Output();
-            ::poll(nullptr, 0, 20);  // a pause between attempts, not a measure of anything
-        }
+        ASSERT_EQ(daemon_.Start(log, dir_.File("gpsfake.out")), "");
+        port_ = daemon_.Port();
     }
-
-    void StopDaemon() {
-        if (lifeline_ >= 0) {
-            ::close(lifeline_);
-            lifeline_ = -1;
-        }
-        if (watchdog_ > 0) {
-            ::kill(-watchdog_, SIGKILL);  // the watchdog leads the group
-            int status = 0;
-            ::waitpid(watchdog_, &status, 0);
-            watchdog_ = -1;
-        }
-    }
-
-    // The child: a process group of its own, with gpsfake (and the gpsd that gpsfake
-    // starts) in it. The watchdog ends the whole group as soon as the test closes its end
-    // of the lifeline, which the kernel also does when the test process dies in any way,
-    // so a killed test run leaves no daemon behind. It also ends when gpsfake gives up.
-    [[noreturn]] static void RunWatchdog(const int lifeline[2], int devNull, int out,
-                                         char* const argv[]) {
-        ::setpgid(0, 0);
-        ::close(lifeline[1]);
-        const pid_t gpsfake = ::fork();
-        if (gpsfake == 0) {
-            ::dup2(devNull, 0);
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-            ::execv(argv[0], argv);
-            ::_exit(127);
-        }
-        for (;;) {
-            pollfd end{lifeline[0], POLLIN, 0};
-            if (::poll(&end, 1, 100) > 0) {
-                break;
-            }
-            int status = 0;
-            if (gpsfake < 0 || ::waitpid(gpsfake, &status, WNOHANG) == gpsfake) {
-                break;
-            }
-        }
-        ::kill(0, SIGKILL);
-        ::_exit(0);
-    }
-
-    std::string Output() const {
-        std::ifstream in(output_);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    void StopDaemon() { daemon_.Stop(); }
+    std::string Output() const { return daemon_.Output(); }
 
     GpsdLocation::Endpoint Endpoint() const { return {"127.0.0.1", port_}; }
 
     test::TempDir dir_;
-    std::string gpsfake_;
-    std::string output_;
+    test::GpsfakeDaemon daemon_;
     std::string port_;
-    pid_t watchdog_ = -1;
-    int lifeline_ = -1;
 };
 
 TEST_F(GpsdLocationTest, ReadsTheDaemonsFixAfterTheReportsWithout) {

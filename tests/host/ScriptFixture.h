@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,20 @@
 #include "tests/support/SceneFixture.h"
 
 namespace wf::host::test {
+
+// The real clock of `location wait-fix` for tests: a counter that its sleeps advance, so
+// that no test waits.
+struct FakeWall {
+    double now = 0.0;
+    int sleeps = 0;
+    WallClock Clock() {
+        return {[this] { return now; },
+                [this](double seconds) {
+                    now += seconds;
+                    ++sleeps;
+                }};
+    }
+};
 
 // Runs scripts against a simulated phone in a temporary folder and keeps the transcript.
 class ScriptFixture : public ::testing::Test {
@@ -24,6 +39,10 @@ class ScriptFixture : public ::testing::Test {
         Transcript transcript(out_, json);
         host_.SetLogSink([&](const LogEntry& e) { transcript.LogLine(e); });
         ScriptContext context(host_, transcript);
+        if (wall_.now) {
+            context.SetWallClock(wall_);
+        }
+        context.SetStopCheck(stop_);
         RunScript(script, "test.wfs", context, MakeCommandTable());
         return Output();
     }
@@ -49,6 +68,9 @@ class ScriptFixture : public ::testing::Test {
     }
 
     wf::test::TempDir temp_;
+    // The runs' real clock (unset: the system's) and stop check (unset: none).
+    WallClock wall_;
+    std::function<bool()> stop_;
     std::FILE* out_;
     DeviceHost host_;
 };

@@ -59,6 +59,87 @@ TEST_F(ScriptRunnerTest, CheckingHappensBeforeAnythingRuns) {
     EXPECT_EQ(Output(), "") << "no line ran";
 }
 
+// Every value is read when the script is checked: a bad one on the last line stops the
+// script before its first line (which would print) runs.
+TEST_F(ScriptRunnerTest, ValuesAreCheckedBeforeTheFirstLineRuns) {
+    const std::string opening = "echo first\nstart\nseconds 1\n";
+    const struct {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"frames abc", "the frame count must be a whole number, not \"abc\""},
+        {"location at 91 0", "the latitude must be from -90 to 90, not 91"},
+        {"location delay -1", "the start-up delay must be from 0 to 86400 seconds"},
+        {"location outcome maybe",
+         "location outcome must be running, failed, stopped or initializing"},
+        {"location gpsd localhost:99999",
+         "gpsd address \"localhost:99999\": the port must be a number from 1 to 65535"},
+        {"location wait-fix 0.05", "the fix wait must be from 0.1 to 120 seconds"},
+        {"location wait-fix 121", "the fix wait must be from 0.1 to 120 seconds"},
+        {"location wait-fix soon", "the fix wait must be a number, not \"soon\""},
+        {"location at 1 2 3 4",
+         "usage: location on|off | delay S | outcome "
+         "running|failed|stopped|initializing | at LAT LON | gpsd "
+         "[HOST:PORT] | track FILE | simulated | wait-fix [SECONDS]"},
+        {"location off now",
+         "usage: location on|off | delay S | outcome "
+         "running|failed|stopped|initializing | at LAT LON | gpsd "
+         "[HOST:PORT] | track FILE | simulated | wait-fix [SECONDS]"},
+        {"clock 2021-02-30T10:00:00Z",
+         "\"2021-02-30T10:00:00Z\" is not a date and time like 2021-03-05T10:00:00+01:00"},
+        {"compass 1e39", "the heading must be from -360 to 360 degrees"},
+        {"camera-permission maybe", "camera-permission must be granted, missing or refused"},
+        {"pick Canvas/Dropdown first", "the entry index must be a whole number, not \"first\""},
+        {"tap 1e39 10", "x must be from -100000 to 100000 pixels"},
+        {"drag 0 0 10 10 0", "a drag needs at least one frame"},
+        {"drag 0 0 10 10 9000000", "a drag may take at most 8640000 frames"},
+        {"open-card Canvas/Stories/List 0", "the card number must be 1 or more, not 0"},
+        {"directions Canvas/Stories/List two",
+         "the card number must be a whole number, not \"two\""},
+        {"screen 32 32", "the screen must be 64 to 8192 pixels on each side"},
+        {"screenshot ../out.png",
+         "\"../out.png\" must be a relative path ending in .png, without "
+         "\"..\""},
+        {"write-file /etc/motd x", "\"/etc/motd\" is not a file name inside the cache folder"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ErrorOf(opening + c.line + "\n"), std::string("test.wfs:4: ") + c.error)
+            << c.line;
+    }
+    EXPECT_EQ(Output(), "") << "no line ran";
+}
+
+// A duration becomes frames at the frame rate the script has set by then.
+TEST_F(ScriptRunnerTest, DurationsAreCheckedAtTheFrameRateTheScriptSets) {
+    EXPECT_EQ(ErrorOf("seconds 9000\nfps 1000\nseconds 9000\n"),
+              "test.wfs:3: 9000 s at 1000 fps would be more than 8640000 frames");
+    EXPECT_EQ(Output(), "");
+    EXPECT_EQ(ErrorOf("fps 1000\nfps 10\nseconds 9000\nbogus\n"),
+              "test.wfs:4: unknown command \"bogus\"");
+}
+
+// What only the run can know is still refused when the line runs, after the lines before.
+TEST_F(ScriptRunnerTest, WhatOnlyTheRunKnowsIsRefusedWhenItRuns) {
+    const std::string error = ErrorOf("echo first\nstart\nopen-card Canvas/Stories/List 99\n");
+    EXPECT_EQ(error.rfind("test.wfs:3: \"Canvas/Stories/List\" has ", 0), 0u) << error;
+    EXPECT_NE(error.find(" cards, not a card 99"), std::string::npos) << error;
+    EXPECT_NE(Output().find("== first"), std::string::npos);
+}
+
+// A stop (Ctrl-C) is looked for between lines and between the frames of a long line.
+TEST_F(ScriptRunnerTest, AStopEndsTheRunBetweenFrames) {
+    int looks = 0;
+    stop_ = [&] { return ++looks > 20; };
+    try {
+        Run("echo first\nseconds 3600\necho never\n");
+        ADD_FAILURE() << "the run did not stop";
+    } catch (const ScriptStopped& e) {
+        EXPECT_EQ(std::string(e.what()), "test.wfs:2: stopped by a signal");
+    }
+    EXPECT_LT(host_.GetEngine().GetTime().frameCount, 30u);
+    EXPECT_EQ(Output().find("never"), std::string::npos);
+}
+
 TEST_F(ScriptRunnerTest, TranscriptHasDumpsInOrderAsTextAndJson) {
     const std::string text = Run(
         "echo Device\nwrite-file note.txt hello\nfile note.txt\nfile missing.txt\npref Nothing\n");
