@@ -4,12 +4,13 @@
 #   release  the whole tree optimised (the release preset), then its Debian package and
 #            `cmake --install`, with the installed program run from a scratch root
 #   core     the core alone (no desktop libraries), with the same sanitizers
+#   arm64    the core alone cross-built for arm64, its tests under qemu-aarch64
 #   web      the web build (WebAssembly) in headless Chromium
 #   fuzz     every fuzz harness for a short fixed time
 # With arguments, only the parts named, e.g. ./test.sh web
 set -eu
 cd "$(dirname "$0")"
-parts="${*:-desktop release core web fuzz}"
+parts="${*:-desktop release core arm64 web fuzz}"
 
 for part in $parts; do
   case "$part" in
@@ -31,6 +32,13 @@ for part in $parts; do
       cmake --build --preset core
       ctest --preset core -j "$(nproc)"
       ;;
+    arm64)
+      tools/setup.sh
+      tools/setup-arm64.sh
+      cmake --preset arm64 >/dev/null
+      cmake --build --preset arm64
+      ctest --preset arm64 -j "$(nproc)"
+      ;;
     web)
       tools/setup.sh
       tools/setup-web.sh
@@ -43,7 +51,7 @@ for part in $parts; do
       tools/fuzz-smoke.sh
       ;;
     *)
-      echo "test.sh: no part \"$part\" (desktop, release, core, web, fuzz)" >&2
+      echo "test.sh: no part \"$part\" (desktop, release, core, arm64, web, fuzz)" >&2
       exit 2
       ;;
   esac
