@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
+#include <optional>
 
+#include "app/LanguageCode.h"
 #include "catalogue/JSONImporter.h"
 #include "catalogue/OpenMaps.h"
 #include "catalogue/StoryUISpawner.h"
 #include "platform/Engine.h"
 #include "platform/NumberText.h"
+#include "platform/Preferences.h"
 #include "platform/Resources.h"
 
 namespace wf {
@@ -158,30 +163,149 @@ void StoriesList::OrderByLocation(glm::vec2 location) {
     // Equal distances keep catalogue order.
     std::stable_sort(order.begin(), order.end(),
                      [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-    // The cards there are, first to last, take the stories nearest first: each is filled
-    // anew as a fresh card from the template would be, without making its objects again
-    // (a card's tree is the costly part of a re-ordering). Cards are made only for stories
-    // beyond them, and a child that is no card, or one too many, goes.
-    std::vector<StoryUISpawner*> cards;
-    cards.reserve(order.size());
-    for (const auto& child : Owner().Children()) {
-        if (child->Destroyed()) {
-            continue;
+    // A card whose story is still listed moves to that story's new place and keeps its
+    // filling: refilling cards in place would rewrite most of them, and 10,000 cards are
+    // far more than a cache. Stories that have no card take the cards left over (filled
+    // anew as a fresh card from the template would be), then new cards. A child that is
+    // no card, or one too many, goes.
+    //
+    // Each record's new place, in a flat table keyed by the record's address (linear
+    // probing, at most half full): a node per story would cost an allocation each.
+    size_t tableSize = 16;
+    while (tableSize < 2 * order.size()) {
+        tableSize *= 2;
+    }
+    struct Entry {
+        const Story* story = nullptr;
+        size_t place = 0;
+    };
+    std::vector<Entry> placeOf(tableSize);
+    const auto entryOf = [&placeOf, mask = tableSize - 1](const Story* story) -> Entry& {
+        // Records are at least 8 bytes apart; Fibonacci hashing spreads the rest.
+        size_t h = ((reinterpret_cast<uintptr_t>(story) >> 3) * 0x9E3779B97F4A7C15ull) >> 32;
+        while (placeOf[h & mask].story != nullptr && placeOf[h & mask].story != story) {
+            ++h;
         }
-        auto* card = child->GetComponent<StoryUISpawner>();
-        if (card == nullptr || cards.size() == order.size()) {
-            child->Destroy();
-        } else {
-            cards.push_back(card);
+        return placeOf[h & mask];
+    };
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Story* story = stories[order[i].index].get();
+        if (Entry& e = entryOf(story); e.story == nullptr) {
+            e = {story, i};  // a repeated record keeps its first place
         }
     }
+
+    // The children are read in the order of their addresses, which is mostly the order in
+    // which the cards were made and so of their memory: once cards have moved, their order
+    // in the list is scattered over memory, and reading them in it waits on a cache miss
+    // per card. What the passes below need is noted on the way.
+    const auto& children = Owner().Children();
+    const size_t childCount = children.size();
+    std::vector<std::pair<const SceneObject*, size_t>> byAddress(childCount);
+    for (size_t c = 0; c < childCount; ++c) {
+        byAddress[c] = {children[c].get(), c};
+    }
+    std::sort(byAddress.begin(), byAddress.end(), [](const auto& a, const auto& b) {
+        return std::less<const SceneObject*>()(a.first, b.first);
+    });
+    struct Seen {
+        StoryUISpawner* card = nullptr;
+        const Story* story = nullptr;
+        bool destroyed = false;
+    };
+    std::vector<Seen> seen(childCount);
+    for (const auto& [object, c] : byAddress) {
+        Seen& s = seen[c];
+        s.destroyed = object->Destroyed();
+        s.card = s.destroyed ? nullptr : object->GetComponent<StoryUISpawner>();
+        s.story = s.card != nullptr ? s.card->story.get() : nullptr;
+    }
+
+    // In list order, as before: the first cards are kept, and a card takes its story's
+    // place unless an earlier card of the same record took it.
+    struct Placed {
+        StoryUISpawner* card = nullptr;
+        size_t child = 0;  // the card's index among the list's children
+    };
+    std::vector<Placed> slots(order.size());
+    std::vector<Placed> spare;
+    std::vector<size_t> rest;  // children that are no card of the new order, kept in order
+    size_t cardCount = 0;
+    for (size_t c = 0; c < childCount; ++c) {
+        const Seen& s = seen[c];
+        if (s.card == nullptr || cardCount == order.size()) {
+            if (!s.destroyed) {
+                children[c]->Destroy();
+            }
+            rest.push_back(c);
+            continue;
+        }
+        ++cardCount;
+        const Entry* e = s.story != nullptr ? &entryOf(s.story) : nullptr;
+        if (e != nullptr && e->story != nullptr && slots[e->place].card == nullptr) {
+            slots[e->place] = {s.card, c};
+        } else {
+            spare.push_back({s.card, c});
+        }
+    }
+
+    // Kept cards bring their distance and overlay up to date, in memory order; what is
+    // left of their fill is the thumbnail step, taken in card order below.
+    const std::string language = GetEngine().Prefs().GetString(kLanguagePreference);
+    using Step = StoryUISpawner::ThumbnailStep;
+    std::vector<std::optional<Step>> steps(order.size());
+    for (const auto& [object, c] : byAddress) {
+        const Seen& s = seen[c];
+        if (s.story == nullptr) {
+            continue;
+        }
+        // Only the card that took its record's place; a second card of it is left over.
+        if (const Entry& e = entryOf(s.story);
+            e.story == s.story && slots[e.place].card == s.card) {
+            steps[e.place] = s.card->Refresh(language);
+        }
+    }
+
+    // In card order: the log lines, and the cards filled anew or made.
+    Engine& engine = GetEngine();
+    Log& listLog = engine.GetLog();
+    size_t nextSpare = 0;
+    std::vector<size_t> from;
+    from.reserve(childCount + order.size());
     for (size_t i = 0; i < order.size(); ++i) {
         const StoryPtr& story = stories[order[i].index];
-        if (i < cards.size()) {
-            BindCard(*cards[i], story);
-        } else {
-            SpawnStory(story);
+        Placed& p = slots[i];
+        if (steps[i]) {
+            if (*steps[i] == Step::kLine) {
+                listLog.Info(StoryUISpawner::ThumbnailPath(story->StoryId));
+            } else if (*steps[i] == Step::kLookAgain) {
+                if (PicturePtr found = StoryUISpawner::FindThumbnail(engine, *story)) {
+                    p.card->ShowFoundThumbnail(std::move(found));
+                }
+            }
+            from.push_back(p.child);
+            continue;
         }
+        if (p.card == nullptr && nextSpare < spare.size()) {
+            p = spare[nextSpare++];
+        }
+        if (p.card != nullptr) {
+            BindCard(*p.card, story);
+            from.push_back(p.child);
+        } else {
+            // Appended after every child there was; the order below puts it in its place.
+            SpawnStory(story);
+            from.push_back(Owner().ChildCount() - 1);
+        }
+    }
+    from.insert(from.end(), rest.begin(), rest.end());
+    // Every child appears once: the cards in their new order, then the rest as they were.
+    bool moved = false;
+    for (size_t i = 0; i < from.size() && !moved; ++i) {
+        moved = from[i] != i;
+    }
+    if (moved) {
+        Owner().ReorderChildren(from);
     }
 }
 
@@ -191,8 +315,9 @@ void StoriesList::SpawnStory(const StoryPtr& story) {
 }
 
 void StoriesList::BindCard(StoryUISpawner& card, const StoryPtr& story) {
-    // Cards are named after their story, so they can be addressed as children of the list.
-    if (card.Owner().Name() != story->StoryId) {
+    // Cards are named after their story, so they can be addressed as children of the list;
+    // a card that keeps its story was named when it took it.
+    if (card.story != story && card.Owner().Name() != story->StoryId) {
         card.Owner().SetName(story->StoryId);
     }
     card.Spawn(story);

@@ -69,8 +69,9 @@ class StoriesList : public Component {
     float sortTimer = 0.0f;
 
     // Measures every story from `location` (latitude, longitude in degrees), marks the
-    // stories out of reach and fills the cards anew nearest first: the cards there are
-    // keep their objects and take their new stories.
+    // stories out of reach and orders the cards nearest first: a card moves with its
+    // story and is filled again (the distance may change), cards left over take the
+    // stories that have none.
     void OrderByLocation(glm::vec2 location);
     // Makes one card for a record after the list's existing children.
     void SpawnStory(const StoryPtr& story);

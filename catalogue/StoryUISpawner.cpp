@@ -13,6 +13,9 @@
 namespace wf {
 
 namespace {
+// "0.30 km": DistanceText and a card's refresh write the same text.
+constexpr char kDistanceFormat[] = "{:.2f} km";
+
 // A card is filled again at every re-ordering: the label keeps its memory and is left
 // alone when the text is the same.
 void SetLabel(TextLabel& label, std::string_view text) {
@@ -26,12 +29,84 @@ std::string StoryUISpawner::DistanceText(float kilometres) {
     if (kilometres < 0.0f) {
         return "No GPS";
     }
-    return fmt::format("{:.2f} km", kilometres);
+    return fmt::format(kDistanceFormat, kilometres);
 }
 
 bool StoryUISpawner::IsSafeThumbnailId(const std::string& storyId) {
     return storyId.find("..") == std::string::npos &&
            storyId.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+std::string StoryUISpawner::ThumbnailPath(std::string_view storyId) {
+    std::string path = "Thumbnail/";
+    path += storyId;
+    return path;
+}
+
+PicturePtr StoryUISpawner::FindThumbnail(Engine& engine, const StoriesList::Story& story) {
+    Log& log = engine.GetLog();
+    const std::string path = ThumbnailPath(story.StoryId);
+    log.Info(path);  // written whether or not there is a picture
+    if (!IsSafeThumbnailId(story.StoryId)) {
+        story.WarnOnce(log, "thumbnail",
+                       "Story id \"" + story.StoryId +
+                           "\" cannot name a thumbnail (it has \"..\", a slash, a "
+                           "backslash or a NUL); no picture is shown");
+        return nullptr;
+    }
+    // A broken picture file costs the card its thumbnail, not the rest of the card.
+    try {
+        return engine.GetResources().LoadPicture(path);
+    } catch (const std::exception& e) {
+        story.WarnOnce(log, "thumbnail", e.what());
+        return nullptr;
+    }
+}
+
+void StoryUISpawner::ShowFoundThumbnail(PicturePtr found) {
+    if (!found) {
+        return;
+    }
+    if (ImageWidget* picture = image.Get()) {
+        picture->picture = found;
+    }
+    shownPicture_ = std::move(found);
+}
+
+std::optional<StoryUISpawner::ThumbnailStep> StoryUISpawner::Refresh(const std::string& language) {
+    if (!filled_ || !story || story != shownStory_ || language != shownLanguage_) {
+        return std::nullopt;
+    }
+    if (story->isDisabled != shownDisabled_) {
+        if (SceneObject* panel = disabledPanel.Get()) {
+            panel->SetShown(story->isDisabled);
+        }
+        shownDisabled_ = story->isDisabled;
+    }
+    // Formatted on the stack: most re-orderings leave most distances as they were.
+    char buffer[32];
+    std::string fallback;
+    std::string_view distanceText = "No GPS";
+    if (story->distance >= 0.0f) {
+        const auto written =
+            fmt::format_to_n(buffer, sizeof buffer, kDistanceFormat, story->distance);
+        if (written.size <= sizeof buffer) {
+            distanceText = std::string_view(buffer, written.size);
+        } else {
+            fallback = DistanceText(story->distance);
+            distanceText = fallback;
+        }
+    }
+    if (distanceText != shownDistance_) {
+        if (TextLabel* label = distance.Get()) {
+            SetLabel(*label, distanceText);
+        }
+        shownDistance_.assign(distanceText);
+    }
+    if (!hasImage_) {
+        return ThumbnailStep::kNone;
+    }
+    return shownPicture_ ? ThumbnailStep::kLine : ThumbnailStep::kLookAgain;
 }
 
 void StoryUISpawner::Spawn(StoriesList::StoryPtr record) {
@@ -43,44 +118,18 @@ void StoryUISpawner::Spawn(StoriesList::StoryPtr record) {
         return;
     }
     const std::string language = engine.Prefs().GetString(kLanguagePreference);
-    std::string distanceText = DistanceText(story->distance);
-
-    // The picture for the thumbnail, or nullptr (the log line is written in any case).
-    auto loadThumbnail = [&]() -> PicturePtr {
-        const std::string path = "Thumbnail/" + story->StoryId;
-        log.Info(path);
-        if (!IsSafeThumbnailId(story->StoryId)) {
-            story->WarnOnce(log, "thumbnail",
-                            "Story id \"" + story->StoryId +
-                                "\" cannot name a thumbnail (it has \"..\", a slash, a "
-                                "backslash or a NUL); no picture is shown");
-            return nullptr;
-        }
-        // A broken picture file costs the card its thumbnail, not the rest of the card.
-        try {
-            return engine.GetResources().LoadPicture(path);
-        } catch (const std::exception& e) {
-            story->WarnOnce(log, "thumbnail", e.what());
-            return nullptr;
-        }
-    };
-
-    // The same story, language, distance text and state as the last fill: the card shows
-    // all of it already, but for a thumbnail that was missing, which is looked for again.
-    if (filled_ && story == shownStory_ && language == shownLanguage_ &&
-        distanceText == shownDistance_ && story->isDisabled == shownDisabled_) {
-        if (hasImage_) {
-            if (shownPicture_) {
-                log.Info("Thumbnail/" + story->StoryId);
-            } else if (PicturePtr found = loadThumbnail()) {
-                if (ImageWidget* picture = image.Get()) {
-                    picture->picture = found;
-                }
-                shownPicture_ = std::move(found);
-            }
+    // The same story in the same language as the last fill (a card kept by a re-ordering,
+    // moved or not): the names, picture, description and links are shown already.
+    if (const auto step = Refresh(language)) {
+        if (*step == ThumbnailStep::kLine) {
+            log.Info(ThumbnailPath(story->StoryId));
+        } else if (*step == ThumbnailStep::kLookAgain) {
+            ShowFoundThumbnail(FindThumbnail(engine, *story));
         }
         return;
     }
+    std::string distanceText = DistanceText(story->distance);
+    ImageWidget* picture = image.Get();
 
     // Each reference is taken once: a card is filled again at every re-ordering.
     if (LoadStoryScene* open = storySceneData.Get(); open != nullptr && open->story != story) {
@@ -92,17 +141,14 @@ void StoryUISpawner::Spawn(StoriesList::StoryPtr record) {
     if (TextLabel* label = distance.Get()) {
         SetLabel(*label, distanceText);
     }
-    if (!filled_ || story != shownStory_ || language != shownLanguage_) {
-        if (TextLabel* label = storyName.Get()) {
-            SetLabel(*label, story->TextIn(story->StoryName, language, log));
-        }
-        if (TextLabel* label = characterName.Get()) {
-            SetLabel(*label, story->TextIn(story->CharacterName, language, log));
-        }
+    if (TextLabel* label = storyName.Get()) {
+        SetLabel(*label, story->TextIn(story->StoryName, language, log));
     }
-    ImageWidget* picture = image.Get();
+    if (TextLabel* label = characterName.Get()) {
+        SetLabel(*label, story->TextIn(story->CharacterName, language, log));
+    }
     if (picture != nullptr) {
-        picture->picture = loadThumbnail();
+        picture->picture = FindThumbnail(engine, *story);
     }
     if (ShowDescription* panel = description.Get()) {
         if (panel->story != story) {

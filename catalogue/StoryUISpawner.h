@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "catalogue/StoriesList.h"
 #include "platform/Component.h"
@@ -11,6 +13,7 @@
 
 namespace wf {
 
+class Engine;
 class LoadStoryScene;
 class OpenMaps;
 class ShowDescription;
@@ -32,6 +35,25 @@ class StoryUISpawner : public Component {
 
     void Spawn(StoriesList::StoryPtr story);
 
+    // What is left of a fill for the thumbnail of a card that keeps its story: nothing
+    // (the card has no picture widget), the log line of a picture it shows, or looking
+    // for a picture that was missing (it may have been installed since; logs the line).
+    enum class ThumbnailStep { kNone, kLine, kLookAgain };
+    // The first part of Spawn(story) for a card that shows `story` in `language` already:
+    // brings the distance and the out-of-reach overlay up to date and gives the thumbnail
+    // step left. Nothing when the card shows something else: it needs Spawn. The stories
+    // list splits a fill this way to touch its cards in memory order and still write
+    // their log lines in card order.
+    std::optional<ThumbnailStep> Refresh(const std::string& language);
+    // The kLookAgain step in two parts, so that a list can take the first in card order
+    // without touching the card: the thumbnail's log line and picture (nullptr when there
+    // is none, after a warning once per story for an unsafe id or a broken file), then
+    // showing a picture that was found.
+    static PicturePtr FindThumbnail(Engine& engine, const StoriesList::Story& story);
+    void ShowFoundThumbnail(PicturePtr found);
+    // "Thumbnail/<id>": the resource of a story's thumbnail and its log line.
+    static std::string ThumbnailPath(std::string_view storyId);
+
     // "0.30 km" for a measured distance, "No GPS" while there is none (negative).
     static std::string DistanceText(float kilometres);
     // Whether a story id can name a thumbnail: no "..", slash, backslash or NUL, so the
@@ -40,9 +62,9 @@ class StoryUISpawner : public Component {
 
   private:
     // What the card was last filled with. The stories list fills its cards again at every
-    // re-ordering, mostly with the stories they show, and with the position read once,
-    // mostly with what they show already: then only the log line is written again, and
-    // a card touches little of its memory (10,000 cards are far more than a cache).
+    // re-ordering, moving each card with its story: then only the distance, the overlay
+    // and the log line can change, and a card touches little of its memory (10,000 cards
+    // are far more than a cache).
     // A thumbnail that was missing is looked for again, as it may have been installed.
     StoriesList::StoryPtr shownStory_;
     std::string shownLanguage_;

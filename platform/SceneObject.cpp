@@ -107,6 +107,30 @@ SceneObject& SceneObject::AddChild(std::string name) {
     return AddChild(Make(std::move(name)));
 }
 
+void SceneObject::ReorderChildren(std::span<const size_t> from) {
+    const size_t n = children_.size();
+    if (from.size() != n) {
+        throw PlatformError("Cannot reorder the " + std::to_string(n) + " children of " + Path() +
+                            " by " + std::to_string(from.size()) + " places");
+    }
+    // Checked in full before anything moves, so a bad order leaves the children as they were.
+    std::vector<bool> named(n, false);
+    for (const size_t index : from) {
+        if (index >= n || named[index]) {
+            throw PlatformError("Cannot reorder the children of " + Path() + ": child " +
+                                std::to_string(index) +
+                                (index >= n ? " does not exist" : " is named twice"));
+        }
+        named[index] = true;
+    }
+    std::vector<std::shared_ptr<SceneObject>> reordered;
+    reordered.reserve(n);
+    for (const size_t index : from) {
+        reordered.push_back(std::move(children_[index]));
+    }
+    children_ = std::move(reordered);
+}
+
 SceneObject* SceneObject::FindChild(std::string_view name) const {
     for (const auto& child : children_) {
         if (child->name_ == name && !child->destroyQueued_) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -51,6 +52,14 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     SceneObject& AddChild(std::shared_ptr<SceneObject> child);
     // Makes a new empty object as the last child.
     SceneObject& AddChild(std::string name);
+    // Puts the children in a new order: the child at index from[i] becomes child i. `from`
+    // names every current child exactly once, or a PlatformError is thrown and the order
+    // stays as it was. Objects keep everything else (their components, subtrees and
+    // state), so a list can move its rows instead of filling them anew. The frame's walk
+    // reads the order as it goes: reorder from the parent's own components or outside
+    // the walk, as a child that reorders its siblings may see one of them visited twice
+    // or not at all in that frame.
+    void ReorderChildren(std::span<const size_t> from);
     // The first direct child with this name, or nullptr.
     SceneObject* FindChild(std::string_view name) const;
     // A descendant by a path of names separated by '/', e.g. "Panel/Title".

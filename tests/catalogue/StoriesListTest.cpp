@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -175,21 +176,21 @@ TEST_F(StoriesListTest, RebuildsOnceEverySortInterval) {
     EXPECT_EQ(cardsMade_, 2);
 }
 
-TEST_F(StoriesListTest, ReOrderingRefillsTheCardsThereAreInTheNewOrder) {
+TEST_F(StoriesListTest, ReOrderingMovesEachCardWithItsStory) {
     location_.position = {45.0f, 10.0f};
     auto& list = MakeList(
         Catalogue({StoryJson("FAR", "45.0", "10.01"), StoryJson("NEAR", "45.002", "10.003"),
                    StoryJson("HERE", "45.0", "10.0")}));
     StepFrames(1);
-    std::vector<const SceneObject*> objects;
+    std::vector<const SceneObject*> objects;  // in catalogue order
     for (const auto& child : list.Owner().Children()) {
         objects.push_back(child.get());
     }
     StepFrames(2);
-    // The same three objects, named, filled and shown as fresh cards of their new stories.
+    // The same three objects, each still with its story, in the new order.
     ASSERT_EQ(list.Owner().ChildCount(), 3u);
-    for (size_t i = 0; i < objects.size(); ++i) {
-        EXPECT_EQ(list.Owner().Children()[i].get(), objects[i]) << i;
+    for (const auto& [i, story] : {std::pair{0, 2}, std::pair{1, 1}, std::pair{2, 0}}) {
+        EXPECT_EQ(list.Owner().Children()[i].get(), objects[story]) << i;
     }
     EXPECT_EQ(Cards(list), (std::vector<Card>{{"HERE", "0.00 km", false},
                                               {"NEAR", "0.30 km", false},
@@ -200,7 +201,7 @@ TEST_F(StoriesListTest, ReOrderingRefillsTheCardsThereAreInTheNewOrder) {
     EXPECT_EQ(log().Count(LogLevel::Info, "Thumbnail/HERE"), 2u);
 
     // Fewer stories than cards: the cards left over go; more: cards are made for them.
-    list.stories.pop_back();
+    list.stories.pop_back();  // HERE
     list.OrderByLocation({45.0f, 10.0f});
     StepFrames(1);
     EXPECT_EQ(CardIds(list), (std::vector<std::string>{"NEAR", "FAR"}));
@@ -210,6 +211,64 @@ TEST_F(StoriesListTest, ReOrderingRefillsTheCardsThereAreInTheNewOrder) {
     StepFrames(1);
     EXPECT_EQ(CardIds(list), (std::vector<std::string>{"NEAR", "NEW", "NEWER", "FAR"}));
     EXPECT_EQ(cardsMade_, 3 + 2);
+}
+
+// From a moving place the cards follow the stories nearest first, every card shows its
+// own story, a record new to the list takes a card left over, and each re-ordering logs
+// one thumbnail line per card in card order.
+TEST_F(StoriesListTest, CardsFollowEveryReOrderingFromAMovingPlace) {
+    location_.position = {45.0f, 10.0f};
+    // Six stories a few hundred metres apart along a parallel.
+    std::vector<std::string> entries;
+    for (int k = 0; k < 6; ++k) {
+        entries.push_back(StoryJson("S" + std::to_string(k), "45.0", "10.00" + std::to_string(k)));
+    }
+    auto& list = MakeList(Catalogue(entries));
+    StepFrames(2);
+    std::map<std::string, const SceneObject*> objectOf;
+    for (const auto& child : list.Owner().Children()) {
+        objectOf[child->Name()] = child.get();
+    }
+    ASSERT_EQ(objectOf.size(), 6u);
+
+    const auto check = [&](float lon, const std::vector<std::string>& expected) {
+        SCOPED_TRACE(lon);
+        log().Clear();
+        list.OrderByLocation({45.0f, lon});
+        EXPECT_EQ(CardIds(list), expected);
+        std::vector<std::string> lines;
+        for (const std::string& line : log().Messages(LogLevel::Info)) {
+            if (line.rfind("Thumbnail/", 0) == 0) {
+                lines.push_back(line.substr(10));
+            }
+        }
+        EXPECT_EQ(lines, expected);
+        for (const auto& child : list.Owner().Children()) {
+            const auto& card = child->RequireComponent<StoryUISpawner>();
+            ASSERT_TRUE(card.story);
+            EXPECT_EQ(child->Name(), card.story->StoryId);
+            EXPECT_EQ(card.storyName->text, "Name " + card.story->StoryId + " en");
+            EXPECT_EQ(card.distance->text, StoryUISpawner::DistanceText(card.story->distance));
+            EXPECT_EQ(card.disabledPanel->ShownSelf(), card.story->isDisabled);
+            if (const auto it = objectOf.find(child->Name()); it != objectOf.end()) {
+                EXPECT_EQ(child.get(), it->second) << "the card of " << child->Name();
+            }
+        }
+    };
+    list.disabledAtDistance = 0.1f;  // about 0.0013 degrees of longitude here
+    check(10.0024f, {"S2", "S3", "S1", "S4", "S0", "S5"});
+    check(10.0051f, {"S5", "S4", "S3", "S2", "S1", "S0"});
+    check(10.0009f, {"S1", "S0", "S2", "S3", "S4", "S5"});
+
+    // A new record in the place of S3: the card that showed S3 is left over and takes it.
+    const SceneObject* freed = objectOf["S3"];
+    list.stories[3] = test::MakeStory("NEW");
+    list.stories[3]->Latitude = "45.0";
+    list.stories[3]->Longitude = "10.0035";
+    objectOf.erase("S3");
+    objectOf["NEW"] = freed;
+    check(10.0009f, {"S1", "S0", "S2", "NEW", "S4", "S5"});
+    EXPECT_EQ(cardsMade_, 6);
 }
 
 // A refilled card holding the same story shows what a fresh card would: the language of
