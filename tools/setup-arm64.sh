@@ -24,5 +24,18 @@ fi
 # of the multiarch packages, with their own loader.
 ./install-packages.sh \
   crossbuild-essential-arm64 qemu-user libc6:arm64 libstdc++6:arm64 \
-  libfmt-dev:arm64 libsimdjson-dev:arm64 libspng-dev:arm64 zlib1g-dev:arm64 \
+  libfmt-dev:arm64 libsimdjson14:arm64 libspng-dev:arm64 zlib1g-dev:arm64 \
   libgtest-dev:arm64 libgmock-dev:arm64
+
+# libsimdjson-dev is not multiarch: installing its arm64 build removes the host's, which
+# the desktop build needs. Its arm64 files (the CMake package and the library's link name)
+# are unpacked into build/arm64-deps instead, which the toolchain file searches.
+deps="../build/arm64-deps"
+if [ ! -f "$deps/usr/lib/aarch64-linux-gnu/cmake/simdjson/simdjson-config.cmake" ]; then
+  echo "setup-arm64: unpacking libsimdjson-dev:arm64 into build/arm64-deps"
+  mkdir -p "$deps/download"
+  (cd "$deps/download" && apt-get download -qq libsimdjson-dev:arm64 libsimdjson14:arm64)
+  for deb in "$deps"/download/*.deb; do
+    dpkg-deb -x "$deb" "$deps"
+  done
+fi

@@ -13,7 +13,10 @@ set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 # The cross toolchain's own root (the C library it links against), then the host's root,
 # whose architecture-independent packages (the header libraries, their CMake files under
 # /usr/share/cmake) serve every architecture.
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu /)
+# build/arm64-deps holds the arm64 packages that cannot be installed beside the host's
+# (tools/setup-arm64.sh unpacks them there).
+get_filename_component(_wf_arm64_deps "${CMAKE_CURRENT_LIST_DIR}/../../build/arm64-deps" ABSOLUTE)
+set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu / ${_wf_arm64_deps})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
