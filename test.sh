@@ -3,14 +3,20 @@
 #   desktop  the whole tree with AddressSanitizer and UndefinedBehaviorSanitizer
 #   release  the whole tree optimised (the release preset), then its Debian package and
 #            `cmake --install`, with the installed program run from a scratch root
-#   core     the core alone (no desktop libraries), with the same sanitizers
 #   arm64    the core alone cross-built for arm64, its tests under qemu-aarch64
 #   web      the web build (WebAssembly) in headless Chromium
 #   fuzz     every fuzz harness for a short fixed time
+#   core     the core alone (no desktop libraries), with the same sanitizers; not among
+#            the default parts: arm64 builds the same configuration, and desktop runs the
+#            same tests under the sanitizers
 # With arguments, only the parts named, e.g. ./test.sh web
 set -eu
 cd "$(dirname "$0")"
-parts="${*:-desktop release core arm64 web fuzz}"
+parts="${*:-desktop release arm64 web fuzz}"
+# ccache finds what another clone of the repository compiled: paths under the repository
+# are hashed relative to it.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 for part in $parts; do
   case "$part" in
