@@ -2,11 +2,9 @@
 
 #include <cmath>
 
-namespace wf {
+#include "app/SceneIndex.h"
 
-namespace {
-constexpr int kStorySceneIndex = 1;
-}
+namespace wf {
 
 std::string LoadingScreenBarSystem::PercentText(float barScale) {
     const long whole = std::lround(barScale * 100.0f);

@@ -1,12 +1,9 @@
 #include "catalogue/StorySceneData.h"
 
+#include "app/SceneIndex.h"
 #include "platform/Engine.h"
 
 namespace wf {
-
-namespace {
-constexpr int kStorySceneIndex = 1;
-}
 
 void StorySceneData::OnEnable() {
     // A carrier kept from an earlier visit of the story scene would otherwise be found

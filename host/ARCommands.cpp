@@ -1,11 +1,11 @@
 #include <fmt/format.h>
 #include <glm/glm.hpp>
 
+#include "app/SceneIndex.h"
 #include "ar/XRSurfaceController.h"
 #include "host/ScriptCommands.h"
 #include "platform/Light.h"
 #include "platform/Rotation.h"
-#include "scenes/SceneIndex.h"
 #include "scenes/SceneReport.h"
 
 namespace wf::host {

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "app/SceneIndex.h"
 #include "host/FixWait.h"
 #include "host/ScriptCommands.h"
 #include "host/StopRequest.h"
@@ -14,7 +15,6 @@
 #include "platform/PlatformError.h"
 #include "platform/ScreenService.h"
 #include "platform/TextLabel.h"
-#include "scenes/SceneIndex.h"
 #include "scenes/SceneReport.h"
 
 namespace wf::host {

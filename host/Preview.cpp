@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/SceneIndex.h"
 #include "backends/DesktopFolders.h"
 #include "backends/GlRenderer.h"
 #include "backends/PointerInput.h"
@@ -18,7 +19,6 @@
 #include "platform/PlatformError.h"
 #include "platform/Rotation.h"
 #include "platform/UiRect.h"
-#include "scenes/SceneIndex.h"
 
 namespace wf::host {
 

@@ -3,7 +3,7 @@
 #include "app/AndroidCameraPermissions.h"
 #include "app/NoScreenOff.h"
 
-#include "scenes/SceneIndex.h"
+#include "app/SceneIndex.h"
 #include "scenes/SceneLayouts.h"
 #include "scenes/SceneParts.h"
 #include "scenes/StoryContent.h"

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/SceneIndex.h"
 #include "ar/XREngine.h"
 #include "backends/ContentInstaller.h"
 #include "backends/ContentResources.h"
@@ -25,7 +26,6 @@
 #include "platform/PlatformError.h"
 #include "platform/TextLabel.h"
 #include "scenes/AppScenes.h"
-#include "scenes/SceneIndex.h"
 #include "scenes/SceneReport.h"
 #include "web/WebAudioOutput.h"
 #include "web/WebCamera.h"
