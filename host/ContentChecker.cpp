@@ -677,24 +677,6 @@ void ContentChecker::Finish() {
     }
 }
 
-int RunCheckCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
-    CheckOptions options;
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--json") {
-            options.json = true;
-        } else if (arg == "--content" && i + 1 < argc) {
-            options.content = argv[++i];
-        } else if (arg.rfind("--", 0) == 0) {
-            std::fprintf(err, "wayfable check: unknown option \"%s\"\n", arg.c_str());
-            return 2;
-        } else {
-            options.files.push_back(arg);
-        }
-    }
-    return RunCheck(options, out, err);
-}
-
 int RunCheck(const CheckOptions& options, std::FILE* out, std::FILE* err) {
     if (options.files.empty()) {
         std::fprintf(err, "usage: wayfable check [--json] [--content DIR] FILE...\n");

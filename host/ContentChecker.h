@@ -92,8 +92,4 @@ struct CheckOptions {
 // there).
 int RunCheck(const CheckOptions& options, std::FILE* out, std::FILE* err);
 
-// `wayfable check [--json] [--content DIR] FILE...`; argv starts after "check". Reads the
-// options and runs RunCheck.
-int RunCheckCommand(int argc, char** argv, std::FILE* out, std::FILE* err);
-
 }  // namespace wf::host
