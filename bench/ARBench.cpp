@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "ar/MeshVisualizer.h"
@@ -125,6 +126,26 @@ void BM_CopyVerticesAndUVs(benchmark::State& state) {
                             static_cast<int64_t>(mesh->VertexCount() * sizeof(glm::vec3)));
 }
 BENCHMARK(BM_CopyVerticesAndUVs)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// A third: only writing those 20 bytes a vertex, as the C library's memset does, reading
+// nothing. At 1k vertices, where the copies run from the first-level cache, this alone
+// takes a good part of DeformMesh's time; the rest is the arithmetic and the regrouping of
+// the three-float stride.
+void BM_WriteVerticesAndUVs(benchmark::State& state) {
+    const MeshPtr mesh = Grid(SideFor(state.range(0)));
+    std::vector<glm::vec3> dst(mesh->VertexCount());
+    std::vector<glm::vec2> uvDst(mesh->VertexCount());
+    for (auto _ : state) {
+        std::memset(dst.data(), 0x3e, dst.size() * sizeof(glm::vec3));
+        std::memset(uvDst.data(), 0x3e, uvDst.size() * sizeof(glm::vec2));
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::DoNotOptimize(uvDst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(mesh->VertexCount() * sizeof(glm::vec3)));
+}
+BENCHMARK(BM_WriteVerticesAndUVs)->Arg(1000)->Arg(10000)->Arg(100000);
 
 void BM_DeformMesh(benchmark::State& state) {
     ARScene scene;
