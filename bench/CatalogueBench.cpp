@@ -266,8 +266,8 @@ class StartScene {
 };
 
 // Re-ordering alone: measuring, sorting and putting the start scene's cards in the new
-// order, from a place a metre further each time (most cards change place and distance:
-// the stories lie closer together than that).
+// order, from a place a metre further each time (most cards change place: the stories
+// lie closer together than that).
 void BM_OrderByLocation(benchmark::State& state) {
     StartScene scene(static_cast<int>(state.range(0)), 0);
     float drift = 0.0f;
