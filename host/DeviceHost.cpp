@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "backends/ContentInstaller.h"
-#include "host/ContentLocation.h"
 #include "backends/XdgLinkOpener.h"
+#include "host/ContentLocation.h"
 #include "playback/TakeScreenShot.h"
 #include "scenes/AppScenes.h"
 
