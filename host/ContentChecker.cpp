@@ -15,8 +15,8 @@
 #include "backends/ContentResources.h"
 #include "backends/SimulatedAREngine.h"
 #include "backends/TrackLocation.h"
-#include "host/CheckJsonSyntax.h"
 #include "host/DeviceHost.h"
+#include "platform/JsonSyntax.h"
 #include "platform/NumberText.h"
 #include "platform/PlatformError.h"
 #include "platform/Utf8Text.h"
@@ -328,7 +328,7 @@ void ContentChecker::CheckJson(const std::string& name, const std::string& text)
 
 void ContentChecker::NotJson(const std::string& file, std::string_view text,
                              const std::string& error) {
-    if (const auto fault = CheckJsonSyntax::Find(text)) {
+    if (const auto fault = JsonSyntax::Find(text)) {
         Problem(file, "", fault->what, fault->line, fault->column);
     } else {
         Problem(file, "", error);  // the reader's own words, should the two ever differ
@@ -471,12 +471,12 @@ void ContentChecker::CheckRecording(const std::string& file, const std::string& 
         std::string what;
         if (!SplitAtLine(error, prefix, line, what) || static_cast<size_t>(line) > lines.size()) {
             Problem(file, "", error);
-        } else if (const auto fault = CheckJsonSyntax::Find(lines[line - 1])) {
+        } else if (const auto fault = JsonSyntax::Find(lines[line - 1])) {
             // A line that is not JSON says where, as a file that is not JSON does.
-            Problem(file, "",
-                    fault->what == CheckJsonSyntax::kEndOfText ? "unexpected end of the line"
-                                                               : fault->what,
-                    line, fault->column);
+            Problem(
+                file, "",
+                fault->what == JsonSyntax::kEndOfText ? "unexpected end of the line" : fault->what,
+                line, fault->column);
         } else {
             Problem(file, "", what, line);
         }
@@ -643,7 +643,7 @@ void ContentChecker::CheckCharacter(const std::string& file, const Json& json) {
                 ParseJsonObject(text, path);
             } catch (const PlatformError&) {
                 // Where the sentence file stops being JSON, as for a file checked itself.
-                if (const auto fault = CheckJsonSyntax::Find(text)) {
+                if (const auto fault = JsonSyntax::Find(text)) {
                     throw PlatformError(
                         fmt::format("{}:{}:{}: {}", path, fault->line, fault->column, fault->what));
                 }

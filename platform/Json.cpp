@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/JsonSyntax.h"
 #include "platform/PlatformError.h"
 
 namespace wf {
@@ -37,6 +38,17 @@ bool NestsDeeperThan(std::string_view text, int limit) {
     return false;
 }
 
+// Where and what, in the app's words, for text the parser refused: " at line L, column C:
+// what" (no more than the place when `withWhat` is false); the parser's own text only
+// should the two readers ever disagree.
+std::string Where(std::string_view text, const char* parserText, bool withWhat = true) {
+    if (const auto fault = JsonSyntax::Find(text)) {
+        return " at line " + std::to_string(fault->line) + ", column " +
+               std::to_string(fault->column) + (withWhat ? ": " + fault->what : "");
+    }
+    return std::string(": ") + parserText;
+}
+
 }  // namespace
 
 Json ParseJson(std::string_view text, std::string_view what) {
@@ -47,11 +59,11 @@ Json ParseJson(std::string_view text, std::string_view what) {
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& e) {
-        throw PlatformError("JSON parse error in " + std::string(what) + ": " + e.what());
+        throw PlatformError("JSON parse error in " + std::string(what) + Where(text, e.what()));
     } catch (const Json::out_of_range& e) {
         // A number beyond the range of a double ("1e400").
-        throw PlatformError("JSON in " + std::string(what) +
-                            " holds a number out of range: " + e.what());
+        throw PlatformError("JSON in " + std::string(what) + " holds a number out of range" +
+                            Where(text, e.what(), false));
     } catch (const Json::exception& e) {
         throw PlatformError("JSON in " + std::string(what) + " could not be read: " + e.what());
     }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "backends/DesktopGallery.h"
-#include "host/CheckJsonSyntax.h"
 #include "host/ContentChecker.h"
+#include "platform/JsonSyntax.h"
 #include "platform/PlatformError.h"
 #include "tests/scenes/ContentFolder.h"
 #include "tests/support/SceneFixture.h"
@@ -188,7 +188,7 @@ TEST_F(ContentCheckerTest, ParseErrorsSayWhereAndWhat) {
 
 // The check's own reading of JSON agrees with the app's reader on what is JSON, on every
 // damaged copy of a few content files.
-TEST(CheckJsonSyntax, FindsAFaultExactlyWhenTheReaderRefuses) {
+TEST(JsonSyntax, FindsAFaultExactlyWhenTheReaderRefuses) {
     const std::string samples[] = {
         R"({"subtitles":[{"time":1.5e2,"text":{"en":"caf\u00e9 \ud83d\ude00","pt":"x\"y"}}],
             "n":[true,false,null,-0,0.25,1E+3,12345678901234567890123]})",
@@ -232,8 +232,7 @@ TEST(CheckJsonSyntax, FindsAFaultExactlyWhenTheReaderRefuses) {
                 throws = true;
             }
             refused += throws ? 1 : 0;
-            EXPECT_EQ(CheckJsonSyntax::Find(text).has_value(), throws)
-                << ::testing::PrintToString(text);
+            EXPECT_EQ(JsonSyntax::Find(text).has_value(), throws) << ::testing::PrintToString(text);
         }
     }
     // Most copies are broken and some are not, so both answers were tried.

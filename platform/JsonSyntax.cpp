@@ -1,4 +1,4 @@
-#include "host/CheckJsonSyntax.h"
+#include "platform/JsonSyntax.h"
 
 #include <cmath>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include "platform/Json.h"
 #include "platform/NumberText.h"
 
-namespace wf::host {
+namespace wf {
 
 namespace {
 
@@ -78,7 +78,7 @@ class Scanner {
     }
     bool AtEnd() const { return pos_ >= text_.size(); }
     [[noreturn]] void Fail(size_t at, std::string what) { throw Failed{at, std::move(what)}; }
-    [[noreturn]] void FailAtEnd() { Fail(text_.size(), CheckJsonSyntax::kEndOfText); }
+    [[noreturn]] void FailAtEnd() { Fail(text_.size(), JsonSyntax::kEndOfText); }
 
     void Open(char bracket);
     void String();
@@ -313,7 +313,7 @@ std::optional<std::pair<size_t, std::string>> Scanner::Run() {
 
 }  // namespace
 
-std::optional<CheckJsonSyntax::Fault> CheckJsonSyntax::Find(std::string_view text) {
+std::optional<JsonSyntax::Fault> JsonSyntax::Find(std::string_view text) {
     auto found = Scanner(text).Run();
     if (!found) {
         return std::nullopt;
@@ -344,4 +344,4 @@ std::optional<CheckJsonSyntax::Fault> CheckJsonSyntax::Find(std::string_view tex
     return fault;
 }
 
-}  // namespace wf::host
+}  // namespace wf
