@@ -37,10 +37,14 @@ TEST(ParseJson, RefusesDeepNestingAndNumbersOutOfRangeNamingTheFile) {
         {"{\"a\":" + Nested(100000, ""), "nested deeper than 64 levels"},
         // Brackets inside strings, escaped quotes too, are text, not nesting.
         {"[\"" + std::string(1000, '[') + "\\\"" + std::string(1000, '{') + "\"]", ""},
-        {"{\"x\":1e400}", "holds a number out of range"},
+        {"{\"x\":1e400}", "holds a number out of range at line 1, column 6"},
         {"[-1e400]", "holds a number out of range"},
         {"{\"x\":1e308}", ""},
-        {"{\"x\":", "JSON parse error"},
+        // Parse errors say where and what in the app's words, not the JSON library's.
+        {"{\"x\":",
+         "JSON parse error in the file \"x.json\" at line 1, column 6: "
+         "unexpected end of file"},
+        {"{\n  \"x\": 1,\n  \"y\" 2\n}", "at line 3, column 7: expected ':'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));
