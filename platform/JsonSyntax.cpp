@@ -9,6 +9,7 @@
 
 #include "platform/Json.h"
 #include "platform/NumberText.h"
+#include "platform/Utf8Text.h"
 
 namespace wf {
 
@@ -24,37 +25,6 @@ bool IsDigit(char c) {
 
 bool IsHex(char c) {
     return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// The length of the UTF-8 sequence at p (p < end), or 0 when the bytes there are not
-// one: no overlong forms, no surrogates, nothing past U+10FFFF.
-size_t Utf8Length(const unsigned char* p, const unsigned char* end) {
-    const unsigned char c = p[0];
-    size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        low = c == 0xE0 ? 0xA0 : 0x80;
-        high = c == 0xED ? 0x9F : 0xBF;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        low = c == 0xF0 ? 0x90 : 0x80;
-        high = c == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (static_cast<size_t>(end - p) < length || p[1] < low || p[1] > high) {
-        return 0;
-    }
-    for (size_t i = 2; i < length; ++i) {
-        if (p[i] < 0x80 || p[i] > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
 }
 
 class Scanner {
@@ -117,9 +87,7 @@ void Scanner::String() {
             Fail(pos_, "a control character in a string (write it as an escape)");
         }
         if (c >= 0x80) {
-            const auto* p = reinterpret_cast<const unsigned char*>(text_.data()) + pos_;
-            const size_t length =
-                Utf8Length(p, reinterpret_cast<const unsigned char*>(text_.data()) + text_.size());
+            const size_t length = Utf8Text::SequenceAt(text_, pos_);
             if (length == 0) {
                 Fail(pos_, "text that is not UTF-8");
             }

@@ -9,9 +9,9 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// The length of the well-formed sequence at text[i], or 0 when the byte there starts none.
-// Overlong forms, surrogates and code points past U+10FFFF are not well formed.
-size_t SequenceAt(std::string_view text, size_t i) {
+}  // namespace
+
+size_t Utf8Text::SequenceAt(std::string_view text, size_t i) {
     const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
     const uint8_t b0 = byte(i);
     if (b0 < 0x80) {
@@ -47,8 +47,6 @@ size_t SequenceAt(std::string_view text, size_t i) {
     }
     return length;
 }
-
-}  // namespace
 
 std::string Utf8Text::Repair(std::string_view text, size_t* replaced) {
     std::string out;

@@ -21,6 +21,10 @@ class Utf8Text {
     // What an output line adds when it had to replace bytes, e.g. "2 bytes that are not
     // UTF-8 are shown as U+FFFD".
     static std::string Note(size_t replaced);
+    // The length of the well-formed UTF-8 sequence at text[i] (i < size), or 0 when the byte
+    // there starts none: overlong forms, surrogates and code points past U+10FFFF are not
+    // well formed.
+    static size_t SequenceAt(std::string_view text, size_t i);
     // The key under which JSON output carries that note.
     static constexpr const char* kNoteKey = "replaced";
 };

@@ -18,6 +18,7 @@
 
 #include "backends/AtomicFile.h"
 #include "host/Cli.h"
+#include "tests/host/CliOutcome.h"
 #include "tests/support/SceneFixture.h"
 
 extern char** environ;
@@ -26,27 +27,6 @@ namespace wf::host {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
-
-Outcome Wayfable(std::vector<std::string> args) {
-    args.insert(args.begin(), "wayfable");
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    Outcome outcome;
-    outcome.status = RunCli(static_cast<int>(argv.size()), argv.data());
-    outcome.out = ::testing::internal::GetCapturedStdout();
-    outcome.err = ::testing::internal::GetCapturedStderr();
-    return outcome;
-}
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -86,7 +66,7 @@ TEST(Cli, EveryCommandHelpsWithItsOwnOptions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Shown(c.args));
-        const Outcome r = Wayfable(c.args);
+        const CliOutcome r = Wayfable(c.args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(Count(r.out, "Usage:"), 1u) << r.out;
@@ -100,7 +80,7 @@ TEST(Cli, EveryCommandHelpsWithItsOwnOptions) {
 }
 
 TEST(Cli, VersionComesFromTheProject) {
-    const Outcome r = Wayfable({"--version"});
+    const CliOutcome r = Wayfable({"--version"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, VersionLine() + "\n");
     EXPECT_TRUE(
@@ -197,7 +177,7 @@ TEST(Cli, RefusalsAreOneLineAndStatusTwo) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Shown(c.args));
-        const Outcome r = Wayfable(c.args);
+        const CliOutcome r = Wayfable(c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         ASSERT_FALSE(r.err.empty());
@@ -319,7 +299,7 @@ std::string Output(const std::vector<std::string>& args) {
 // The completion script, run by bash as it completes a line, offers what the line takes.
 TEST(Cli, BashCompletionOffersTheCommandsOptionsAndValues) {
     test::TempDir temp;
-    const Outcome made = Wayfable({"completion", "bash", temp.File("wayfable.bash")});
+    const CliOutcome made = Wayfable({"completion", "bash", temp.File("wayfable.bash")});
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(Wayfable({"completion", "bash"}).out, ReadWholeFile(temp.File("wayfable.bash")));
     fs::create_directories(temp.File("sub"));

@@ -14,33 +14,13 @@
 
 #include "host/Cli.h"
 #include "platform/Json.h"
+#include "tests/host/CliOutcome.h"
 #include "tests/support/SceneFixture.h"
 
 namespace wf::host {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
-
-Outcome Wayfable(std::vector<std::string> args) {
-    args.insert(args.begin(), "wayfable");
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    Outcome outcome;
-    outcome.status = RunCli(static_cast<int>(argv.size()), argv.data());
-    outcome.out = ::testing::internal::GetCapturedStdout();
-    outcome.err = ::testing::internal::GetCapturedStderr();
-    return outcome;
-}
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos;
@@ -396,7 +376,7 @@ TEST(HostileInput, EachIsAClearErrorAndTheAppGoesOn) {
         for (const auto& a : c.args) {
             args.push_back(Replace(a, "{T}", t));
         }
-        const Outcome outcome = Wayfable(args);
+        const CliOutcome outcome = Wayfable(args);
         const std::string all = outcome.out + outcome.err;
         EXPECT_EQ(outcome.status, c.status) << all.substr(0, 4000);
         for (const auto& expected : c.expected) {
