@@ -225,6 +225,7 @@ struct GlRenderer::DrawItem {
     glm::mat4 model{1.0f};
     glm::vec4 color{1.0f};
     GpuMesh* mesh = nullptr;
+    const SceneObject* object = nullptr;
     // Lines: a triangle list of (position, colour) built this frame.
     size_t lineFirst = 0;
     size_t lineCount = 0;
@@ -246,6 +247,7 @@ GlRenderer::~GlRenderer() {
     }
     meshes_.clear();
     textures_.clear();
+    glDeleteTextures(1, &cameraTexture_);
     glDeleteTextures(1, &atlas_);
     glDeleteBuffers(1, &uiVbo_);
     glDeleteBuffers(1, &lineVbo_);
@@ -329,6 +331,7 @@ void GlRenderer::Attach(Engine& engine, bool everyFrame) {
     if (everyFrame) {
         engine.SetFrameSink(this);
     }
+    everyFrame_ = everyFrame;
 }
 
 void GlRenderer::Detach() {
@@ -339,6 +342,8 @@ void GlRenderer::Detach() {
         engine_->SetFrameSink(nullptr);
         engine_ = nullptr;
     }
+    everyFrame_ = false;
+    kept_.valid = false;
 }
 
 PicturePtr GlRenderer::CaptureFrame() {
@@ -346,7 +351,31 @@ PicturePtr GlRenderer::CaptureFrame() {
         return nullptr;
     }
     Render(*engine_);
-    return ReadFrame();
+    PicturePtr picture = ReadFrame();
+    // A photo of the scene alone leaves the scene in the frame: the frame drawn at the end
+    // of this engine frame only lays the interface over it, instead of drawing the scene
+    // a second time.
+    if (everyFrame_ && interfaceDraws_ == 0) {
+        kept_.valid = true;
+        kept_.frame = engine_->GetTime().frameCount;
+        kept_.size = size_;
+        kept_.bare = bare_;
+        kept_.transparentBackdrop = transparentBackdrop_;
+        kept_.cameraFeed = cameraFeed_;
+        kept_.camera = sceneCamera_;
+        kept_.shown = sceneShown_;
+    }
+    return picture;
+}
+
+bool GlRenderer::KeptSceneFits(const Engine& engine) const {
+    if (!kept_.valid || &engine != engine_ || kept_.frame != engine.GetTime().frameCount ||
+        kept_.size != size_ || kept_.bare != bare_ ||
+        kept_.transparentBackdrop != transparentBackdrop_ || kept_.cameraFeed != cameraFeed_ ||
+        kept_.camera != sceneCamera_) {
+        return false;
+    }
+    return kept_.shown == sceneShown_;
 }
 
 namespace {
@@ -434,19 +463,27 @@ void GlRenderer::Render(Engine& engine) {
     ClearGlErrors();
     Collect();
     layout_.Compute(engine, glm::vec2(size_));
+    CollectScene(engine);
+    cameraFeed_ = transparentBackdrop_ ? nullptr : engine.FindService<CameraFeed>();
 
     glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
     glViewport(0, 0, size_.x, size_.y);
     glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, transparentBackdrop_ ? 0.0f : 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    if (!transparentBackdrop_) {
-        DrawBackdrop(engine);
+    // The frame after a photo of the scene alone, in the same engine frame, showing the
+    // same objects: the scene is in the frame already, as the photo has it.
+    const bool sceneDrawn = KeptSceneFits(engine);
+    kept_.valid = false;
+    if (!sceneDrawn) {
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, transparentBackdrop_ ? 0.0f : 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (!transparentBackdrop_) {
+            DrawBackdrop(cameraFeed_ != nullptr ? cameraFeed_->CurrentPicture() : nullptr);
+        }
+        DrawScene(engine);
     }
-    DrawScene(engine);
+    interfaceDraws_ = 0;
     DrawInterface(engine);
 
     glDisable(GL_SCISSOR_TEST);
@@ -595,9 +632,78 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const std::shared_ptr<Mesh>& mesh) {
     return slot.get();
 }
 
+namespace {
+
+// Fills `level` of the bound texture with `picture` (whole storage when `allocate`, in
+// place otherwise).
+void UploadPicture(const Picture& picture, bool allocate, GLint level = 0) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLenum internal = GL_RGBA8;
+    GLenum format = GL_RGBA;
+    switch (picture.format) {
+        case PixelFormat::RGBA32:
+            break;
+        case PixelFormat::RGB24:
+            internal = GL_RGB8;
+            format = GL_RGB;
+            break;
+        case PixelFormat::Gray8:
+            internal = GL_R8;
+            format = GL_RED;
+            break;
+    }
+    if (allocate) {
+        glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(internal), picture.width,
+                     picture.height, 0, format, GL_UNSIGNED_BYTE, picture.bytes.data());
+    } else {
+        glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, picture.width, picture.height, format,
+                        GL_UNSIGNED_BYTE, picture.bytes.data());
+    }
+    if (allocate && level == 0) {
+        // Grey pictures read as grey and opaque; a texture that held one before holds
+        // another format now.
+        const bool gray = picture.format == PixelFormat::Gray8;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, gray ? GL_RED : GL_GREEN);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, gray ? GL_RED : GL_BLUE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, gray ? GL_ONE : GL_ALPHA);
+    }
+}
+
+// The next mipmap level of `picture`: half its size (rounded down, at least 1), each
+// pixel the mean of the two by two it covers (an odd last row or column is counted twice).
+Picture HalfSize(const Picture& picture) {
+    Picture half;
+    half.format = picture.format;
+    half.width = std::max(1, picture.width / 2);
+    half.height = std::max(1, picture.height / 2);
+    const auto channels = static_cast<size_t>(BytesPerPixel(picture.format));
+    half.bytes.resize(half.RowBytes() * static_cast<size_t>(half.height));
+    for (int y = 0; y < half.height; ++y) {
+        const uint8_t* row0 = picture.Pixel(0, std::min(2 * y, picture.height - 1));
+        const uint8_t* row1 = picture.Pixel(0, std::min(2 * y + 1, picture.height - 1));
+        uint8_t* out = half.Pixel(0, y);
+        for (int x = 0; x < half.width; ++x) {
+            const size_t x0 = static_cast<size_t>(std::min(2 * x, picture.width - 1)) * channels;
+            const size_t x1 =
+                static_cast<size_t>(std::min(2 * x + 1, picture.width - 1)) * channels;
+            for (size_t c = 0; c < channels; ++c) {
+                const int sum = row0[x0 + c] + row0[x1 + c] + row1[x0 + c] + row1[x1 + c];
+                out[static_cast<size_t>(x) * channels + c] = static_cast<uint8_t>((sum + 2) / 4);
+            }
+        }
+    }
+    return half;
+}
+
+bool Drawable(const Picture* picture) {
+    return picture != nullptr && !picture->Empty() &&
+           picture->bytes.size() >= picture->RowBytes() * static_cast<size_t>(picture->height);
+}
+
+}  // namespace
+
 unsigned GlRenderer::TextureFor(const std::shared_ptr<const Picture>& picture) {
-    if (!picture || picture->Empty() ||
-        picture->bytes.size() < picture->RowBytes() * static_cast<size_t>(picture->height)) {
+    if (!Drawable(picture.get())) {
         return 0;
     }
     auto& slot = textures_[picture.get()];
@@ -611,27 +717,21 @@ unsigned GlRenderer::TextureFor(const std::shared_ptr<const Picture>& picture) {
     slot->picture = picture;
     glGenTextures(1, &slot->id);
     glBindTexture(GL_TEXTURE_2D, slot->id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    switch (picture->format) {
-        case PixelFormat::RGBA32:
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, picture->bytes.data());
-            break;
-        case PixelFormat::RGB24:
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, picture->width, picture->height, 0, GL_RGB,
-                         GL_UNSIGNED_BYTE, picture->bytes.data());
-            break;
-        case PixelFormat::Gray8: {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, picture->width, picture->height, 0, GL_RED,
-                         GL_UNSIGNED_BYTE, picture->bytes.data());
-            const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_ONE};
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
-            break;
+    UploadPicture(*picture, true);
+    // The smaller levels are made here rather than by glGenerateMipmap: llvmpipe draws
+    // those levels, and a texture it drew into makes every later draw that samples it
+    // wait for the frame's drawing so far (measured: about 4 ms a frame in the story
+    // scene, on the engine's thread).
+    if (picture->width > 1 || picture->height > 1) {
+        Picture level = HalfSize(*picture);
+        for (GLint i = 1;; ++i) {
+            UploadPicture(level, true, i);
+            if (level.width == 1 && level.height == 1) {
+                break;
+            }
+            level = HalfSize(level);
         }
     }
-    glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -639,14 +739,34 @@ unsigned GlRenderer::TextureFor(const std::shared_ptr<const Picture>& picture) {
     return slot->id;
 }
 
+unsigned GlRenderer::CameraTextureFor(const PicturePtr& picture) {
+    if (!Drawable(picture.get())) {
+        return 0;
+    }
+    if (cameraTexture_ != 0 && cameraPicture_.lock() == picture) {
+        return cameraTexture_;
+    }
+    // Each picture in a texture of its own: filling the one the frames before drew from
+    // would wait for their drawing (10 to 15 ms on llvmpipe), while a texture deleted in
+    // use is only let go once they are drawn.
+    glDeleteTextures(1, &cameraTexture_);
+    glGenTextures(1, &cameraTexture_);
+    glBindTexture(GL_TEXTURE_2D, cameraTexture_);
+    UploadPicture(*picture, true);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    cameraPicture_ = picture;
+    return cameraTexture_;
+}
+
 // --- Backdrop ---------------------------------------------------------------------
 
-void GlRenderer::DrawBackdrop(Engine& engine) {
+void GlRenderer::DrawBackdrop(const PicturePtr& picture) {
     const UiBox screen{{0, 0}, glm::vec2(size_)};
     glDisable(GL_DEPTH_TEST);
-    const CameraFeed* feed = engine.FindService<CameraFeed>();
-    const PicturePtr picture = feed != nullptr ? feed->CurrentPicture() : nullptr;
-    if (const unsigned texture = TextureFor(picture); texture != 0) {
+    if (const unsigned texture = CameraTextureFor(picture); texture != 0) {
         // The camera picture covers the screen, cut to its proportions.
         const float screenAspect = static_cast<float>(size_.x) / static_cast<float>(size_.y);
         const float pictureAspect =
@@ -671,8 +791,8 @@ void GlRenderer::DrawBackdrop(Engine& engine) {
 
 // --- The scene --------------------------------------------------------------------
 
-void GlRenderer::CollectScene(SceneObject& object, std::vector<DrawItem>& items,
-                              const glm::vec3& cameraPos) {
+void GlRenderer::CollectObject(SceneObject& object, std::vector<DrawItem>& items,
+                               const glm::vec3& cameraPos) {
     if (!object.ShownSelf() || object.Destroyed()) {
         return;
     }
@@ -691,6 +811,7 @@ void GlRenderer::CollectScene(SceneObject& object, std::vector<DrawItem>& items,
             item.color = meshRenderer->material ? meshRenderer->material->color
                                                 : glm::vec4(0.8f, 0.8f, 0.8f, 1.0f);
             item.mesh = gpu;
+            item.object = &object;
             item.distance = glm::length(object.WorldPosition() - cameraPos);
             items.push_back(item);
         }
@@ -711,6 +832,7 @@ void GlRenderer::CollectScene(SceneObject& object, std::vector<DrawItem>& items,
         item.kind = KindOf(line->material.get());
         item.color = line->material ? line->material->color : glm::vec4(1.0f);
         item.lineFirst = data.size() / 7;
+        item.object = &object;
         float along = 0.0f;
         for (size_t i = 1; i < points.size(); ++i) {
             const glm::vec3 a = points[i - 1];
@@ -747,24 +869,35 @@ void GlRenderer::CollectScene(SceneObject& object, std::vector<DrawItem>& items,
         }
     }
     for (const auto& child : object.Children()) {
-        CollectScene(*child, items, cameraPos);
+        CollectObject(*child, items, cameraPos);
+    }
+}
+
+void GlRenderer::CollectScene(Engine& engine) {
+    sceneItems_.clear();
+    sceneShown_.clear();
+    lineData_.clear();
+    Camera* camera = Camera::Main(engine);
+    sceneCamera_ = camera != nullptr && camera->Owner().ShownInHierarchy() ? camera : nullptr;
+    if (sceneCamera_ == nullptr) {
+        return;
+    }
+    const glm::vec3 cameraPos = camera->Owner().WorldPosition();
+    for (SceneObject* root : {&engine.PersistentRoot(), &engine.SceneRoot()}) {
+        for (const auto& child : root->Children()) {
+            CollectObject(*child, sceneItems_, cameraPos);
+        }
+    }
+    // In the order found: drawing sorts the items.
+    for (const DrawItem& item : sceneItems_) {
+        sceneShown_.push_back(item.object);
     }
 }
 
 void GlRenderer::DrawScene(Engine& engine) {
-    Camera* camera = Camera::Main(engine);
-    if (camera == nullptr || !camera->Owner().ShownInHierarchy()) {
-        return;
-    }
-    const glm::vec3 cameraPos = camera->Owner().WorldPosition();
-    lineData_.clear();
-    std::vector<DrawItem> items;
-    for (SceneObject* root : {&engine.PersistentRoot(), &engine.SceneRoot()}) {
-        for (const auto& child : root->Children()) {
-            CollectScene(*child, items, cameraPos);
-        }
-    }
-    if (items.empty()) {
+    Camera* camera = sceneCamera_;
+    std::vector<DrawItem>& items = sceneItems_;
+    if (camera == nullptr || items.empty()) {
         return;
     }
 
@@ -884,6 +1017,30 @@ const GlRenderer::UiProgram& GlRenderer::UseUi(UiKind kind) {
     return program;
 }
 
+namespace {
+
+// Appends the two triangles of the axis-aligned rectangle [lo, hi] of a quad over `box`
+// whose texture runs from uvMin to uvMax; nothing when the rectangle is empty.
+void AppendRect(std::vector<float>& data, const UiBox& box, glm::vec2 uvMin, glm::vec2 uvMax,
+                glm::vec2 lo, glm::vec2 hi, glm::vec4 color) {
+    if (!(hi.x > lo.x && hi.y > lo.y)) {
+        return;
+    }
+    const glm::vec2 uvPerPixel = (uvMax - uvMin) / glm::max(box.max - box.min, glm::vec2(1e-6f));
+    auto uvAt = [&](glm::vec2 p) { return uvMin + (p - box.min) * uvPerPixel; };
+    const glm::vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    for (const int i : {0, 1, 2, 0, 2, 3}) {
+        const glm::vec2 p = corners[i];
+        const glm::vec2 uv =
+            lo == box.min && hi == box.max
+                ? glm::vec2(i == 1 || i == 2 ? uvMax.x : uvMin.x, i >= 2 ? uvMax.y : uvMin.y)
+                : uvAt(p);
+        data.insert(data.end(), {p.x, p.y, uv.x, uv.y, color.r, color.g, color.b, color.a});
+    }
+}
+
+}  // namespace
+
 void GlRenderer::DrawQuad(const UiBox& box, const UiBox& clip, glm::vec4 color, float radius,
                           unsigned texture, glm::vec2 uvMin, glm::vec2 uvMax, float angleDegrees,
                           bool opaqueTexture) {
@@ -891,52 +1048,96 @@ void GlRenderer::DrawQuad(const UiBox& box, const UiBox& clip, glm::vec4 color, 
         return;
     }
     Scissor(clip);
-    // Corners in drawing order; a turned element (a spinner) turns about its centre, and
-    // then has square corners (the rounding is measured along the screen's axes).
-    glm::vec2 corners[4] = {box.min, {box.max.x, box.min.y}, box.max, {box.min.x, box.max.y}};
+    std::vector<float>& plain = quadData_;
+    std::vector<float>& edges = edgeData_;
+    plain.clear();
+    edges.clear();
+    radius =
+        angleDegrees != 0.0f ? 0.0f : std::min(radius, std::min(box.Width(), box.Height()) * 0.5f);
     if (angleDegrees != 0.0f) {
+        // A turned element (a spinner) turns about its centre, and then has square corners
+        // (the rounding is measured along the screen's axes).
         const glm::vec2 centre = (box.min + box.max) * 0.5f;
         const float a = glm::radians(angleDegrees);
         const float c = std::cos(a);
         const float sn = std::sin(a);
+        glm::vec2 corners[4] = {box.min, {box.max.x, box.min.y}, box.max, {box.min.x, box.max.y}};
         for (auto& p : corners) {
             const glm::vec2 d = p - centre;
             p = centre + glm::vec2(d.x * c - d.y * sn, d.x * sn + d.y * c);
         }
-        radius = 0.0f;
+        const glm::vec2 uv[4] = {uvMin, {uvMax.x, uvMin.y}, uvMax, {uvMin.x, uvMax.y}};
+        for (const int i : {0, 1, 2, 0, 2, 3}) {
+            plain.insert(plain.end(), {corners[i].x, corners[i].y, uv[i].x, uv[i].y, color.r,
+                                       color.g, color.b, color.a});
+        }
+    } else if (radius < 1.0f) {
+        AppendRect(plain, box, uvMin, uvMax, box.min, box.max, color);
+        if (radius > 0.0f) {
+            std::swap(plain, edges);
+        }
+    } else {
+        // Only the corners and a pixel along each edge can be partly covered: they go to the
+        // rounding program, the rest (most of a panel's pixels) to the plain one. The pieces
+        // share their edges, so every pixel is drawn once.
+        const glm::vec2 lo = box.min;
+        const glm::vec2 hi = box.max;
+        const float r = radius;
+        for (const glm::vec2 c :
+             {lo, glm::vec2(hi.x - r, lo.y), glm::vec2(lo.x, hi.y - r), hi - glm::vec2(r)}) {
+            AppendRect(edges, box, uvMin, uvMax, c, c + glm::vec2(r), color);
+        }
+        AppendRect(edges, box, uvMin, uvMax, {lo.x + r, lo.y}, {hi.x - r, lo.y + 1.0f}, color);
+        AppendRect(edges, box, uvMin, uvMax, {lo.x + r, hi.y - 1.0f}, {hi.x - r, hi.y}, color);
+        AppendRect(edges, box, uvMin, uvMax, {lo.x, lo.y + r}, {lo.x + 1.0f, hi.y - r}, color);
+        AppendRect(edges, box, uvMin, uvMax, {hi.x - 1.0f, lo.y + r}, {hi.x, hi.y - r}, color);
+        AppendRect(plain, box, uvMin, uvMax, {lo.x + r, lo.y + 1.0f}, {hi.x - r, hi.y - 1.0f},
+                   color);
+        AppendRect(plain, box, uvMin, uvMax, {lo.x + 1.0f, lo.y + r}, {lo.x + r, hi.y - r}, color);
+        AppendRect(plain, box, uvMin, uvMax, {hi.x - r, lo.y + r}, {hi.x - 1.0f, hi.y - r}, color);
     }
-    const glm::vec2 uv[4] = {uvMin, {uvMax.x, uvMin.y}, uvMax, {uvMin.x, uvMax.y}};
-    float data[6 * 8];
-    const int order[6] = {0, 1, 2, 0, 2, 3};
-    for (int k = 0; k < 6; ++k) {
-        const int i = order[k];
-        const float v[8] = {corners[i].x, corners[i].y, uv[i].x, uv[i].y,
-                            color.r,      color.g,      color.b, color.a};
-        std::copy(v, v + 8, data + 8 * k);
-    }
-    radius = bare_ ? 0.0f : std::min(radius, std::min(box.Width(), box.Height()) * 0.5f);
-    const bool rounded = radius > 0.0f;
+    ++interfaceDraws_;
     const bool textured = texture != 0 && !bare_;
-    const UiProgram& program = UseUi(textured ? (rounded ? kUiRoundedPicture : kUiPicture)
-                                              : (rounded ? kUiRoundedPlain : kUiPlain));
-    if (rounded) {
-        glUniform2f(program.rectMin, box.min.x, box.min.y);
-        glUniform2f(program.rectMax, box.max.x, box.max.y);
-        glUniform1f(program.radius, radius);
-    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textured ? texture : 0);
-    // A quad that covers what is behind it whole (the camera picture) needs no blending.
-    if (bare_ || (color.a >= 1.0f && !rounded && (texture == 0 || opaqueTexture))) {
-        glDisable(GL_BLEND);
-    } else {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    }
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof data, data, GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
+    // One upload for both parts: the plain pixels first, then the rounded edges.
+    const size_t plainFloats = plain.size();
+    plain.insert(plain.end(), edges.begin(), edges.end());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(plain.size() * sizeof(float)),
+                 plain.data(), GL_STREAM_DRAW);
+    const auto plainVertices = static_cast<GLsizei>(plainFloats / 8);
+    const auto edgeVertices = static_cast<GLsizei>(edges.size() / 8);
+    if (plainVertices > 0) {
+        UseUi(textured ? kUiPicture : kUiPlain);
+        // What covers the pixels behind it whole (the camera picture, an opaque panel's
+        // inside) needs no blending.
+        if (bare_ || (color.a >= 1.0f && (texture == 0 || opaqueTexture))) {
+            glDisable(GL_BLEND);
+        } else {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
+        }
+        glDrawArrays(GL_TRIANGLES, 0, plainVertices);
+    }
+    if (edgeVertices > 0) {
+        // The bare frame draws the same pieces in their flat colour.
+        const UiProgram& program =
+            UseUi(bare_ ? kUiPlain : (textured ? kUiRoundedPicture : kUiRoundedPlain));
+        if (bare_) {
+            glDisable(GL_BLEND);
+        } else {
+            glUniform2f(program.rectMin, box.min.x, box.min.y);
+            glUniform2f(program.rectMax, box.max.x, box.max.y);
+            glUniform1f(program.radius, radius);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
+        }
+        glDrawArrays(GL_TRIANGLES, plainVertices, edgeVertices);
+    }
     glBindVertexArray(0);
 }
 
@@ -1057,6 +1258,7 @@ void GlRenderer::DrawText(const std::string& text, bool rich, const UiBox& box, 
     if (data.empty()) {
         return;
     }
+    ++interfaceDraws_;
     Scissor(clip);
     UseUi(bare_ ? kUiPlain : kUiGlyphs);
     glActiveTexture(GL_TEXTURE0);

@@ -15,6 +15,8 @@
 
 namespace wf {
 
+class Camera;
+class CameraFeed;
 class Mesh;
 class Material;
 struct Picture;
@@ -91,13 +93,23 @@ class GlRenderer : public FrameSink, public FrameCapture {
 
     void Init();
     void EnsureTarget(glm::ivec2 size);
-    void DrawBackdrop(Engine& engine);
+    // The camera picture, or a plain backdrop without one.
+    void DrawBackdrop(const PicturePtr& picture);
+    // Finds what the scene draws this frame (sceneItems_), and the camera it is seen by.
+    void CollectScene(Engine& engine);
+    void CollectObject(SceneObject& object, std::vector<DrawItem>& items,
+                       const glm::vec3& cameraPos);
     void DrawScene(Engine& engine);
     void DrawInterface(Engine& engine);
-    void CollectScene(SceneObject& object, std::vector<DrawItem>& items,
-                      const glm::vec3& cameraPos);
+    // Whether the frame holds the scene of a photo taken in this engine frame that shows
+    // what the scene shows now.
+    bool KeptSceneFits(const Engine& engine) const;
     GpuMesh* MeshFor(const std::shared_ptr<Mesh>& mesh);
     unsigned TextureFor(const std::shared_ptr<const Picture>& picture);
+    // The camera picture's texture: a new picture comes most frames the phone moves; it has
+    // no mipmaps (a camera picture is shown at about its own size or larger, where they
+    // give nothing, and making them costs every frame).
+    unsigned CameraTextureFor(const PicturePtr& picture);
     // `opaqueTexture`: the texture has no transparent pixel (no blending is needed where
     // the quad is opaque and square too).
     void DrawQuad(const UiBox& box, const UiBox& clip, glm::vec4 color, float radius,
@@ -142,9 +154,35 @@ class GlRenderer : public FrameSink, public FrameCapture {
     std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
     std::unordered_map<const Picture*, std::unique_ptr<GpuTexture>> textures_;
     std::unordered_map<uint64_t, GlyphSlot> glyphs_;
+    unsigned cameraTexture_ = 0;
+    std::weak_ptr<const Picture> cameraPicture_;
 
+    // The vertices of the quad being drawn: the pixels it covers whole, and its rounded
+    // corners and edges.
+    std::vector<float> quadData_;
+    std::vector<float> edgeData_;
     // The line ribbons of the frame being drawn: position xyz and colour rgba a vertex.
     std::vector<float> lineData_;
+    // The scene of this frame: what it draws, the objects in the order found, the camera.
+    std::vector<DrawItem> sceneItems_;
+    std::vector<const SceneObject*> sceneShown_;
+    Camera* sceneCamera_ = nullptr;
+    CameraFeed* cameraFeed_ = nullptr;
+    // Draws the interface made in the frame being drawn.
+    int interfaceDraws_ = 0;
+    // The scene a photo left in the frame, for the frame sink's frame that follows.
+    struct KeptScene {
+        bool valid = false;
+        uint64_t frame = 0;
+        glm::ivec2 size{0, 0};
+        bool bare = false;
+        bool transparentBackdrop = false;
+        const CameraFeed* cameraFeed = nullptr;
+        const Camera* camera = nullptr;
+        std::vector<const SceneObject*> shown;
+    };
+    KeptScene kept_;
+    bool everyFrame_ = false;
     // Where the frame went in the window at the last Present.
     UiBox presented_;
     bool transparentBackdrop_ = false;

@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -72,6 +74,8 @@ class Phone {
         Seconds(4);
     }
     Engine& GetEngine() { return *engine_; }
+    // Seconds into the AR recording.
+    double RecordingSeconds() const { return ar_.Elapsed(); }
 
   private:
     std::filesystem::path dir_;
@@ -82,6 +86,20 @@ class Phone {
     SimulatedAREngine ar_;
     std::unique_ptr<Engine> engine_;
 };
+
+// CPU time of every thread of the process (the software rasteriser's too), in ms: the
+// frame's work, which a loaded machine stretches less than its wall time.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// Reports the process's CPU time per iteration of the loop that `start` began.
+void CountCpu(benchmark::State& state, double start) {
+    state.counters["cpu_ms"] =
+        benchmark::Counter(ProcessCpuMs() - start, benchmark::Counter::kAvgIterations);
+}
 
 GlRenderer* SharedRenderer() {
     static std::unique_ptr<GlRenderer> renderer = MakeHeadlessRenderer();
@@ -102,11 +120,13 @@ void BM_RenderStorySceneFrame(benchmark::State& state) {
     // The first frame uploads the pictures and sets every glyph (hundreds of ms): a frame
     // the app draws once, not the one it draws thirty times a second.
     renderer->Render(phone.GetEngine());
+    const double cpu = ProcessCpuMs();
     for (auto _ : state) {
         renderer->Render(phone.GetEngine());
         PicturePtr frame = renderer->ReadFrame();
         benchmark::DoNotOptimize(frame);
     }
+    CountCpu(state, cpu);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RenderStorySceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -123,11 +143,13 @@ void BM_RenderStorySceneFrameBare(benchmark::State& state) {
     phone.OpenNearestStory();
     renderer->SetBareShading(true);
     renderer->Render(phone.GetEngine());  // the first frame, as above
+    const double cpu = ProcessCpuMs();
     for (auto _ : state) {
         renderer->Render(phone.GetEngine());
         PicturePtr frame = renderer->ReadFrame();
         benchmark::DoNotOptimize(frame);
     }
+    CountCpu(state, cpu);
     renderer->SetBareShading(false);
     state.SetItemsProcessed(state.iterations());
 }
@@ -144,20 +166,24 @@ void BM_RenderEmptyFrame(benchmark::State& state) {
     }
     Engine engine;
     engine.Touches().screenSize = {720, 1280};
+    const double cpu = ProcessCpuMs();
     for (auto _ : state) {
         renderer->Render(engine);
         PicturePtr frame = renderer->ReadFrame();
         benchmark::DoNotOptimize(frame);
     }
+    CountCpu(state, cpu);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RenderEmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The frames of a screenshot at 30 fps with the renderer drawing every frame, as a window
-// does: range 0 an ordinary frame, 1 the frame whose control takes the photo (it draws the
-// scene once more without the interface for the picture), 2 the frame after it, begun a
-// frame's time after the photo's (where the save completes; the encoding runs on a worker
-// from the moment of the shot).
+// does: range 0 an ordinary frame, 1 the frame whose control takes the photo (the photo is
+// drawn and read back at once; the frame's own drawing then only lays the interface over
+// the photo's scene), 2 the frame after it, begun a frame's time after the photo's (where
+// the save completes; the encoding runs on a worker from the moment of the shot). A fixed
+// number of iterations keeps every range within the recording's first ten seconds, where
+// the phone sways and a new camera picture comes every frame, as in the hand.
 void BM_StorySceneScreenshotFrames(benchmark::State& state) {
     GlRenderer* renderer = SharedRenderer();
     if (renderer == nullptr) {
@@ -197,6 +223,7 @@ void BM_StorySceneScreenshotFrames(benchmark::State& state) {
     renderer->Detach();
     engine.GetServices().gallery = nullptr;
     state.counters["pictures"] = static_cast<double>(gallery.SavedFiles().size());
+    state.counters["recording_s"] = phone.RecordingSeconds();
     std::error_code ec;
     std::filesystem::remove_all(pictures, ec);
 }
@@ -205,6 +232,7 @@ BENCHMARK(BM_StorySceneScreenshotFrames)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Iterations(40)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

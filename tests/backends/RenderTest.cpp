@@ -279,6 +279,146 @@ TEST_F(RenderTest, CaptureLeavesOutHiddenObjects) {
     EXPECT_NE(PixelAt(*hidden, 360, 640), glm::ivec3(255, 0, 0));
 }
 
+// With the renderer drawing every frame, a photo taken during the frame leaves out what
+// is hidden for it, and the frame that ends the engine frame is the whole frame again:
+// the interface once over the scene (not twice, not missing), and a scene object hidden
+// only for the photo back in it.
+TEST_F(RenderTest, AFrameWithAPhotoInItShowsEverythingOnce) {
+    WF_REQUIRE_RENDERER(renderer);
+    AddCamera();
+    AddGround();
+    AddSun({50.0f, 30.0f, 0.0f});
+    SceneObject& canvas = MakeObject("Canvas");
+    SceneObject& panel = canvas.AddChild("Panel");
+    UiRect& rect = UiRect::Place(panel, {0, 0}, {1, 0}, {40.5f, 100.25f}, {-40.25f, 500.5f});
+    rect.background = {0.1f, 0.2f, 0.6f, 0.6f};  // see-through: drawn twice it darkens
+    rect.cornerRadius = 40;
+    SceneObject& badge = canvas.AddChild("Badge");
+    badge.AddComponent<ImageWidget>().picture = Checker();
+    UiRect::TopLeft(badge, {500, 40}, {120, 120}).cornerRadius = 20;
+    SceneObject& ball = MakeObject("Ball");
+    ball.AddComponent<MeshHolder>().mesh = Primitives::SphereMesh();
+    ball.AddComponent<MeshRenderer>().material = Material::Make("Unlit/Color", {1, 0, 0, 1});
+    ball.SetWorldPosition({0.0f, 0.5f, 0.0f});
+    StepFrames(1);
+    renderer_ = renderer;
+    renderer->Attach(engine(), true);
+
+    struct Case {
+        const char* what;
+        std::vector<SceneObject*> hidden;
+    };
+    const Case cases[] = {
+        {"the interface", {&canvas}},
+        {"part of the interface", {&badge}},
+        {"a scene object and the interface", {&ball, &canvas}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (SceneObject* o : c.hidden) {
+            o->Hide();
+        }
+        renderer->Render(engine());
+        const PicturePtr expectedPhoto = renderer->ReadFrame();
+        for (SceneObject* o : c.hidden) {
+            o->Show();
+        }
+        renderer->Render(engine());
+        const PicturePtr expectedScreen = renderer->ReadFrame();
+
+        PicturePtr photo;
+        const std::vector<SceneObject*> hidden = c.hidden;
+        engine().QueueInput([this, hidden, &photo] {
+            for (SceneObject* o : hidden) {
+                o->Hide();
+            }
+            photo = engine().Capture().CaptureFrame();
+            for (SceneObject* o : hidden) {
+                o->Show();
+            }
+        });
+        StepFrames(1);
+        ASSERT_TRUE(photo);
+        EXPECT_EQ(RenderImage::MeanDifference(*photo, *expectedPhoto), 0.0);
+        const PicturePtr screen = renderer->ReadFrame();
+        EXPECT_EQ(RenderImage::MeanDifference(*screen, *expectedScreen), 0.0);
+    }
+}
+
+// A rounded see-through panel is one even colour inside, whatever its edges' fractions:
+// the renderer draws its inside and its rounded edges apart, and a seam where they overlap
+// or miss a pixel shows as a line of another colour.
+TEST_F(RenderTest, RoundedPanelsHaveNoSeams) {
+    WF_REQUIRE_RENDERER(renderer);
+    SceneObject& canvas = MakeObject("Canvas");
+    SceneObject& ground = canvas.AddChild("Ground");  // a plain colour behind, not a gradient
+    ground.AddComponent<ImageWidget>().color = {0.2f, 0.3f, 0.4f, 1.0f};
+    UiRect::Fill(ground);
+    SceneObject& panel = canvas.AddChild("Panel");
+    const glm::vec2 lo(100.3f, 200.6f);
+    const glm::vec2 hi(620.7f, 700.2f);
+    constexpr float kRadius = 30.0f;
+    UiRect& rect = UiRect::Place(panel, {0, 0}, {0, 0}, lo, hi);
+    rect.background = {1.0f, 0.5f, 0.0f, 0.5f};
+    rect.cornerRadius = kRadius;
+    StepFrames(1);
+    const PicturePtr frame = Draw(*renderer);
+    const glm::ivec3 inside = PixelAt(*frame, 360, 450);
+    int odd = 0;
+    for (int y = static_cast<int>(lo.y) + 2; y < static_cast<int>(hi.y) - 2; ++y) {
+        for (int x = static_cast<int>(lo.x) + 2; x < static_cast<int>(hi.x) - 2; ++x) {
+            const bool corner = (x < lo.x + kRadius || x > hi.x - kRadius) &&
+                                (y < lo.y + kRadius || y > hi.y - kRadius);
+            if (!corner && PixelAt(*frame, x, y) != inside) {
+                ++odd;
+            }
+        }
+    }
+    EXPECT_EQ(odd, 0);
+    // Past the corner's arc the backdrop shows; on the straight edges it is covered.
+    const glm::ivec3 backdrop = PixelAt(*frame, 50, 150);
+    EXPECT_EQ(PixelAt(*frame, static_cast<int>(lo.x) + 2, static_cast<int>(lo.y) + 2), backdrop);
+    EXPECT_NE(PixelAt(*frame, static_cast<int>(lo.x) + 2, 450), backdrop);
+}
+
+// Pictures drawn smaller than they are show the mean of what they hold (their smaller
+// levels are made for them), for every pixel format and odd sizes too.
+TEST_F(RenderTest, ShrunkPicturesShowTheirMeanColour) {
+    WF_REQUIRE_RENDERER(renderer);
+    SceneObject& canvas = MakeObject("Canvas");
+    SceneObject& image = canvas.AddChild("Image");
+    auto& widget = image.AddComponent<ImageWidget>();
+    UiRect::TopLeft(image, {100, 100}, {16, 16});
+    StepFrames(1);
+    struct Case {
+        PixelFormat format;
+        int width, height;
+    };
+    for (const Case c : {Case{PixelFormat::RGBA32, 256, 256}, Case{PixelFormat::RGB24, 257, 129},
+                         Case{PixelFormat::Gray8, 131, 255}}) {
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.format) << " " << c.width << "x" << c.height);
+        // Columns of white and black one pixel wide.
+        auto stripes = std::make_shared<Picture>();
+        stripes->format = c.format;
+        stripes->width = c.width;
+        stripes->height = c.height;
+        stripes->bytes.assign(stripes->RowBytes() * static_cast<size_t>(c.height), 255);
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 1; x < c.width; x += 2) {
+                uint8_t* px = stripes->Pixel(x, y);
+                std::fill(px, px + BytesPerPixel(c.format) - (c.format == PixelFormat::RGBA32), 0);
+            }
+        }
+        widget.picture = stripes;
+        const PicturePtr frame = Draw(*renderer);
+        const glm::ivec3 mean = PixelAt(*frame, 108, 1280 - 108);
+        EXPECT_NEAR(mean.r, 128, 12);
+        EXPECT_NEAR(mean.g, 128, 12);
+        EXPECT_NEAR(mean.b, 128, 12);
+    }
+}
+
 // The camera feed is drawn behind the scene; without one the backdrop is plain.
 TEST_F(RenderTest, CameraPictureFillsTheBackdrop) {
     WF_REQUIRE_RENDERER(renderer);
