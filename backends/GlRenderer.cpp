@@ -446,6 +446,12 @@ void GlRenderer::EnsureTarget(glm::ivec2 size) {
                                   msaaDepth_);
     }
     drawFbo_ = samples > 0 ? msaaFbo_ : fbo_;
+    // The interface's programs keep the frame's size from frame to frame (a uniform set
+    // at every draw costs the driver a new copy of the program's constants).
+    for (const UiProgram& program : ui_) {
+        glUseProgram(program.id);
+        glUniform2f(program.screen, static_cast<float>(size.x), static_cast<float>(size.y));
+    }
     const std::string what = fmt::format("make a {}x{} frame", size.x, size.y);
     RequireNoGlError(what.c_str());
     RequireComplete(drawFbo_, "drawing");
@@ -1013,7 +1019,6 @@ void GlRenderer::Scissor(const UiBox& clip) {
 const GlRenderer::UiProgram& GlRenderer::UseUi(UiKind kind) {
     const UiProgram& program = ui_[kind];
     glUseProgram(program.id);
-    glUniform2f(program.screen, static_cast<float>(size_.x), static_cast<float>(size_.y));
     return program;
 }
 
