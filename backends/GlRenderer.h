@@ -70,6 +70,7 @@ class GlRenderer : public FrameSink, public FrameCapture {
     void SetSamples(int samples) {
         samples_ = samples;
         size_ = glm::ivec2(0);
+        kept_.valid = false;  // the frame is made again, empty
     }
 
     // The layout of the last frame drawn: the host asks it which control a point hits.
