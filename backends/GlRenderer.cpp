@@ -654,8 +654,9 @@ void UploadPicture(const Picture& picture, bool allocate, GLint level = 0) {
             format = GL_RGB;
             break;
         case PixelFormat::Gray8:
-            internal = GL_R8;
-            format = GL_RED;
+            // Luminance samples as grey and opaque without a swizzle, which WebGL lacks.
+            internal = GL_LUMINANCE;
+            format = GL_LUMINANCE;
             break;
     }
     if (allocate) {
@@ -664,14 +665,6 @@ void UploadPicture(const Picture& picture, bool allocate, GLint level = 0) {
     } else {
         glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, picture.width, picture.height, format,
                         GL_UNSIGNED_BYTE, picture.bytes.data());
-    }
-    if (allocate && level == 0) {
-        // Grey pictures read as grey and opaque; a texture that held one before holds
-        // another format now.
-        const bool gray = picture.format == PixelFormat::Gray8;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, gray ? GL_RED : GL_GREEN);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, gray ? GL_RED : GL_BLUE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, gray ? GL_ONE : GL_ALPHA);
     }
 }
 
