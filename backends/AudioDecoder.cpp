@@ -109,9 +109,6 @@ namespace wf {
 
 namespace {
 
-// Far above any narration clip (a 16 kHz mono Ogg of our content is about 20 KB a minute);
-// a bigger file is refused before it is read.
-constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 // Ten minutes of 48 kHz stereo: the decoder stops a stream that claims more.
 constexpr size_t kMaxSamples = size_t{48000} * 2 * 600;
 constexpr int kMaxChannels = 8;
@@ -130,8 +127,8 @@ std::string ReadFile(const std::string& path) {
     if (ec) {
         Fail(path, "cannot be read");
     }
-    if (size > kMaxFileBytes) {
-        Fail(path, "is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB");
+    if (size > kMaxAudioFileBytes) {
+        Fail(path, "is larger than " + std::to_string(kMaxAudioFileBytes >> 20) + " MB");
     }
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/AudioClip.h"
 
 namespace wf {
+
+// Far above any narration clip (a 16 kHz mono Ogg of our content is about 20 KB a minute);
+// a bigger file is refused before it is read.
+inline constexpr std::uintmax_t kMaxAudioFileBytes = 64u << 20;
 
 // Decodes a WAV or Ogg Vorbis file into a clip named after the file's stem.
 // Throws PlatformError naming the file when it is missing or cannot be decoded.

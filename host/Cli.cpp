@@ -379,10 +379,10 @@ void Define(CommandLine& line, Options& o) {
     line.Flag(run, "--open-links", o.run.openLinks,
               "also opens the web links the app opens with the desktop's handler");
 
-    CLI::App& check = line.AddCommand(
-        "check",
-        "checks catalogues, character, sentence and subtitle files, AR recordings and tracks",
-        "wayfable check [--json] [--content DIR] FILE...");
+    CLI::App& check = line.AddCommand("check",
+                                      "checks catalogues, character, sentence and subtitle files, "
+                                      "AR recordings, tracks, pictures and clips",
+                                      "wayfable check [--json] [--content DIR] FILE...");
     line.Words(check, "FILE", o.check.files, "the content files to check", true);
     line.Flag(check, "--json", o.check.json, "prints one JSON object per problem");
     line.Text(check, "--content", "DIR", o.check.content,

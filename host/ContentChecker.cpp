@@ -12,7 +12,9 @@
 #include <simdjson.h>
 
 #include "backends/AtomicFile.h"
+#include "backends/AudioDecoder.h"
 #include "backends/ContentResources.h"
+#include "backends/PictureDecoder.h"
 #include "backends/SimulatedAREngine.h"
 #include "backends/TrackLocation.h"
 #include "host/DeviceHost.h"
@@ -234,8 +236,15 @@ void ContentChecker::CheckFile(const std::string& path) {
     std::string text;
     try {
         // A recording may be as long as the AR engine takes one.
-        text = EndsWith(path, ".jsonl") ? ReadWholeFile(path, SimulatedAREngine::kMaxRecordingBytes)
-                                        : ReadWholeFile(path);
+        // A recording may be as long as the AR engine takes one, a clip as long as the
+        // sound decoder takes one.
+        if (EndsWith(path, ".jsonl")) {
+            text = ReadWholeFile(path, SimulatedAREngine::kMaxRecordingBytes);
+        } else if (EndsWith(path, ".ogg") || EndsWith(path, ".wav")) {
+            text = ReadWholeFile(path, kMaxAudioFileBytes);
+        } else {
+            text = ReadWholeFile(path);
+        }
     } catch (const PlatformError& e) {
         // The line names the file already.
         const std::string quoted = Quoted(path);
@@ -254,6 +263,22 @@ void ContentChecker::CheckFile(const std::string& path) {
 }
 
 void ContentChecker::CheckText(const std::string& name, const std::string& text) {
+    // Binary content first, by its signature: pictures and sound clips.
+    const auto startsWith = [&text](std::string_view magic) {
+        return std::string_view(text).substr(0, magic.size()) == magic;
+    };
+    if (PictureDecoder::LooksLikePng(text)) {
+        CheckPicture(name, text);
+        return;
+    }
+    if (startsWith("\xFF\xD8\xFF")) {
+        Problem(name, "", "is a JPEG picture; the app shows PNG pictures only");
+        return;
+    }
+    if (startsWith("OggS") || startsWith("RIFF")) {
+        CheckClip(name, text);
+        return;
+    }
     std::string_view body = text;
     if (body.substr(0, 3) == kByteOrderMark) {
         body.remove_prefix(3);
@@ -273,6 +298,34 @@ void ContentChecker::CheckText(const std::string& name, const std::string& text)
         CheckTrack(name, text, false);
     } else {
         CheckJson(name, text);
+    }
+}
+
+namespace {
+
+// The decoders' messages begin with the file's name, which the problem's line gives
+// already; what follows is kept.
+std::string AfterName(const std::string& message, const std::string& name) {
+    const std::string quoted = "\"" + name + "\" ";
+    const size_t at = message.find(quoted);
+    return at == std::string::npos ? message : message.substr(at + quoted.size());
+}
+
+}  // namespace
+
+void ContentChecker::CheckPicture(const std::string& file, const std::string& bytes) {
+    try {
+        PictureDecoder::Decode(bytes, file);
+    } catch (const PlatformError& e) {
+        Problem(file, "", AfterName(e.what(), file));
+    }
+}
+
+void ContentChecker::CheckClip(const std::string& file, const std::string& bytes) {
+    try {
+        DecodeAudioBytes(bytes, file);
+    } catch (const PlatformError& e) {
+        Problem(file, "", AfterName(e.what(), file));
     }
 }
 

@@ -60,6 +60,9 @@ class ContentChecker {
     void CheckCatalogue(const std::string& file, const Json& json);
     void CheckRecording(const std::string& file, const std::string& text);
     void CheckTrack(const std::string& file, const std::string& text, bool gpx);
+    // A picture (a thumbnail) and a sound clip (a narration), decoded as the app decodes them.
+    void CheckPicture(const std::string& file, const std::string& bytes);
+    void CheckClip(const std::string& file, const std::string& bytes);
     void CheckSentences(const std::string& file, const Json& json);
     void CheckSubtitles(const std::string& file, const Json& json);
     void CheckCharacter(const std::string& file, const Json& json);

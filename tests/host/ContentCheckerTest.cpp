@@ -323,6 +323,31 @@ TEST_F(ContentCheckerTest, RecordingsAndTracks) {
     }
 }
 
+// Pictures and clips are told by their signature and decoded as the app decodes them.
+TEST_F(ContentCheckerTest, PicturesAndClips) {
+    const std::string root = std::string(WF_SOURCE_DIR) + "/content/";
+    const std::string png = ReadWholeFile(root + "Thumbnail/LIS01.png");
+    const std::string ogg = ReadWholeFile(root + "Narration/LIS_en.ogg");
+    const struct {
+        std::string name;
+        std::string bytes;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"LIS01.png", png, {}},
+        {"LIS_en.ogg", ogg, {}},
+        {"cut.png", png.substr(0, 100), {"could not be decoded: end of stream"}},
+        {"cut.ogg",
+         ogg.substr(0, 64),
+         {"cannot be decoded: its Ogg Vorbis comment header is broken"}},
+        {"photo.jpg", "\xFF\xD8\xFF\xE0", {"is a JPEG picture; the app shows PNG pictures only"}},
+    };
+    for (const auto& c : cases) {
+        ContentChecker checker(temp_.Path());
+        checker.CheckText(c.name, c.bytes);
+        EXPECT_EQ(Lines(checker), c.problems) << c.name;
+    }
+}
+
 // The command: a line per problem with its place, a summary line, status 1 or 0; a
 // content folder that is not there is misuse, said once.
 TEST_F(ContentCheckerTest, CommandSummarisesAndRefusesAMissingContentFolder) {
@@ -450,7 +475,8 @@ TEST(ShippedContent, PassesTheChecker) {
     const std::string root = std::string(WF_SOURCE_DIR) + "/content";
     ContentChecker checker(root);
     int files = 0;
-    for (const char* folder : {"Catalogue", "Characters", "SubsLib", "Subtitles", "AR", "Tracks"}) {
+    for (const char* folder : {"Catalogue", "Characters", "SubsLib", "Subtitles", "AR", "Tracks",
+                               "Thumbnail", "Narration"}) {
         std::error_code ec;
         for (fs::directory_iterator it(fs::path(root) / folder, ec), end; !ec && it != end;
              it.increment(ec)) {
