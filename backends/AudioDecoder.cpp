@@ -1,5 +1,6 @@
 #include "backends/AudioDecoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -79,11 +80,24 @@ class VorbisMemory {
 
 thread_local VorbisMemory* VorbisMemory::current = nullptr;
 
+// The set-up's codebook arithmetic (the number of values of a lookup table) converts
+// floor(pow(...)) and floor(exp(...)) to int, and a stream can declare sizes that make them
+// infinite or not a number, which no int holds. Within ±2^30 every comparison with a real
+// codebook's entries (fewer than 2^24) comes out as before, and the one increment after it
+// cannot overflow; such a stream is then refused as a broken set-up.
+double VorbisFloor(double x) {
+    if (std::isnan(x)) {
+        return 0;
+    }
+    return std::clamp(std::floor(x), -1073741824.0, 1073741824.0);
+}
+
 }  // namespace
 }  // namespace wf
 
 #define malloc(size) wf::VorbisMemory::Allocate(size)
 #define free(block) wf::VorbisMemory::Free(block)
+#define floor(x) wf::VorbisFloor(x)
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -104,6 +118,7 @@ thread_local VorbisMemory* VorbisMemory::current = nullptr;
 #pragma GCC diagnostic pop
 #undef malloc
 #undef free
+#undef floor
 
 namespace wf {
 
