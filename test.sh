@@ -18,47 +18,50 @@ parts="${*:-desktop release arm64 web fuzz}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
+# Every part named is known before the first one runs.
 for part in $parts; do
   case "$part" in
-    desktop)
-      tools/setup.sh
-      cmake --preset debug >/dev/null
-      cmake --build --preset debug
-      ctest --preset debug -j "$(nproc)"
-      ;;
-    release)
-      tools/setup.sh
-      cmake --preset release >/dev/null
-      cmake --build --preset release
-      tests/package/run.sh build/release
-      ;;
-    core)
-      tools/setup.sh
-      cmake --preset core >/dev/null
-      cmake --build --preset core
-      ctest --preset core -j "$(nproc)"
-      ;;
-    arm64)
-      tools/setup.sh
-      tools/setup-arm64.sh
-      cmake --preset arm64 >/dev/null
-      cmake --build --preset arm64
-      ctest --preset arm64 -j "$(nproc)"
-      ;;
-    web)
-      tools/setup.sh
-      tools/setup-web.sh
-      cmake --preset web >/dev/null
-      cmake --build --preset web
-      tests/web/run.sh
-      ;;
-    fuzz)
-      tools/setup.sh
-      tools/fuzz-smoke.sh
-      ;;
+    desktop | release | core | arm64 | web | fuzz) ;;
     *)
       echo "test.sh: no part \"$part\" (desktop, release, core, arm64, web, fuzz)" >&2
       exit 2
+      ;;
+  esac
+done
+
+# Configures and builds a preset's tree.
+build() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1"
+}
+
+for part in $parts; do
+  tools/setup.sh
+  case "$part" in
+    desktop)
+      build debug
+      ctest --preset debug -j "$(nproc)"
+      ;;
+    release)
+      build release
+      tests/package/run.sh build/release
+      ;;
+    core)
+      build core
+      ctest --preset core -j "$(nproc)"
+      ;;
+    arm64)
+      tools/setup-arm64.sh
+      build arm64
+      ctest --preset arm64 -j "$(nproc)"
+      ;;
+    web)
+      tools/setup-web.sh
+      build web
+      tests/web/run.sh
+      ;;
+    fuzz)
+      tools/fuzz-smoke.sh
       ;;
   esac
 done

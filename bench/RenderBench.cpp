@@ -95,10 +95,18 @@ double ProcessCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
-// Reports the process's CPU time per iteration of the loop that `start` began.
-void CountCpu(benchmark::State& state, double start) {
+// The timed loop of the frame benchmarks: each iteration draws the engine's frame and
+// reads it back; reports frames and the process's CPU time per frame ("cpu_ms").
+void DrawAndReadFrames(benchmark::State& state, GlRenderer& renderer, Engine& engine) {
+    const double start = ProcessCpuMs();
+    for (auto _ : state) {
+        renderer.Render(engine);
+        PicturePtr frame = renderer.ReadFrame();
+        benchmark::DoNotOptimize(frame);
+    }
     state.counters["cpu_ms"] =
         benchmark::Counter(ProcessCpuMs() - start, benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations());
 }
 
 GlRenderer* SharedRenderer() {
@@ -120,14 +128,7 @@ void BM_RenderStorySceneFrame(benchmark::State& state) {
     // The first frame uploads the pictures and sets every glyph (hundreds of ms): a frame
     // the app draws once, not the one it draws thirty times a second.
     renderer->Render(phone.GetEngine());
-    const double cpu = ProcessCpuMs();
-    for (auto _ : state) {
-        renderer->Render(phone.GetEngine());
-        PicturePtr frame = renderer->ReadFrame();
-        benchmark::DoNotOptimize(frame);
-    }
-    CountCpu(state, cpu);
-    state.SetItemsProcessed(state.iterations());
+    DrawAndReadFrames(state, *renderer, phone.GetEngine());
 }
 BENCHMARK(BM_RenderStorySceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -143,15 +144,8 @@ void BM_RenderStorySceneFrameBare(benchmark::State& state) {
     phone.OpenNearestStory();
     renderer->SetBareShading(true);
     renderer->Render(phone.GetEngine());  // the first frame, as above
-    const double cpu = ProcessCpuMs();
-    for (auto _ : state) {
-        renderer->Render(phone.GetEngine());
-        PicturePtr frame = renderer->ReadFrame();
-        benchmark::DoNotOptimize(frame);
-    }
-    CountCpu(state, cpu);
+    DrawAndReadFrames(state, *renderer, phone.GetEngine());
     renderer->SetBareShading(false);
-    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RenderStorySceneFrameBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -166,14 +160,7 @@ void BM_RenderEmptyFrame(benchmark::State& state) {
     }
     Engine engine;
     engine.Touches().screenSize = {720, 1280};
-    const double cpu = ProcessCpuMs();
-    for (auto _ : state) {
-        renderer->Render(engine);
-        PicturePtr frame = renderer->ReadFrame();
-        benchmark::DoNotOptimize(frame);
-    }
-    CountCpu(state, cpu);
-    state.SetItemsProcessed(state.iterations());
+    DrawAndReadFrames(state, *renderer, engine);
 }
 BENCHMARK(BM_RenderEmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

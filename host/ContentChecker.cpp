@@ -80,6 +80,14 @@ std::string Quoted(const std::string& s) {
     return "\"" + s + "\"";
 }
 
+// The readers' and decoders' messages name the file ("Picture \"X\" could not be
+// decoded"), which the problem's line gives already; what follows the name is kept.
+std::string AfterName(const std::string& message, const std::string& name) {
+    const std::string quoted = Quoted(name) + " ";
+    const size_t at = message.find(quoted);
+    return at == std::string::npos ? message : message.substr(at + quoted.size());
+}
+
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool EndsWith(const std::string& text, std::string_view end) {
@@ -246,17 +254,14 @@ void ContentChecker::CheckFile(const std::string& path) {
             text = ReadWholeFile(path);
         }
     } catch (const PlatformError& e) {
-        // The line names the file already.
-        const std::string quoted = Quoted(path);
-        std::string what = e.what();
-        if (what == "Could not find file " + quoted) {
-            what = "does not exist";
-        } else if (what == "Could not read file " + quoted) {
-            what = "cannot be read";
-        } else if (what.compare(0, quoted.size() + 1, quoted + " ") == 0) {
-            what.erase(0, quoted.size() + 1);
+        const std::string what = e.what();
+        if (what == "Could not find file " + Quoted(path)) {
+            Problem(path, "", "does not exist");
+        } else if (what == "Could not read file " + Quoted(path)) {
+            Problem(path, "", "cannot be read");
+        } else {
+            Problem(path, "", AfterName(what, path));
         }
-        Problem(path, "", what);
         return;
     }
     CheckText(path, text);
@@ -300,18 +305,6 @@ void ContentChecker::CheckText(const std::string& name, const std::string& text)
         CheckJson(name, text);
     }
 }
-
-namespace {
-
-// The decoders' messages begin with the file's name, which the problem's line gives
-// already; what follows is kept.
-std::string AfterName(const std::string& message, const std::string& name) {
-    const std::string quoted = "\"" + name + "\" ";
-    const size_t at = message.find(quoted);
-    return at == std::string::npos ? message : message.substr(at + quoted.size());
-}
-
-}  // namespace
 
 void ContentChecker::CheckPicture(const std::string& file, const std::string& bytes) {
     try {
