@@ -334,6 +334,13 @@ std::shared_ptr<AudioClip> DecodeVorbis(const std::string& bytes, const std::str
         if (clip->samples.size() + got > kMaxSamples) {
             Fail(path, "is longer than ten minutes");
         }
+        // A damaged packet can decode to infinities or NaN, which would reach the mixer and
+        // the lip-sync's level as they are.
+        for (size_t k = 0; k < got; ++k) {
+            if (!std::isfinite(block[k])) {
+                Fail(path, "cannot be decoded: the Ogg Vorbis stream holds a sample that is not a number");
+            }
+        }
         clip->samples.insert(clip->samples.end(), block.begin(),
                              block.begin() + static_cast<std::ptrdiff_t>(got));
     }

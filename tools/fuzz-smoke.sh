@@ -8,7 +8,9 @@
 #
 # SECONDS per harness (15 by default); NAMEs pick harnesses (all by default). New inputs
 # and crash inputs go to build/fuzz/smoke/, never into the tree. WF_FUZZ_BUILD=DIR uses
-# an already built tree in DIR instead of building the preset.
+# an already built tree in DIR instead of building the preset. Every run starts from the
+# same random seed (1), so a run of CI repeats the last one's walk as far as its time
+# allows; WF_FUZZ_SEED=N starts elsewhere, and 0 lets libFuzzer pick, for a longer hunt.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -52,7 +54,7 @@ for name in $names; do
   status=0
   # The outer bound catches a harness that does not stop on its own.
   timeout $((seconds * 2 + 120)) "$program" -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -dict="fuzz/dict/$name.dict" \
+    -rss_limit_mb=2048 -seed="${WF_FUZZ_SEED:-1}" -print_final_stats=1 -dict="fuzz/dict/$name.dict" \
     -artifact_prefix="$work/$name-" "$work/$name" "fuzz/corpus/$name" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   if [ "$status" -eq 0 ]; then

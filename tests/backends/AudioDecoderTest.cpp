@@ -79,13 +79,13 @@ TEST(AudioDecoder, MissingAndBrokenFilesFailNamingTheFile) {
     // than it can list (it used to walk the missing list), and after a sparse codebook (it
     // used to leak its lengths, which the test's leak checker would see), with a codebook
     // whose lookup size is infinite (it used to convert that to int, which the test's
-    // undefined-behaviour checker would see); and a float WAV with a sample that is not a
-    // number.
+    // undefined-behaviour checker would see), and one whose damaged packet decodes to
+    // samples that are not numbers; and a float WAV with a sample that is not a number.
     const std::string found = std::string(WF_SOURCE_DIR) + "/fuzz/corpus/audio/regress-vorbis-";
     for (const std::string& path :
          {dir.File("missing.wav"), dir.File("noise.ogg"), found + "comment-free.ogg",
           found + "comment-count.ogg", found + "setup-leak.ogg",
-          found + "codebook-lookup-overflow.ogg",
+          found + "codebook-lookup-overflow.ogg", found + "sample-not-finite.ogg",
           std::string(WF_SOURCE_DIR) + "/fuzz/corpus/audio/regress-wav-float-not-finite.wav"}) {
         try {
             DecodeAudioFile(path);
