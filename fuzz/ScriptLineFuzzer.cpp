@@ -90,7 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::string message = e.what();
             fuzz::Require(message.rfind("fuzz.wfs:", 0) == 0,
                           "a script error does not name the script: " + message);
-            fuzz::Require(message.find("[json.exception.") == std::string::npos,
+            // Unless the script itself holds the library's marker and the error quotes it.
+            fuzz::Require(message.find("[json.exception.") == std::string::npos ||
+                              text.find("[json.exception.") != std::string::npos,
                           "a JSON library message reaches the user: " + message);
         }
     }
