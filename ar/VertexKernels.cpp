@@ -11,18 +11,14 @@ namespace wf {
 namespace {
 
 void TransformPortable(const VertexKernels::Affine& a, const float* __restrict src,
-                       float* __restrict dst, float* __restrict uv, size_t n) {
+                       float* __restrict dst, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         const float x = src[3 * i];
         const float y = src[3 * i + 1];
         const float z = src[3 * i + 2];
-        const float lx = a.m00 * x + a.m10 * y + a.m20 * z + a.tx;
-        const float lz = a.m02 * x + a.m12 * y + a.m22 * z + a.tz;
-        dst[3 * i] = lx;
+        dst[3 * i] = a.m00 * x + a.m10 * y + a.m20 * z + a.tx;
         dst[3 * i + 1] = a.m01 * x + a.m11 * y + a.m21 * z + a.ty;
-        dst[3 * i + 2] = lz;
-        uv[2 * i] = lx;
-        uv[2 * i + 1] = lz;
+        dst[3 * i + 2] = a.m02 * x + a.m12 * y + a.m22 * z + a.tz;
     }
 }
 
@@ -56,8 +52,7 @@ __attribute__((target("avx2,fma"))) inline __m256 lanes(float p, float q, float 
 
 __attribute__((target("avx2,fma"))) void TransformAvx2(const VertexKernels::Affine& a,
                                                        const float* __restrict src,
-                                                       float* __restrict dst, float* __restrict uv,
-                                                       size_t n) {
+                                                       float* __restrict dst, size_t n) {
     // oA = (X0 Y0 Z0 X1) from A, (A1 A2 A0 B0) = (y0 z0 x0 y1), (A2 A0 A1 B1) = (z0 x0 y0 z1).
     const __m256 tA = lanes(a.tx, a.ty, a.tz, a.tx);
     const __m256 a1 = lanes(a.m00, a.m11, a.m22, a.m00);
@@ -105,15 +100,8 @@ __attribute__((target("avx2,fma"))) void TransformAvx2(const VertexKernels::Affi
         _mm256_storeu_ps(d, _mm256_permute2f128_ps(oA, oB, 0x20));
         _mm256_storeu_ps(d + 8, _mm256_blend_ps(oC, oA, 0xF0));
         _mm256_storeu_ps(d + 16, _mm256_permute2f128_ps(oB, oC, 0x31));
-        // Per half: (X0 Z0 X1 Z1) = oA0 oA2 oA3 oB1 and (X2 Z2 X3 Z3) = oB2 oC0 oC1 oC3.
-        const __m256 w = _mm256_blend_ps(oA, oB, 0x22);  // oA0 oB1 oA2 oA3
-        const __m256 v = _mm256_blend_ps(oB, oC, 0x11);  // oC0 oB1 oB2 oB3
-        const __m256 low = _mm256_shuffle_ps(oA, w, _MM_SHUFFLE(1, 3, 2, 0));
-        const __m256 high = _mm256_shuffle_ps(v, oC, _MM_SHUFFLE(3, 1, 0, 2));
-        _mm256_storeu_ps(uv + 2 * i, _mm256_permute2f128_ps(low, high, 0x20));
-        _mm256_storeu_ps(uv + 2 * i + 8, _mm256_permute2f128_ps(low, high, 0x31));
     }
-    TransformPortable(a, src + 3 * i, dst + 3 * i, uv + 2 * i, n - i);
+    TransformPortable(a, src + 3 * i, dst + 3 * i, n - i);
 }
 
 // Twelve double lanes, one per float of a group of four vertices.

@@ -6,8 +6,7 @@
 namespace wf {
 
 // The two loops over a ground mesh's vertices that run every frame: the affine change of
-// coordinates that also writes the texture coordinates, and the sums behind the mean
-// vertex. Vertices are packed floats x, y, z.
+// coordinates, and the sums behind the mean vertex. Vertices are packed floats x, y, z.
 //
 // The portable loops are what every machine runs; the compiler vectorises them where it
 // can (arm64 loads and stores the three-float stride directly). On x86 with AVX2 and FMA
@@ -22,9 +21,8 @@ class VertexKernels {
     struct Affine {
         float m00, m01, m02, m10, m11, m12, m20, m21, m22, tx, ty, tz;
     };
-    // dst gets the n converted vertices, uv their (x, z).
-    using TransformFn = void (*)(const Affine& a, const float* src, float* dst, float* uv,
-                                 size_t n);
+    // dst gets the n converted vertices.
+    using TransformFn = void (*)(const Affine& a, const float* src, float* dst, size_t n);
     // Four running sums per axis over `blocks` groups of four vertices: vertex k of a group
     // goes to sums[axis][k].
     using SumFn = void (*)(const float* src, size_t blocks, double sums[3][4]);

@@ -106,14 +106,9 @@ void XRSurfaceController::InitializeForFixedSurfaces() {
     if (deformToSurface && deformMesh) {
         constexpr float h = COMPATIBILITY_SURFACE_HALF_SIZE;
         deformMesh->Clear();
-        const std::vector<glm::vec3> vertices = {{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}};
-        std::vector<glm::vec2> uvs;
-        for (const auto& v : vertices) {
-            uvs.emplace_back(v.x, v.z);
-        }
-        deformMesh->SetVertices(vertices);
+        deformMesh->SetVertices({{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}});
         deformMesh->SetTriangles({0, 2, 1, 0, 3, 2});
-        deformMesh->SetUVs(std::move(uvs));
+        deformMesh->SetUVsFromXZ();
         deformMesh->SetNormals(std::vector<glm::vec3>(4, glm::vec3(0, 1, 0)));
         if (meshCollider) {
             meshCollider->SetMesh(deformMesh);
@@ -224,18 +219,18 @@ void XRSurfaceController::DeformMesh(const Mesh& mesh) {
     }
     // The result equals clearing the working mesh and setting vertices, normals, texture
     // coordinates and triangles anew; it is filled in place instead, so the vectors keep
-    // their memory from frame to frame and unchanged topology is not copied again.
-    const glm::mat4 m = glm::inverse(Owner().WorldMatrix());
+    // their memory from frame to frame and unchanged topology is not copied again. The
+    // texture coordinates, each vertex's (x, z), follow the vertices in the mesh itself.
+    const glm::mat4 m = Owner().WorldToLocalMatrix();
     const size_t n = mesh.Vertices().size();
     auto& vertices = deformMesh->EditVertices();
-    auto& uvs = deformMesh->EditUVs();
     vertices.resize(n);
-    uvs.resize(n);
     if (n != 0) {
         const VertexKernels::Affine a{m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2],
                                       m[2][0], m[2][1], m[2][2], m[3][0], m[3][1], m[3][2]};
-        VertexKernels::Chosen().transform(a, &mesh.Vertices()[0].x, &vertices[0].x, &uvs[0].x, n);
+        VertexKernels::Chosen().transform(a, &mesh.Vertices()[0].x, &vertices[0].x, n);
     }
+    deformMesh->SetUVsFromXZ();
     if (copiedNormalsFrom_ != mesh.NormalsStamp() ||
         copiedNormalsTo_ != deformMesh->NormalsStamp()) {
         deformMesh->EditNormals().assign(mesh.Normals().begin(), mesh.Normals().end());
@@ -248,8 +243,9 @@ void XRSurfaceController::DeformMesh(const Mesh& mesh) {
         copiedTrianglesFrom_ = mesh.TrianglesStamp();
         copiedTrianglesTo_ = deformMesh->TrianglesStamp();
     }
-    if (meshCollider) {
-        meshCollider->SetMesh(deformMesh);
+    if (MeshCollider* collider = meshCollider.Get();
+        collider != nullptr && collider->GetMesh() != deformMesh) {
+        collider->SetMesh(deformMesh);
     }
 }
 

@@ -107,46 +107,25 @@ void BM_CopyVertices(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyVertices)->Arg(1000)->Arg(10000)->Arg(100000);
 
-// A second baseline: a plain copy of all the bytes DeformMesh writes, the vertices and
-// their texture coordinates (20 bytes a vertex to the 12 above), into buffers already
-// there; no rebuild of the working mesh can take less.
-void BM_CopyVerticesAndUVs(benchmark::State& state) {
-    const MeshPtr mesh = Grid(SideFor(state.range(0)));
-    const std::vector<glm::vec2> uvs(mesh->VertexCount());
-    std::vector<glm::vec3> dst(mesh->VertexCount());
-    std::vector<glm::vec2> uvDst(mesh->VertexCount());
-    for (auto _ : state) {
-        std::copy(mesh->Vertices().begin(), mesh->Vertices().end(), dst.begin());
-        std::copy(uvs.begin(), uvs.end(), uvDst.begin());
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::DoNotOptimize(uvDst.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() *
-                            static_cast<int64_t>(mesh->VertexCount() * sizeof(glm::vec3)));
-}
-BENCHMARK(BM_CopyVerticesAndUVs)->Arg(1000)->Arg(10000)->Arg(100000);
-
-// A third: only writing those 20 bytes a vertex, as the C library's memset does, reading
-// nothing. At 1k vertices, where the copies run from the first-level cache, this alone
-// takes a good part of DeformMesh's time; the rest is the arithmetic and the regrouping of
-// the three-float stride.
-void BM_WriteVerticesAndUVs(benchmark::State& state) {
+// A second: only writing those bytes, as the C library's memset does, reading nothing.
+// No rebuild of the working mesh can take less; at 1k vertices, where the copy runs from
+// the first-level cache, this alone takes a good part of DeformMesh's time, and the rest
+// is the arithmetic and the regrouping of the three-float stride.
+void BM_WriteVertices(benchmark::State& state) {
     const MeshPtr mesh = Grid(SideFor(state.range(0)));
     std::vector<glm::vec3> dst(mesh->VertexCount());
-    std::vector<glm::vec2> uvDst(mesh->VertexCount());
     for (auto _ : state) {
         std::memset(dst.data(), 0x3e, dst.size() * sizeof(glm::vec3));
-        std::memset(uvDst.data(), 0x3e, uvDst.size() * sizeof(glm::vec2));
         benchmark::DoNotOptimize(dst.data());
-        benchmark::DoNotOptimize(uvDst.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() *
                             static_cast<int64_t>(mesh->VertexCount() * sizeof(glm::vec3)));
 }
-BENCHMARK(BM_WriteVerticesAndUVs)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_WriteVertices)->Arg(1000)->Arg(10000)->Arg(100000);
 
+// At 4 vertices it shows what a call costs besides the vertices: the ground's matrix, its
+// inverse and the bookkeeping of the working mesh.
 void BM_DeformMesh(benchmark::State& state) {
     ARScene scene;
     const MeshPtr mesh = Grid(SideFor(state.range(0)));
@@ -157,7 +136,21 @@ void BM_DeformMesh(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() *
                             static_cast<int64_t>(mesh->VertexCount() * sizeof(glm::vec3)));
 }
-BENCHMARK(BM_DeformMesh)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_DeformMesh)->Arg(4)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// The same when something also reads the working mesh's texture coordinates every frame,
+// which makes them from the vertices (nothing in the app does today).
+void BM_DeformMeshAndReadUVs(benchmark::State& state) {
+    ARScene scene;
+    const MeshPtr mesh = Grid(SideFor(state.range(0)));
+    for (auto _ : state) {
+        scene.controller->DeformMesh(*mesh);
+        benchmark::DoNotOptimize(scene.controller->WorkingMesh()->UVs().data());
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(mesh->VertexCount() * sizeof(glm::vec3)));
+}
+BENCHMARK(BM_DeformMeshAndReadUVs)->Arg(1000)->Arg(10000)->Arg(100000);
 
 // The same when the engine also replaced the triangles and normals (a new outline).
 void BM_DeformMeshNewTopology(benchmark::State& state) {

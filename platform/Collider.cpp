@@ -7,7 +7,7 @@
 namespace wf {
 
 PhysicsRay Collider::ToLocal(const PhysicsRay& ray) const {
-    const glm::mat4 inv = glm::inverse(Owner().WorldMatrix());
+    const glm::mat4 inv = Owner().WorldToLocalMatrix();
     PhysicsRay local;
     local.origin = glm::vec3(inv * glm::vec4(ray.origin, 1.0f));
     local.direction = glm::vec3(inv * glm::vec4(ray.direction, 0.0f));

@@ -26,7 +26,33 @@ void Mesh::SetNormals(std::vector<glm::vec3> normals) {
 
 void Mesh::SetUVs(std::vector<glm::vec2> uvs) {
     uvs_ = std::move(uvs);
+    uvsFromXZ_ = false;
     Touch();
+}
+
+void Mesh::SetUVsFromXZ() {
+    if (!uvsFromXZ_) {
+        uvsFromXZ_ = true;
+        Touch();
+    }
+}
+
+const std::vector<glm::vec2>& Mesh::UVs() const {
+    if (uvsFromXZ_ && uvsVersion_ != version_) {
+        uvs_.resize(vertices_.size());
+        for (size_t i = 0; i < vertices_.size(); ++i) {
+            uvs_[i] = {vertices_[i].x, vertices_[i].z};
+        }
+        uvsVersion_ = version_;
+    }
+    return uvs_;
+}
+
+std::vector<glm::vec2>& Mesh::EditUVs() {
+    UVs();
+    uvsFromXZ_ = false;
+    Touch();
+    return uvs_;
 }
 
 void Mesh::Clear() {
@@ -34,6 +60,7 @@ void Mesh::Clear() {
     triangles_.clear();
     normals_.clear();
     uvs_.clear();
+    uvsFromXZ_ = false;
     trianglesStamp_ = normalsStamp_ = Touch();
 }
 
@@ -70,7 +97,8 @@ std::shared_ptr<Mesh> Mesh::Clone() const {
     copy->vertices_ = vertices_;
     copy->triangles_ = triangles_;
     copy->normals_ = normals_;
-    copy->uvs_ = uvs_;
+    copy->uvs_ = UVs();
+    copy->uvsFromXZ_ = uvsFromXZ_;
     return copy;
 }
 

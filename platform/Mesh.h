@@ -19,12 +19,17 @@ struct MeshBounds {
 // per-vertex normals and texture coordinates. Meshes are shared by pointer between
 // holders, colliders and the AR engine; every change bumps the version so that users
 // that cache something derived from the mesh (a collider's bounds) notice it.
+//
+// Texture coordinates are either set, or follow the vertices as a mapping from above:
+// each vertex's (x, z), made from the vertices when they are read. A ground rebuilt from
+// the AR engine's surface every frame then writes only its vertices, and nothing pays for
+// coordinates that no one reads.
 class Mesh {
   public:
     const std::vector<glm::vec3>& Vertices() const { return vertices_; }
     const std::vector<int>& Triangles() const { return triangles_; }
     const std::vector<glm::vec3>& Normals() const { return normals_; }
-    const std::vector<glm::vec2>& UVs() const { return uvs_; }
+    const std::vector<glm::vec2>& UVs() const;
     size_t VertexCount() const { return vertices_.size(); }
     size_t TriangleCount() const { return triangles_.size() / 3; }
 
@@ -32,6 +37,10 @@ class Mesh {
     void SetTriangles(std::vector<int> triangles);
     void SetNormals(std::vector<glm::vec3> normals);
     void SetUVs(std::vector<glm::vec2> uvs);
+    // From now on the texture coordinates are each vertex's (x, z); SetUVs, EditUVs and
+    // Clear end this.
+    void SetUVsFromXZ();
+    bool UVsFromXZ() const { return uvsFromXZ_; }
     // Direct access for filling the mesh in place without reallocating; each call counts
     // as a change, so fill the vectors right after taking them.
     std::vector<glm::vec3>& EditVertices() {
@@ -46,10 +55,8 @@ class Mesh {
         normalsStamp_ = Touch();
         return normals_;
     }
-    std::vector<glm::vec2>& EditUVs() {
-        Touch();
-        return uvs_;
-    }
+    // Starts from the coordinates as they read now.
+    std::vector<glm::vec2>& EditUVs();
     // Removes all data; the vectors keep their capacity for the next fill.
     void Clear();
 
@@ -73,7 +80,10 @@ class Mesh {
     std::vector<glm::vec3> vertices_;
     std::vector<int> triangles_;
     std::vector<glm::vec3> normals_;
-    std::vector<glm::vec2> uvs_;
+    // Made from the vertices while uvsFromXZ_, at version uvsVersion_.
+    mutable std::vector<glm::vec2> uvs_;
+    bool uvsFromXZ_ = false;
+    mutable uint64_t uvsVersion_ = 0;
     uint64_t version_ = NextStamp();
     uint64_t trianglesStamp_ = version_;
     uint64_t normalsStamp_ = version_;

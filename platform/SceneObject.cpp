@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/Engine.h"
 #include "platform/Rotation.h"
@@ -213,13 +213,24 @@ glm::vec3 SceneObject::LocalEuler() const {
 }
 
 glm::mat4 SceneObject::LocalMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
-    m *= glm::mat4_cast(localRotation_);
-    return glm::scale(m, localScale_);
+    // Translation × rotation × scale, written out: the rotation's columns scaled, the
+    // position as the last column. The same numbers as multiplying the three out.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    return {glm::vec4(r[0] * localScale_.x, 0.0f), glm::vec4(r[1] * localScale_.y, 0.0f),
+            glm::vec4(r[2] * localScale_.z, 0.0f), glm::vec4(localPosition_, 1.0f)};
 }
 
 glm::mat4 SceneObject::WorldMatrix() const {
     return parent_ != nullptr ? parent_->WorldMatrix() * LocalMatrix() : LocalMatrix();
+}
+
+glm::mat4 SceneObject::WorldToLocalMatrix() const {
+    // (T R S)⁻¹ = S⁻¹ Rᵀ T⁻¹ at each level, the parent's first: no general inverse.
+    const glm::mat3 back = glm::transpose(glm::mat3_cast(localRotation_));
+    const glm::vec3 unscale = 1.0f / localScale_;
+    glm::mat4 m(glm::mat3(back[0] * unscale, back[1] * unscale, back[2] * unscale));
+    m[3] = glm::vec4(-(glm::mat3(m) * localPosition_), 1.0f);
+    return parent_ != nullptr ? m * parent_->WorldToLocalMatrix() : m;
 }
 
 glm::vec3 SceneObject::WorldPosition() const {
@@ -237,7 +248,7 @@ glm::vec3 SceneObject::WorldEuler() const {
 
 void SceneObject::SetWorldPosition(const glm::vec3& p) {
     localPosition_ = parent_ != nullptr
-                         ? glm::vec3(glm::inverse(parent_->WorldMatrix()) * glm::vec4(p, 1.0f))
+                         ? glm::vec3(parent_->WorldToLocalMatrix() * glm::vec4(p, 1.0f))
                          : p;
 }
 
@@ -259,7 +270,7 @@ glm::vec3 SceneObject::LocalToWorld(const glm::vec3& p) const {
 }
 
 glm::vec3 SceneObject::WorldToLocal(const glm::vec3& p) const {
-    return glm::vec3(glm::inverse(WorldMatrix()) * glm::vec4(p, 1.0f));
+    return glm::vec3(WorldToLocalMatrix() * glm::vec4(p, 1.0f));
 }
 
 }  // namespace wf

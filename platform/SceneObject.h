@@ -125,6 +125,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
 
     glm::mat4 LocalMatrix() const;
     glm::mat4 WorldMatrix() const;
+    // The inverse of WorldMatrix: scene coordinates into this object's own.
+    glm::mat4 WorldToLocalMatrix() const;
     glm::vec3 WorldPosition() const;
     glm::quat WorldRotation() const;
     glm::vec3 WorldEuler() const;

@@ -47,8 +47,7 @@ TEST(VertexKernelsTest, EverySetTransformsLikeThePlainExpression) {
             const std::vector<float> src = Packed(n);
             // One float of guard past each end catches a store beyond the last vertex.
             std::vector<float> dst(3 * n + 1, 42.0f);
-            std::vector<float> uv(2 * n + 1, 42.0f);
-            set.transform(a, src.data(), dst.data(), uv.data(), n);
+            set.transform(a, src.data(), dst.data(), n);
             for (size_t i = 0; i < n; ++i) {
                 const float x = src[3 * i];
                 const float y = src[3 * i + 1];
@@ -62,14 +61,8 @@ TEST(VertexKernelsTest, EverySetTransformsLikeThePlainExpression) {
                     << set.name << ", " << n << " vertices, vertex " << i;
                 ASSERT_NEAR(dst[3 * i + 2], lz.value, lz.tolerance)
                     << set.name << ", " << n << " vertices, vertex " << i;
-                // The texture coordinates are the very numbers written as x and z.
-                ASSERT_EQ(uv[2 * i], dst[3 * i])
-                    << set.name << ", " << n << " vertices, vertex " << i;
-                ASSERT_EQ(uv[2 * i + 1], dst[3 * i + 2])
-                    << set.name << ", " << n << " vertices, vertex " << i;
             }
             EXPECT_EQ(dst[3 * n], 42.0f) << set.name << ", " << n << " vertices";
-            EXPECT_EQ(uv[2 * n], 42.0f) << set.name << ", " << n << " vertices";
         }
     }
 }

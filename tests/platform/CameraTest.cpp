@@ -118,5 +118,42 @@ TEST(MeshTest, BoundsFollowChanges) {
     EXPECT_FALSE(mesh.TrianglesInRange());
 }
 
+TEST(MeshTest, TextureCoordinatesFromXZFollowTheVerticesUntilSetOtherwise) {
+    using UVs = std::vector<glm::vec2>;
+    Mesh mesh;
+    mesh.SetVertices({{1, 2, 3}, {4, 5, 6}});
+    mesh.SetUVsFromXZ();
+    EXPECT_EQ(mesh.UVs(), (UVs{{1, 3}, {4, 6}}));
+    const uint64_t version = mesh.Version();
+    mesh.SetUVsFromXZ();  // already so: not a change
+    EXPECT_EQ(mesh.Version(), version);
+    auto& vertices = mesh.EditVertices();
+    vertices[1] = {7, 8, 9};
+    vertices.push_back({-1, 0, -2});
+    EXPECT_EQ(mesh.UVs(), (UVs{{1, 3}, {7, 9}, {-1, -2}}));
+
+    // A copy follows its own vertices.
+    const MeshPtr copy = mesh.Clone();
+    copy->EditVertices().pop_back();
+    EXPECT_TRUE(copy->UVsFromXZ());
+    EXPECT_EQ(copy->UVs(), (UVs{{1, 3}, {7, 9}}));
+    EXPECT_EQ(mesh.UVs().size(), 3u);
+
+    // Editing starts from the coordinates as they read and ends the mapping.
+    mesh.EditUVs()[0] = {0.5f, 0.5f};
+    mesh.EditVertices()[2] = {10, 10, 10};
+    EXPECT_FALSE(mesh.UVsFromXZ());
+    EXPECT_EQ(mesh.UVs(), (UVs{{0.5f, 0.5f}, {7, 9}, {-1, -2}}));
+
+    mesh.SetUVsFromXZ();
+    mesh.SetUVs({{2, 2}});
+    EXPECT_EQ(mesh.UVs(), (UVs{{2, 2}}));
+    mesh.SetUVsFromXZ();
+    mesh.Clear();
+    mesh.SetVertices({{1, 1, 1}});
+    EXPECT_FALSE(mesh.UVsFromXZ());
+    EXPECT_TRUE(mesh.UVs().empty());
+}
+
 }  // namespace
 }  // namespace wf::test
