@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_access.hpp>
+
 #include "platform/Rotation.h"
 #include "platform/SceneObject.h"
 
@@ -58,6 +60,33 @@ TEST(Transform, WorldAndLocalAgree) {
     child.SetWorldPosition({0, 0, 0});
     ExpectNear(child.WorldPosition(), {0, 0, 0});
     ExpectNear(parent->WorldToLocal(parent->LocalToWorld({1, 2, 3})), {1, 2, 3});
+}
+
+// Three levels with turns about every axis and unequal scales: the world-to-local matrix
+// undoes the world matrix, and is an affine matrix.
+TEST(Transform, WorldToLocalMatrixUndoesTheWorldMatrix) {
+    auto root = SceneObject::Make("root");
+    root->SetLocalPosition({1, -2, 3});
+    root->SetLocalEuler({10, 20, 30});
+    root->SetLocalScale({2, 0.5f, 1.5f});
+    auto& middle = root->AddChild("middle");
+    middle.SetLocalPosition({-0.5f, 4, 0.25f});
+    middle.SetLocalEuler({-35, 170, 5});
+    middle.SetLocalScale({0.75f, 3, 1});
+    auto& leaf = middle.AddChild("leaf");
+    leaf.SetLocalPosition({2, 0, -1});
+    leaf.SetLocalEuler({60, -80, 45});
+    leaf.SetLocalScale({1, 1, 0.2f});
+    for (const SceneObject* o : {root.get(), &middle, &leaf}) {
+        const glm::mat4 product = o->WorldToLocalMatrix() * o->WorldMatrix();
+        for (int c = 0; c < 4; ++c) {
+            for (int r = 0; r < 4; ++r) {
+                EXPECT_NEAR(product[c][r], c == r ? 1.0f : 0.0f, 1e-5f)
+                    << o->Name() << ", column " << c << ", row " << r;
+            }
+        }
+        EXPECT_EQ(glm::row(o->WorldToLocalMatrix(), 3), glm::vec4(0, 0, 0, 1)) << o->Name();
+    }
 }
 
 }  // namespace
