@@ -68,12 +68,28 @@ __attribute__((target("avx2,fma"))) void TransformAvx2(const VertexKernels::Affi
     const __m256 c1 = lanes(a.m22, a.m00, a.m11, a.m22);
     const __m256 c2 = lanes(a.m02, a.m10, a.m21, a.m02);
     const __m256 c3 = lanes(a.m12, a.m20, a.m01, a.m12);
+    // Each step reads the next group's floats before it writes its own results: where the
+    // output lies a few bytes past the input modulo 4 KiB, a read after a write to the same
+    // low address bits waits for that write (the processor cannot yet tell them apart).
     size_t i = 0;
+    __m256 next0 = _mm256_setzero_ps();
+    __m256 next1 = next0;
+    __m256 next2 = next0;
+    if (n >= 8) {
+        next0 = _mm256_loadu_ps(src);
+        next1 = _mm256_loadu_ps(src + 8);
+        next2 = _mm256_loadu_ps(src + 16);
+    }
     for (; i + 8 <= n; i += 8) {
-        const float* s = src + 3 * i;
-        const __m256 l0 = _mm256_loadu_ps(s);
-        const __m256 l1 = _mm256_loadu_ps(s + 8);
-        const __m256 l2 = _mm256_loadu_ps(s + 16);
+        const __m256 l0 = next0;
+        const __m256 l1 = next1;
+        const __m256 l2 = next2;
+        if (i + 16 <= n) {
+            const float* s = src + 3 * i + 24;
+            next0 = _mm256_loadu_ps(s);
+            next1 = _mm256_loadu_ps(s + 8);
+            next2 = _mm256_loadu_ps(s + 16);
+        }
         // Floats 0-3 | 12-15, 4-7 | 16-19, 8-11 | 20-23.
         const __m256 A = _mm256_blend_ps(l0, l1, 0xF0);
         const __m256 B = _mm256_permute2f128_ps(l0, l2, 0x21);

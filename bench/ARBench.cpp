@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -94,12 +95,21 @@ struct ARScene {
 };
 
 // Baseline: a plain copy of the same vertex data into a buffer that is already there.
+// The copy starts half a page away from the source's place within its page: when the two
+// lie a few bytes apart modulo 4 KiB, the C library's copy runs up to thirty times slower
+// (the processor takes its stores for the loads that follow), which made this baseline
+// jump from run to run with where the allocator happened to put the two buffers.
 void BM_CopyVertices(benchmark::State& state) {
     const MeshPtr mesh = Grid(SideFor(state.range(0)));
-    std::vector<glm::vec3> dst(mesh->VertexCount());
+    const size_t n = mesh->VertexCount();
+    std::vector<unsigned char> room(n * sizeof(glm::vec3) + 8192);
+    const auto from = reinterpret_cast<uintptr_t>(mesh->Vertices().data());
+    const auto base = reinterpret_cast<uintptr_t>(room.data());
+    const uintptr_t at = base + ((from + 2048 - base) & 4095);
+    auto* dst = reinterpret_cast<glm::vec3*>(at);  // 4-byte aligned, as the source is
     for (auto _ : state) {
-        std::copy(mesh->Vertices().begin(), mesh->Vertices().end(), dst.begin());
-        benchmark::DoNotOptimize(dst.data());
+        std::memcpy(dst, mesh->Vertices().data(), n * sizeof(glm::vec3));
+        benchmark::DoNotOptimize(dst);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() *

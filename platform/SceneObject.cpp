@@ -220,8 +220,14 @@ glm::mat4 SceneObject::LocalMatrix() const {
             glm::vec4(r[2] * localScale_.z, 0.0f), glm::vec4(localPosition_, 1.0f)};
 }
 
+bool SceneObject::AddsNoTransform() const {
+    return parent_ == nullptr && localPosition_ == glm::vec3(0.0f) &&
+           localRotation_ == glm::quat(1.0f, 0.0f, 0.0f, 0.0f) && localScale_ == glm::vec3(1.0f);
+}
+
 glm::mat4 SceneObject::WorldMatrix() const {
-    return parent_ != nullptr ? parent_->WorldMatrix() * LocalMatrix() : LocalMatrix();
+    return parent_ != nullptr && !parent_->AddsNoTransform() ? parent_->WorldMatrix() * LocalMatrix()
+                                                              : LocalMatrix();
 }
 
 glm::mat4 SceneObject::WorldToLocalMatrix() const {
@@ -230,7 +236,7 @@ glm::mat4 SceneObject::WorldToLocalMatrix() const {
     const glm::vec3 unscale = 1.0f / localScale_;
     glm::mat4 m(glm::mat3(back[0] * unscale, back[1] * unscale, back[2] * unscale));
     m[3] = glm::vec4(-(glm::mat3(m) * localPosition_), 1.0f);
-    return parent_ != nullptr ? m * parent_->WorldToLocalMatrix() : m;
+    return parent_ != nullptr && !parent_->AddsNoTransform() ? m * parent_->WorldToLocalMatrix() : m;
 }
 
 glm::vec3 SceneObject::WorldPosition() const {
