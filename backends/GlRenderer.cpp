@@ -1296,7 +1296,7 @@ void GlRenderer::DrawInterface(Engine& engine) {
             const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
             UiBox box = node.box;
             box.max.x = box.min.x + box.Width() * fill;
-            const unsigned texture = TextureFor(image->picture);
+            const unsigned texture = TextureFor(image->Shown());
             // The object's turn about the screen's normal turns the image (spinners).
             const float angle = QuatToEuler(o.LocalRotation()).z;
             DrawQuad(box, node.clip, c, radius, texture, {0, 0}, {fill, 1}, angle);

@@ -522,10 +522,15 @@ void Engine::RunStarts() {
 }
 
 void Engine::UpdateTree(SceneObject& object) {
-    if (object.updatersInSubtree_ == 0 || !object.shownSelf_ || object.destroyQueued_) {
+    const auto updatesInSubtree = [](const SceneObject& o) {
+        return o.updatersInSubtree_ != 0 && o.shownSelf_ && !o.destroyQueued_;
+    };
+    if (!updatesInSubtree(object)) {
         return;
     }
-    for (size_t i = 0; i < object.components_.size(); ++i) {
+    // The walk touches only what it runs: a list of cards has thousands of objects and
+    // components, and most of them never update.
+    for (size_t i = 0; object.ownUpdaters_ != 0 && i < object.components_.size(); ++i) {
         Component* c = object.components_[i].get();
         if (c->updates_ && c->active_ && c->started_ && !c->destroyQueued_) {
             auto keep = object.components_[i];
@@ -533,8 +538,10 @@ void Engine::UpdateTree(SceneObject& object) {
         }
     }
     for (size_t i = 0; i < object.children_.size(); ++i) {
-        auto child = object.children_[i];
-        UpdateTree(*child);
+        if (updatesInSubtree(*object.children_[i])) {
+            auto child = object.children_[i];
+            UpdateTree(*child);
+        }
     }
 }
 
@@ -586,7 +593,7 @@ void Engine::FlushDestroyed() {
             }
             DestroyComponentNow(*c);
             if (c->updates_) {
-                owner->AddUpdaters(-1);
+                owner->AddOwnUpdater(-1);
             }
             auto& list = owner->components_;
             list.erase(std::remove(list.begin(), list.end(), c), list.end());

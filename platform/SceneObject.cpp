@@ -76,6 +76,11 @@ void SceneObject::AddUpdaters(int delta) {
     }
 }
 
+void SceneObject::AddOwnUpdater(int delta) {
+    ownUpdaters_ += delta;
+    AddUpdaters(delta);
+}
+
 SceneObject& SceneObject::AddChild(std::shared_ptr<SceneObject> child) {
     if (!child) {
         throw PlatformError("Cannot add an empty object as a child of " + Path());
@@ -193,7 +198,7 @@ void SceneObject::Attach(std::shared_ptr<Component> component, bool updates) {
     component->updates_ = updates;
     components_.push_back(component);
     if (updates) {
-        AddUpdaters(1);
+        AddOwnUpdater(1);
     }
     if (engine_ != nullptr && ShownInHierarchy() && component->enabled_ && !destroyQueued_) {
         engine_->Activate(*component);

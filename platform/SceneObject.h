@@ -164,6 +164,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     void RefreshActive();
     void SetEngineRecursive(Engine* engine);
     void AddUpdaters(int delta);
+    // One of this object's own components that override OnUpdate came or went.
+    void AddOwnUpdater(int delta);
 
     std::string name_;
     std::string tag_ = "Untagged";
@@ -179,6 +181,9 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     // Components in this subtree that override OnUpdate; the frame walk skips subtrees
     // without any.
     int updatersInSubtree_ = 0;
+    // Those of them on this object itself; the walk looks at no component of an object
+    // without any.
+    int ownUpdaters_ = 0;
 
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

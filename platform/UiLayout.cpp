@@ -47,7 +47,7 @@ float AutoHeight(const SceneObject& o) {
     if (Has<Dropdown>(o))
         return 80.0f;
     if (const auto* image = o.GetComponent<ImageWidget>())
-        return image->picture ? 240.0f : 60.0f;
+        return image->Shown() ? 240.0f : 60.0f;
     if (const auto* label = o.GetComponent<TextLabel>()) {
         // Long texts get room for a few lines.
         return label->text.size() > 60 ? 200.0f : 64.0f;

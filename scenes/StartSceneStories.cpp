@@ -15,7 +15,6 @@
 #include "platform/Resources.h"
 #include "platform/TextLabel.h"
 #include "platform/UiRect.h"
-#include "scenes/PictureFallback.h"
 #include "scenes/SceneParts.h"
 #include "scenes/ScenePictures.h"
 #include "scenes/StoryContent.h"
@@ -79,8 +78,9 @@ Template CardTemplate(Engine& engine, Ref<SceneObject> loadingScreen, CardParts 
         auto card = SceneObject::Make("StoryCard");
         auto& spawner = card->AddComponent<StoryUISpawner>();
         SceneObject& thumbnail = card->AddChild("Thumbnail");
-        spawner.image = thumbnail.AddComponent<ImageWidget>();
-        thumbnail.AddComponent<PictureFallback>().picture = ScenePictures::Placeholder();
+        auto& image = thumbnail.AddComponent<ImageWidget>();
+        image.fallback = ScenePictures::Placeholder();
+        spawner.image = image;
         spawner.storyName = AddLabel(*card, "StoryName");
         spawner.characterName = AddLabel(*card, "CharacterName");
 
@@ -153,8 +153,7 @@ SceneObject& AddLoadingScreen(Engine& engine, SceneObject& canvas) {
 
     // The story being opened: its thumbnail and name (set by the card's open control).
     SceneObject& storyThumbnail = screen.AddChild("Thumbnail");
-    storyThumbnail.AddComponent<ImageWidget>();
-    storyThumbnail.AddComponent<PictureFallback>().picture = ScenePictures::Placeholder();
+    storyThumbnail.AddComponent<ImageWidget>().fallback = ScenePictures::Placeholder();
     AddLabel(screen, "StoryName");
     kLoading.AddLabel(screen, "Title", language);
     // The bar fills its track from the left.

@@ -14,7 +14,6 @@
 #include "platform/Preferences.h"
 #include "platform/TextLabel.h"
 #include "scenes/CharacterFigures.h"
-#include "scenes/PictureFallback.h"
 #include "scenes/SceneParts.h"
 #include "scenes/ScenePictures.h"
 #include "scenes/StoryContent.h"
@@ -91,8 +90,9 @@ void AddStorySelection(Engine& engine, SceneObject& root, const StoryContent& co
     SceneObject& card = canvas.AddChild("StoryCard");
     auto& spawner = card.AddComponent<StoryUISpawner>();
     SceneObject& thumbnail = card.AddChild("Thumbnail");
-    spawner.image = thumbnail.AddComponent<ImageWidget>();
-    thumbnail.AddComponent<PictureFallback>().picture = ScenePictures::Placeholder();
+    auto& image = thumbnail.AddComponent<ImageWidget>();
+    image.fallback = ScenePictures::Placeholder();
+    spawner.image = image;
     spawner.storyName = AddLabel(card, "StoryName");
     spawner.characterName = AddLabel(card, "CharacterName");
 

@@ -82,7 +82,7 @@ TEST_F(StartSceneTest, ListsEveryStoryAsACardBeforeAPositionIsKnown) {
     EXPECT_TRUE(Object("Canvas/Stories/List/LIS01/OutOfReach").ShownInHierarchy());
     EXPECT_EQ(Text("Canvas/Stories/List/LIS01/Description/Title"), "Torre de Belém");
     EXPECT_EQ(Text("Canvas/Stories/List/LIS01/Open/Label"), "Abrir");
-    EXPECT_NE(Object("Canvas/Stories/List/LIS01/Thumbnail").RequireComponent<ImageWidget>().picture,
+    EXPECT_NE(Object("Canvas/Stories/List/LIS01/Thumbnail").RequireComponent<ImageWidget>().Shown(),
               nullptr);
     EXPECT_EQ(Text("Canvas/Stories/Everywhere/EVR02/StoryName"), "O Mapa do Viajante");
     EXPECT_EQ(Object("Canvas/Stories/Everywhere/EVR02").FindChild("Distance"), nullptr);
