@@ -69,6 +69,39 @@ TEST_F(EngineTest, HooksRunInLifecycleOrder) {
     EXPECT_EQ(root().ChildCount(), 0u);
 }
 
+// The frame walk keeps count of which objects and subtrees hold updating components; the
+// count must follow components that come and go and subtrees that move.
+TEST_F(EngineTest, EveryUpdatingComponentRunsAsComponentsComeAndGoAndSubtreesMove) {
+    auto& a = MakeObject("a");
+    auto& b = MakeObject("b");
+    auto& leaf = a.AddChild("x").AddChild("leaf");
+    leaf.AddComponent<Quiet>();
+    auto& first = leaf.AddComponent<Recorder>(&journal, "first");
+    StepFrames(1);
+    journal.clear();
+
+    leaf.AddComponent<Recorder>(&journal, "second");  // a second updater on the same object
+    first.Destroy();
+    StepFrames(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"second.create", "second.enable",
+                                                 "second.start", "second.update",
+                                                 "first.disable", "first.destroy",
+                                                 "second.update"}));
+    journal.clear();
+
+    b.AddChild(a.Children()[0]);  // the subtree with the updater moves from a to b
+    a.AddComponent<Recorder>(&journal, "onA");
+    StepFrames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"onA.create", "onA.enable", "onA.start",
+                                                 "onA.update", "second.update"}));
+    journal.clear();
+
+    b.Children()[0]->Destroy();
+    StepFrames(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"onA.update", "second.disable",
+                                                 "second.destroy", "onA.update"}));
+}
+
 TEST_F(EngineTest, HiddenParentKeepsChildInactive) {
     auto& parent = MakeObject("p");
     parent.Hide();
