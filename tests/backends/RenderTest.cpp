@@ -419,6 +419,30 @@ TEST_F(RenderTest, ShrunkPicturesShowTheirMeanColour) {
     }
 }
 
+// An image without a picture shows its fallback (a story whose thumbnail is missing),
+// and its own picture whenever it has one.
+TEST_F(RenderTest, AnImageShowsItsFallbackWhileItHasNoPicture) {
+    WF_REQUIRE_RENDERER(renderer);
+    const auto solid = [](uint8_t r, uint8_t g) {
+        auto p = std::make_shared<Picture>();
+        p->width = p->height = 2;
+        p->format = PixelFormat::RGBA32;
+        p->bytes = {r, g, 0, 255, r, g, 0, 255, r, g, 0, 255, r, g, 0, 255};
+        return p;
+    };
+    SceneObject& canvas = MakeObject("Canvas");
+    SceneObject& image = canvas.AddChild("Image");
+    auto& widget = image.AddComponent<ImageWidget>();
+    widget.fallback = solid(200, 0);
+    UiRect::TopLeft(image, {100, 100}, {64, 64});
+    StepFrames(1);
+    EXPECT_EQ(PixelAt(*Draw(*renderer), 132, 1280 - 132), glm::ivec3(200, 0, 0));
+    widget.picture = solid(0, 200);
+    EXPECT_EQ(PixelAt(*Draw(*renderer), 132, 1280 - 132), glm::ivec3(0, 200, 0));
+    widget.picture = nullptr;
+    EXPECT_EQ(PixelAt(*Draw(*renderer), 132, 1280 - 132), glm::ivec3(200, 0, 0));
+}
+
 // The camera feed is drawn behind the scene; without one the backdrop is plain.
 TEST_F(RenderTest, CameraPictureFillsTheBackdrop) {
     WF_REQUIRE_RENDERER(renderer);
