@@ -97,8 +97,11 @@ std::shared_ptr<Mesh> Mesh::Clone() const {
     copy->vertices_ = vertices_;
     copy->triangles_ = triangles_;
     copy->normals_ = normals_;
-    copy->uvs_ = UVs();
+    // Coordinates that follow the vertices are made for the copy when it is read.
     copy->uvsFromXZ_ = uvsFromXZ_;
+    if (!uvsFromXZ_) {
+        copy->uvs_ = uvs_;
+    }
     return copy;
 }
 

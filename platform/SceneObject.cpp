@@ -219,20 +219,25 @@ glm::vec3 SceneObject::LocalEuler() const {
 
 glm::mat4 SceneObject::LocalMatrix() const {
     // Translation × rotation × scale, written out: the rotation's columns scaled, the
-    // position as the last column. The same numbers as multiplying the three out.
+    // position as the last column. The same numbers as multiplying the three out, for
+    // finite values.
     const glm::mat3 r = glm::mat3_cast(localRotation_);
     return {glm::vec4(r[0] * localScale_.x, 0.0f), glm::vec4(r[1] * localScale_.y, 0.0f),
             glm::vec4(r[2] * localScale_.z, 0.0f), glm::vec4(localPosition_, 1.0f)};
 }
 
-bool SceneObject::AddsNoTransform() const {
-    return parent_ == nullptr && localPosition_ == glm::vec3(0.0f) &&
-           localRotation_ == glm::quat(1.0f, 0.0f, 0.0f, 0.0f) && localScale_ == glm::vec3(1.0f);
+const SceneObject* SceneObject::TransformingParent() const {
+    const SceneObject* p = parent_;
+    const bool plainTop = p != nullptr && p->parent_ == nullptr &&
+                          p->localPosition_ == glm::vec3(0.0f) &&
+                          p->localRotation_ == glm::quat(1.0f, 0.0f, 0.0f, 0.0f) &&
+                          p->localScale_ == glm::vec3(1.0f);
+    return plainTop ? nullptr : p;
 }
 
 glm::mat4 SceneObject::WorldMatrix() const {
-    return parent_ != nullptr && !parent_->AddsNoTransform() ? parent_->WorldMatrix() * LocalMatrix()
-                                                              : LocalMatrix();
+    const SceneObject* p = TransformingParent();
+    return p != nullptr ? p->WorldMatrix() * LocalMatrix() : LocalMatrix();
 }
 
 glm::mat4 SceneObject::WorldToLocalMatrix() const {
@@ -241,12 +246,14 @@ glm::mat4 SceneObject::WorldToLocalMatrix() const {
     const glm::vec3 unscale = 1.0f / localScale_;
     glm::mat4 m(glm::mat3(back[0] * unscale, back[1] * unscale, back[2] * unscale));
     m[3] = glm::vec4(-(glm::mat3(m) * localPosition_), 1.0f);
-    return parent_ != nullptr && !parent_->AddsNoTransform() ? m * parent_->WorldToLocalMatrix() : m;
+    const SceneObject* p = TransformingParent();
+    return p != nullptr ? m * p->WorldToLocalMatrix() : m;
 }
 
 glm::vec3 SceneObject::WorldPosition() const {
-    return parent_ != nullptr ? glm::vec3(parent_->WorldMatrix() * glm::vec4(localPosition_, 1.0f))
-                              : localPosition_;
+    const SceneObject* p = TransformingParent();
+    return p != nullptr ? glm::vec3(p->WorldMatrix() * glm::vec4(localPosition_, 1.0f))
+                        : localPosition_;
 }
 
 glm::quat SceneObject::WorldRotation() const {
@@ -258,9 +265,9 @@ glm::vec3 SceneObject::WorldEuler() const {
 }
 
 void SceneObject::SetWorldPosition(const glm::vec3& p) {
-    localPosition_ = parent_ != nullptr
-                         ? glm::vec3(parent_->WorldToLocalMatrix() * glm::vec4(p, 1.0f))
-                         : p;
+    const SceneObject* above = TransformingParent();
+    localPosition_ =
+        above != nullptr ? glm::vec3(above->WorldToLocalMatrix() * glm::vec4(p, 1.0f)) : p;
 }
 
 void SceneObject::SetWorldRotation(const glm::quat& r) {

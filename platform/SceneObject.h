@@ -153,9 +153,10 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     SceneObject(MakeKey, std::string name) : name_(std::move(name)) {}
 
   private:
-    // At the top of the tree with no transform of its own, as the scene root is: its
-    // children's matrices skip a multiplication by the identity.
-    bool AddsNoTransform() const;
+    // The parent whose transform this object's world placement goes through: none for a
+    // parent at the top of the tree with no transform of its own, as the scene root is,
+    // so its children's matrices skip a multiplication by the identity.
+    const SceneObject* TransformingParent() const;
     void Attach(std::shared_ptr<Component> component, bool updates);
     [[noreturn]] void ThrowMissingComponent(const std::string& type) const;
     // Walks the subtree and brings every component's active state in line with the
