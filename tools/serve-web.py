@@ -495,28 +495,29 @@ def ip_address(text):
         raise argparse.ArgumentTypeError(f"not an IP address: {text!r}") from None
 
 
-def positive(kind):
+def number(kind, low, high):
+    """An argument type: a number of `kind` from `low` to `high`."""
     def parse(text):
         try:
             value = kind(text)
         except ValueError:
-            value = 0
-        if not value > 0:
-            raise argparse.ArgumentTypeError(f"not a positive number: {text!r}")
+            value = None
+        if value is None or not low <= value <= high:
+            raise argparse.ArgumentTypeError(f"not a number from {low} to {high}: {text!r}")
         return value
     return parse
 
 
 def main():
     parser = argparse.ArgumentParser(description="Serves the web build over https.")
-    parser.add_argument("--port", type=int, default=8443, help="port (default 8443; 0 picks a free one)")
+    parser.add_argument("--port", type=number(int, 0, 65535), default=8443, help="port (default 8443; 0 picks a free one)")
     parser.add_argument("--bind", type=ip_address, default="0.0.0.0", metavar="ADDRESS",
                         help="IP address to listen on (default 0.0.0.0: all of this machine's)")
     parser.add_argument("--site", default=SITE, help="folder to serve (default build/web/site)")
     parser.add_argument("--certs", default=CERTS, help="certificate folder (default build/web/cert)")
-    parser.add_argument("--idle-timeout", type=positive(float), default=30.0, metavar="SECONDS",
+    parser.add_argument("--idle-timeout", type=number(float, 0.1, 86400), default=30.0, metavar="SECONDS",
                         help="closes a connection that sends nothing for this long (default 30)")
-    parser.add_argument("--max-connections", type=positive(int), default=64, metavar="N",
+    parser.add_argument("--max-connections", type=number(int, 1, 4096), default=64, metavar="N",
                         help="connections served at once (default 64)")
     args = parser.parse_args()
 

@@ -249,6 +249,14 @@ describe('serve-web on a planted site', () => {
     assert.equal(inner.body.toString(), '<p>inner</p>');
   });
 
+  test('refuses to keep its keys inside the site', () => {
+    const inside = path.join(site, 'no-index', 'cert');
+    const run = spawnSync('python3', [path.join(ROOT, 'tools', 'serve-web.py'), '--port', '0', '--bind', '127.0.0.1', '--site', site, '--certs', inside], { encoding: 'utf8', timeout: 20000 });
+    assert.equal(run.status, 1, run.stdout + run.stderr);
+    assert.match(run.stderr, /^serve-web: the certificate folder .*no-index\/cert is inside the site .*: its keys would be served\n$/);
+    assert.equal(fs.existsSync(inside), false);
+  });
+
   test('a FIFO is not found, and nothing waits on it', { timeout: 20000 }, async () => {
     assert.equal((await get(server.port, '/pipe', ca)).status, 404);
     assert.equal((await get(server.port, '/', ca)).status, 200);
