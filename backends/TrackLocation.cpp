@@ -2,17 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <new>
 
 #include <fmt/format.h>
 
+#include "backends/AtomicFile.h"
 #include "platform/NumberText.h"
 #include "platform/PlatformError.h"
 
@@ -567,21 +565,28 @@ TrackLocation::Track TrackLocation::ParseNmea(const std::string& text, const std
 }
 
 TrackLocation::Track TrackLocation::ReadFile(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        throw PlatformError(fmt::format("{}: is a folder, not a track file", path));
+    std::string text;
+    try {
+        text = ReadWholeFile(path, kMaxTrackBytes);
+    } catch (const FileReadError& e) {
+        switch (e.GetKind()) {
+            case FileReadError::Kind::Missing:
+                throw PlatformError(
+                    fmt::format("{}: cannot open the track file: it does not exist", path));
+            case FileReadError::Kind::Folder:
+                throw PlatformError(fmt::format("{}: is a folder, not a track file", path));
+            default:
+                throw PlatformError(fmt::format("{}: the track file {}", path, e.Reason()));
+        }
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw PlatformError(
-            fmt::format("{}: cannot open the track file: {}", path, std::strerror(errno)));
+    try {
+        return ParseFile(std::move(text), path);
+    } catch (const std::bad_alloc&) {
+        throw PlatformError(fmt::format("{}: out of memory while reading the track file", path));
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
-        throw PlatformError(fmt::format("{}: cannot read the track file", path));
-    }
-    std::string text = content.str();
+}
+
+TrackLocation::Track TrackLocation::ParseFile(std::string text, const std::string& path) {
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         text.erase(0, 3);  // a byte-order mark some editors write
     }
