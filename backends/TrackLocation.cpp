@@ -565,6 +565,10 @@ TrackLocation::Track TrackLocation::ParseNmea(const std::string& text, const std
 }
 
 TrackLocation::Track TrackLocation::ReadFile(const std::string& path) {
+    // The same words whether the text or what is parsed from it did not fit.
+    const auto outOfMemory = [](const std::string& file) {
+        return fmt::format("{}: out of memory while reading the track file", file);
+    };
     std::string text;
     try {
         text = ReadWholeFile(path, kMaxTrackBytes);
@@ -575,6 +579,8 @@ TrackLocation::Track TrackLocation::ReadFile(const std::string& path) {
                     fmt::format("{}: cannot open the track file: it does not exist", path));
             case FileReadError::Kind::Folder:
                 throw PlatformError(fmt::format("{}: is a folder, not a track file", path));
+            case FileReadError::Kind::OutOfMemory:
+                throw PlatformError(outOfMemory(path));
             default:
                 throw PlatformError(fmt::format("{}: the track file {}", path, e.Reason()));
         }
@@ -582,7 +588,7 @@ TrackLocation::Track TrackLocation::ReadFile(const std::string& path) {
     try {
         return ParseFile(std::move(text), path);
     } catch (const std::bad_alloc&) {
-        throw PlatformError(fmt::format("{}: out of memory while reading the track file", path));
+        throw PlatformError(outOfMemory(path));
     }
 }
 
