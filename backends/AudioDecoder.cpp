@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 
+#include "backends/AtomicFile.h"
 #include "platform/PlatformError.h"
 
 // The C headers that stb_vorbis includes, first, so that the two names below are
@@ -145,12 +146,11 @@ std::string ReadFile(const std::string& path) {
     if (size > kMaxAudioFileBytes) {
         Fail(path, "is larger than " + std::to_string(kMaxAudioFileBytes >> 20) + " MB");
     }
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        Fail(path, "cannot be read");
+    try {
+        return ReadWholeFile(path, kMaxAudioFileBytes);
+    } catch (const FileReadError& e) {
+        Fail(path, e.Reason());
     }
-    return bytes;
 }
 
 uint32_t Le32(const unsigned char* p) {

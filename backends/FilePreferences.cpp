@@ -30,7 +30,14 @@ FilePreferences::FilePreferences(std::string path) : path_(std::move(path)) {
                                 " bytes, more than the " + std::to_string(kMaxBytes) +
                                 " it may have");
         }
-        Json json = ParseJsonObject(ReadWholeFile(path_, kMaxBytes), path_);
+        std::string text;
+        try {
+            text = ReadWholeFile(path_, kMaxBytes);
+        } catch (const FileReadError& e) {
+            // A pipe or a device in the file's place is refused without waiting for it.
+            throw PlatformError("The preference file \"" + path_ + "\" " + e.Reason());
+        }
+        Json json = ParseJsonObject(text, path_);
         for (auto& [key, value] : json.items()) {
             if (value.is_string()) {
                 values_[key] = value;
