@@ -163,7 +163,8 @@ std::string OggPagesProblem(const std::string& bytes) {
         }
         if (n > 0) {
             if (ended) {
-                problem = "it goes on after the end of its Ogg stream, at byte " + std::to_string(at);
+                problem =
+                    "it goes on after the end of its Ogg stream, at byte " + std::to_string(at);
                 break;
             }
             if (at == 0) {
@@ -267,14 +268,14 @@ class VorbisFile {
 
 std::string OpenError(int error) {
     switch (error) {
-    case OV_ENOTVORBIS:
-        return "its Ogg stream holds no Vorbis sound";
-    case OV_EVERSION:
-        return "its Vorbis version is not one the app reads";
-    case OV_EBADHEADER:
-        return "its Ogg Vorbis headers are broken";
-    default:
-        return "not a readable Ogg Vorbis stream (error " + std::to_string(error) + ")";
+        case OV_ENOTVORBIS:
+            return "its Ogg stream holds no Vorbis sound";
+        case OV_EVERSION:
+            return "its Vorbis version is not one the app reads";
+        case OV_EBADHEADER:
+            return "its Ogg Vorbis headers are broken";
+        default:
+            return "not a readable Ogg Vorbis stream (error " + std::to_string(error) + ")";
     }
 }
 
@@ -312,7 +313,8 @@ std::shared_ptr<AudioClip> DecodeVorbis(const std::string& bytes, const std::str
     auto clip = std::make_shared<AudioClip>();
     clip->sampleRate = static_cast<int>(info->rate);
     clip->channels = info->channels;
-    clip->samples.reserve(frames * channels);
+    // No room is set aside for the declared length: a file of a few bytes may declare ten
+    // minutes, and is refused only once its packets run out.
     for (;;) {
         float** pcm = nullptr;
         int link = 0;
@@ -329,12 +331,13 @@ std::shared_ptr<AudioClip> DecodeVorbis(const std::string& bytes, const std::str
             Undecodable(path, "its Ogg Vorbis set-up is broken");
         }
         if (got < 0) {
-            Undecodable(path, "its Ogg Vorbis stream is damaged (error " + std::to_string(got) + ")");
+            Undecodable(path,
+                        "its Ogg Vorbis stream is damaged (error " + std::to_string(got) + ")");
         }
         const auto n = static_cast<size_t>(got);
         if (clip->samples.size() / channels + n > frames) {
             Undecodable(path, "its Ogg Vorbis stream holds more sound than it declares (" +
-                 std::to_string(frames) + " frames)");
+                                  std::to_string(frames) + " frames)");
         }
         for (size_t i = 0; i < n; ++i) {
             for (size_t c = 0; c < channels; ++c) {
@@ -349,8 +352,9 @@ std::shared_ptr<AudioClip> DecodeVorbis(const std::string& bytes, const std::str
         }
     }
     if (const size_t decoded = clip->samples.size() / channels; decoded != frames) {
-        Undecodable(path, "its Ogg Vorbis stream is cut short: it declares " + std::to_string(frames) +
-             " frames and holds " + std::to_string(decoded));
+        Undecodable(path, "its Ogg Vorbis stream is cut short: it declares " +
+                              std::to_string(frames) + " frames and holds " +
+                              std::to_string(decoded));
     }
     return clip;
 }

@@ -167,8 +167,10 @@ TEST(AudioDecoder, RefusesBrokenOggStreamsSayingWhy) {
          "cannot be decoded: it is cut short: its last Ogg page does not end the stream"},
         {"damaged.ogg", damaged,
          "cannot be decoded: its Ogg page at byte " + std::to_string(pages[3]) + " is damaged"},
-        {"not-vorbis.ogg", Resealed(notVorbis), "cannot be decoded: its Ogg stream holds no Vorbis sound"},
-        {"bad-setup.ogg", Resealed(badSetup), "cannot be decoded: its Ogg Vorbis headers are broken"},
+        {"not-vorbis.ogg", Resealed(notVorbis),
+         "cannot be decoded: its Ogg stream holds no Vorbis sound"},
+        {"bad-setup.ogg", Resealed(badSetup),
+         "cannot be decoded: its Ogg Vorbis headers are broken"},
         // The last page's position says more than the packets hold.
         {"longer.ogg", WithGranule(ogg, last, 256000 + 4000),
          "cannot be decoded: its Ogg Vorbis stream is cut short: it declares 260000 frames and "
@@ -180,7 +182,8 @@ TEST(AudioDecoder, RefusesBrokenOggStreamsSayingWhy) {
         {"chained.ogg", ogg + Read(std::string(WF_SOURCE_DIR) + "/content/Narration/LIS_en.ogg"),
          "cannot be decoded: it goes on after the end of its Ogg stream, at byte " +
              std::to_string(ogg.size())},
-        {"multiplexed.ogg", Resealed(otherSerial), "cannot be decoded: it holds more than one Ogg stream"},
+        {"multiplexed.ogg", Resealed(otherSerial),
+         "cannot be decoded: it holds more than one Ogg stream"},
         // A tiny file cannot declare hours of sound.
         {"hours.ogg", WithGranule(ogg, last, int64_t{16000} * 3600), "is longer than ten minutes"},
         {"endless.ogg", WithGranule(ogg, last, INT64_MAX), "is longer than ten minutes"},
