@@ -85,6 +85,10 @@ void WriteFileAtomically(const std::string& path, const std::string& text) {
     if (target.has_parent_path()) {
         fs::create_directories(target.parent_path(), ec);
     }
+    // What an earlier writer of this file left when it was killed goes first: each writer
+    // cleans up after its own kind, whatever folder it writes in.
+    RemoveStaleTemporaries(target.has_parent_path() ? target.parent_path().string() : ".",
+                           target.filename().string());
     const std::string temp = TemporaryPathFor(path);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {

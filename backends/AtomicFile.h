@@ -13,7 +13,9 @@ namespace wf {
 // Writes a whole file so that a crash never leaves it torn: the text goes to a
 // temporary sibling, which is flushed to disk and renamed over the old file, and the
 // folder is flushed after the rename so that the new name survives a power cut too.
-// Creates missing parent folders. Throws PlatformError naming the file.
+// Creates missing parent folders. Before writing, removes the stale temporaries of the
+// same file (see RemoveStaleTemporaries), so that a writer killed in the middle leaves
+// nothing behind once the file is written again. Throws PlatformError naming the file.
 //
 // The temporary is ".<name>.tmp<pid>" beside the file: hidden, so that a folder's readers
 // (a gallery, the `gallery` command) do not take it for a picture while it is written

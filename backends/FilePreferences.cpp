@@ -64,10 +64,9 @@ std::string FilePreferences::GetString(const std::string& key) const {
 }
 
 void FilePreferences::SetString(const std::string& key, const std::string& value) {
-    Json next = values_;
-    next[key] = value;
-    WriteFileAtomically(path_, next.dump(2) + "\n");
-    values_ = std::move(next);
+    // Kept before the write: a phone that cannot store it still uses it in this run.
+    values_[key] = value;
+    WriteFileAtomically(path_, values_.dump(2) + "\n");
 }
 
 std::string MemoryPreferences::GetString(const std::string& key) const {

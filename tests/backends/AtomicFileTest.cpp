@@ -127,6 +127,23 @@ TEST(AtomicFile, ReadsOnlyRegularFilesWithinTheirLimit) {
     }
 }
 
+// A writer killed in the middle is cleaned up after by the next write of the same file,
+// in whatever folder it writes; other files' temporaries and a running writer's stay.
+TEST(AtomicFile, AWriteRemovesWhatKilledWritersOfTheSameFileLeft) {
+    test::TempDir temp;
+    const std::string gone = "2147483646";  // no such process
+    const std::string running = std::to_string(::getppid());
+    std::filesystem::create_directories(temp.File("pictures"));
+    for (const std::string& name : {".shot.png.tmp" + gone, "shot.png.tmp" + gone,
+                                    ".shot.png.tmp" + running, ".other.png.tmp" + gone}) {
+        std::ofstream(temp.File("pictures/" + name)) << "x";
+    }
+    WriteFileAtomically(temp.File("pictures/shot.png"), "png");
+    EXPECT_EQ(
+        Names(temp.File("pictures")),
+        (std::vector<std::string>{".other.png.tmp" + gone, ".shot.png.tmp" + running, "shot.png"}));
+}
+
 // The limit holds for what is read, and a reason without the name serves callers that
 // name the file their own way.
 TEST(AtomicFile, ReadFailuresCarryAReasonWithoutTheName) {
