@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "catalogue/StoriesList.h"
+#include "catalogue/SubtitleList.h"
 #include "catalogue/Subtitles.h"
 #include "platform/Json.h"
 
@@ -37,10 +38,11 @@ class JSONImporter {
     static std::vector<StoryPtr> ImportStoriesWithoutLocation(std::string_view json);
 
     // The lines of a subtitle list in the language of the preference "Language", keyed
-    // by their times. Throws a PlatformError naming the entry when an entry lacks that
-    // language's text or shares its time with an earlier one, and when the text is not a
-    // subtitle list.
-    static Subtitles ImportSubtitles(std::string_view json, const Preferences& preferences);
+    // by their times. The entries SubtitleList refuses are left out, their problems put in
+    // `problems` when given. Throws a PlatformError when the text is not a subtitle list or
+    // the preference names none of the app's languages.
+    static Subtitles ImportSubtitles(std::string_view json, const Preferences& preferences,
+                                     std::vector<SubtitleList::Problem>* problems = nullptr);
 
     // The City of the stories that are not tied to a place.
     static constexpr const char* kEverywhere = "Everywhere";

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <set>
 
 #include <fmt/format.h>
 #include <simdjson.h>
 
 #include "backends/AtomicFile.h"
+#include "catalogue/SubtitleList.h"
 #include "backends/AudioDecoder.h"
 #include "backends/ContentResources.h"
 #include "backends/PictureDecoder.h"
@@ -22,6 +22,7 @@
 #include "platform/NumberText.h"
 #include "platform/PlatformError.h"
 #include "platform/Utf8Text.h"
+#include "playback/SentenceFile.h"
 #include "scenes/CharacterFile.h"
 
 namespace wf::host {
@@ -29,11 +30,6 @@ namespace wf::host {
 namespace {
 
 const char* const kLanguageCodes[] = {"en", "pt", "es", "fr", "it"};
-const char* const kSentenceLanguages[] = {"English", "Portuguese", "French",
-                                          "Spanish", "Italian",    "German"};
-
-// Waits are whole seconds in 32-bit integers; a longer time cannot be waited for.
-constexpr double kLongestWait = 2147483647.0;
 
 // Decimal text as the catalogue writes coordinates: an optional minus, digits, and an
 // optional point with digits. No comma (the directions link separates with one), no
@@ -355,13 +351,7 @@ void ContentChecker::CheckJson(const std::string& name, const std::string& text)
         CheckCharacter(name, json);
     } else if (json.is_object() && json.contains("subtitles")) {
         CheckSubtitles(name, json);
-    } else if (json.is_object() && [&] {
-                   for (const char* lang : kSentenceLanguages) {
-                       if (json.contains(lang))
-                           return true;
-                   }
-                   return false;
-               }()) {
+    } else if (SentenceFile::HasLanguage(json)) {
         CheckSentences(name, json);
     } else if (json.is_object() && json.contains("time")) {
         CheckRecording(name, text);  // a recording of one frame
@@ -556,81 +546,16 @@ void ContentChecker::CheckTrack(const std::string& file, const std::string& text
 }
 
 void ContentChecker::CheckSentences(const std::string& file, const Json& json) {
-    for (const char* lang : kSentenceLanguages) {
-        const auto it = json.find(lang);
-        if (it == json.end()) {
-            continue;
-        }
-        if (!it->is_object()) {
-            Problem(file, lang, "is not an object with \"sentence\" and \"time\"");
-            continue;
-        }
-        const auto sentences = it->find("sentence");
-        const auto times = it->find("time");
-        if (sentences == it->end() || !sentences->is_array()) {
-            Problem(file, lang, "has no \"sentence\" list");
-            continue;
-        }
-        if (times == it->end() || !times->is_array()) {
-            Problem(file, lang, "has no \"time\" list");
-            continue;
-        }
-        for (size_t i = 0; i < sentences->size(); ++i) {
-            if (!(*sentences)[i].is_string()) {
-                Problem(file, lang, fmt::format("sentence {} is not text", i + 1));
-            }
-        }
-        for (size_t i = 0; i < times->size(); ++i) {
-            const auto& t = (*times)[i];
-            if (!t.is_number() || t.get<double>() < 0) {
-                Problem(file, lang, fmt::format("time {} is not a number of seconds", i + 1));
-            } else if (t.get<double>() > kLongestWait) {
-                Problem(file, lang,
-                        fmt::format("time {} is more than {} seconds", i + 1, kLongestWait));
-            }
-        }
-        if (sentences->size() != times->size()) {
-            Problem(file, lang,
-                    fmt::format("has {} sentences but {} times", sentences->size(), times->size()));
-        }
+    // The character manager's own reading: what it leaves out is what is reported.
+    for (const auto& p : SentenceFile::Read(json).problems) {
+        Problem(file, p.entry, p.what);
     }
 }
 
 void ContentChecker::CheckSubtitles(const std::string& file, const Json& json) {
-    const auto& list = json["subtitles"];
-    if (!list.is_array()) {
-        Problem(file, "", "\"subtitles\" is not a list");
-        return;
-    }
-    std::set<double> times;
-    for (size_t i = 0; i < list.size(); ++i) {
-        const std::string entry = fmt::format("subtitle {}", i + 1);
-        const auto& line = list[i];
-        if (!line.is_object()) {
-            Problem(file, entry, "is not an object with \"time\" and \"text\"");
-            continue;
-        }
-        const auto time = line.find("time");
-        if (time == line.end() || !time->is_number()) {
-            Problem(file, entry, "has no \"time\" number");
-        } else if (std::fabs(time->get<double>()) > kLongestWait) {
-            Problem(file, entry,
-                    fmt::format("time {} is beyond {} seconds", time->get<double>(), kLongestWait));
-        } else if (!times.insert(time->get<double>()).second) {
-            Problem(file, entry,
-                    fmt::format("time {} is used by an earlier subtitle", time->get<double>()));
-        }
-        const auto text = line.find("text");
-        if (text == line.end() || !text->is_object()) {
-            Problem(file, entry, "has no \"text\" object");
-            continue;
-        }
-        for (const char* code : kLanguageCodes) {
-            const auto t = text->find(code);
-            if (t == text->end() || !t->is_string()) {
-                Problem(file, entry, fmt::format("\"text\" has no \"{}\" line", code));
-            }
-        }
+    // The app's readers' own rule: what they leave out is what is reported.
+    for (const auto& p : SubtitleList::Read(json).problems) {
+        Problem(file, p.entry, p.what);
     }
 }
 
