@@ -8,9 +8,9 @@
 #include <functional>
 
 #include <fmt/format.h>
-#include <simdjson.h>
 
 #include "backends/AtomicFile.h"
+#include "catalogue/StoryRule.h"
 #include "catalogue/SubtitleList.h"
 #include "backends/AudioDecoder.h"
 #include "backends/ContentResources.h"
@@ -28,8 +28,6 @@
 namespace wf::host {
 
 namespace {
-
-const char* const kLanguageCodes[] = {"en", "pt", "es", "fr", "it"};
 
 // Decimal text as the catalogue writes coordinates: an optional minus, digits, and an
 // optional point with digits. No comma (the directions link separates with one), no
@@ -57,19 +55,6 @@ bool IsDecimalText(const std::string& text) {
         }
     }
     return i == text.size();
-}
-
-// Story ids name resource files: letters, digits, '_', '-' and '.', not starting with '.'.
-bool IsSafeResourceName(const std::string& id) {
-    if (id.empty() || id.front() == '.') {
-        return false;
-    }
-    for (const char c : id) {
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) {
-            return false;
-        }
-    }
-    return id.find("..") == std::string::npos;
 }
 
 std::string Quoted(const std::string& s) {
@@ -109,112 +94,6 @@ bool SplitAtLine(const std::string& message, const std::string& prefix, int& lin
 
 }  // namespace
 
-// The members of one story that its checks read, the same from either JSON reader. Texts
-// are views into the reader's tree. Where a member is repeated the last one counts, as in
-// the JSON tree.
-struct ContentChecker::StoryFields {
-    std::string_view id;    // empty when absent or not text
-    std::string_view city;  // the same
-    struct Coordinate {
-        bool present = false;
-        bool text = false;
-        std::string_view value;
-    };
-    Coordinate coordinates[2];  // latitude, longitude
-    struct Map {
-        bool object = false;
-        bool texts[5] = {};  // by kLanguageCodes: a text that is not empty
-    };
-    Map maps[3];  // kMapKeys
-};
-
-namespace {
-
-const char* const kMapKeys[] = {"StoryName", "CharacterName", "Description"};
-
-// The slot of a language code in kLanguageCodes, or -1.
-int CodeSlot(std::string_view code) {
-    for (int i = 0; i < 5; ++i) {
-        if (code == kLanguageCodes[i]) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-int MapSlot(std::string_view key) {
-    for (int i = 0; i < 3; ++i) {
-        if (key == kMapKeys[i]) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-// Reads one member of a story into the fields; `Reader` is how a reader's value is asked.
-template <typename Reader, typename Value>
-void ReadMember(std::string_view key, const Value& value, ContentChecker::StoryFields& story) {
-    using Coordinate = ContentChecker::StoryFields::Coordinate;
-    if (key == "StoryId") {
-        story.id = Reader::Text(value);
-    } else if (key == "City") {
-        story.city = Reader::Text(value);
-    } else if (key == "Latitude" || key == "Longitude") {
-        Coordinate& c = story.coordinates[key == "Latitude" ? 0 : 1];
-        c.present = true;
-        c.text = Reader::IsText(value);
-        c.value = Reader::Text(value);
-    } else if (const int slot = MapSlot(key); slot >= 0) {
-        auto& map = story.maps[slot];
-        map = {};
-        map.object = Reader::ForEachMember(value, [&](std::string_view code, const Value& text) {
-            if (const int i = CodeSlot(code); i >= 0) {
-                map.texts[i] = !Reader::Text(text).empty();
-            }
-        });
-    }
-}
-
-// Values of the JSON tree.
-struct TreeReader {
-    static bool IsText(const Json& v) { return v.is_string(); }
-    static std::string_view Text(const Json& v) {
-        return v.is_string() ? std::string_view(v.get_ref<const std::string&>())
-                             : std::string_view();
-    }
-    template <typename Fn>
-    static bool ForEachMember(const Json& v, Fn&& fn) {
-        if (!v.is_object()) {
-            return false;
-        }
-        for (const auto& [key, member] : v.items()) {
-            fn(key, member);
-        }
-        return true;
-    }
-};
-
-// Values of simdjson's tree.
-struct DomReader {
-    static bool IsText(const simdjson::dom::element& v) { return v.is_string(); }
-    static std::string_view Text(const simdjson::dom::element& v) {
-        std::string_view text;
-        return v.get_string().get(text) ? std::string_view() : text;
-    }
-    template <typename Fn>
-    static bool ForEachMember(const simdjson::dom::element& v, Fn&& fn) {
-        simdjson::dom::object object;
-        if (v.get_object().get(object)) {
-            return false;
-        }
-        for (const auto field : object) {
-            fn(field.key, field.value);
-        }
-        return true;
-    }
-};
-
-}  // namespace
 
 void ContentChecker::Problem(const std::string& file, const std::string& entry,
                              const std::string& what, int line, int column) {
@@ -372,85 +251,64 @@ void ContentChecker::NotJson(const std::string& file, std::string_view text,
 }
 
 bool ContentChecker::CheckCatalogueFast(const std::string& file, const std::string& text) {
-    // simdjson's tree takes what ParseJson takes, bar numbers beyond 64-bit integers (it
-    // refuses those; ParseJson reads them as doubles) and a byte-order mark: such text is
-    // left to the JSON tree.
-    simdjson::dom::parser parser;
-    if (parser.allocate(text.size(), kJsonMaxDepth)) {
-        return false;
-    }
-    simdjson::dom::array array;
-    if (parser.parse(text).get_array().get(array)) {
-        return false;
-    }
     std::unordered_set<std::string> seenIds;
-    size_t index = 0;
-    for (const simdjson::dom::element entry : array) {
-        StoryFields story;
-        if (!DomReader::ForEachMember(entry,
-                                      [&](std::string_view key, const simdjson::dom::element& v) {
-                                          ReadMember<DomReader>(key, v, story);
-                                      })) {
+    return StoryRule::ForEachFast(text, [&](size_t index, const StoryRule::Fields* story) {
+        if (story == nullptr) {
             Problem(file, fmt::format("entry {}", index + 1), "is not a JSON object");
         } else {
-            CheckStory(file, story, index, seenIds);
+            CheckStory(file, *story, index, seenIds);
         }
-        ++index;
-    }
-    return true;
+    });
 }
 
 void ContentChecker::CheckCatalogue(const std::string& file, const Json& json) {
     std::unordered_set<std::string> seenIds;
-    for (size_t i = 0; i < json.size(); ++i) {
-        StoryFields story;
-        if (!TreeReader::ForEachMember(json[i], [&](std::string_view key, const Json& v) {
-                ReadMember<TreeReader>(key, v, story);
-            })) {
-            Problem(file, fmt::format("entry {}", i + 1), "is not a JSON object");
-            continue;
+    StoryRule::ForEach(json, [&](size_t index, const StoryRule::Fields* story) {
+        if (story == nullptr) {
+            Problem(file, fmt::format("entry {}", index + 1), "is not a JSON object");
+        } else {
+            CheckStory(file, *story, index, seenIds);
         }
-        CheckStory(file, story, i, seenIds);
-    }
+    });
 }
 
 void ContentChecker::CheckStory(const std::string& file, const StoryFields& story, size_t index,
                                 std::unordered_set<std::string>& seenIds) {
+    // The stories list's own rule, with what only the check looks at (the thumbnail, the
+    // place) in between.
     const std::string id(story.id);
-    const std::string entry = id.empty() ? fmt::format("entry {}", index + 1) : id;
-    if (id.empty()) {
-        Problem(file, entry, "has no \"StoryId\" text");
-    } else {
-        if (!seenIds.insert(id).second) {
-            Problem(file, entry, "\"StoryId\" is used by an earlier story");
+    const std::string entry = StoryRule::EntryName(story, index);
+    std::vector<StoryRule::Problem> rule;
+    auto report = [&] {
+        for (const auto& p : rule) {
+            Problem(file, p.entry, p.what);
         }
+        rule.clear();
+    };
+    const bool safe = StoryRule::CheckId(story, entry, seenIds, rule);
+    report();
+    if (!id.empty()) {
         stories_.emplace_back(file, id);
-        if (!IsSafeResourceName(id)) {
-            Problem(file, entry,
-                    "\"StoryId\" is not safe as a resource name (use letters, digits, '_', '-' and "
-                    "'.')");
-        } else {
-            // Decoded as the app decodes it, so a damaged or oversized picture shows here.
-            // The folder's listing first: most of a large catalogue may have no picture.
-            try {
-                if ((!Listed("Thumbnail", id) && !Listed("Thumbnail", id + ".png")) ||
-                    !ContentResources(contentRoot_).LoadPicture("Thumbnail/" + id)) {
-                    Problem(file, entry, "has no thumbnail Thumbnail/" + id + ".png");
-                }
-            } catch (const std::exception& e) {
-                Problem(file, entry,
-                        std::string("has a thumbnail that cannot be shown: ") + e.what());
+    }
+    if (safe) {
+        // Decoded as the app decodes it, so a damaged or oversized picture shows here.
+        // The folder's listing first: most of a large catalogue may have no picture.
+        try {
+            if ((!Listed("Thumbnail", id) && !Listed("Thumbnail", id + ".png")) ||
+                !ContentResources(contentRoot_).LoadPicture("Thumbnail/" + id)) {
+                Problem(file, entry, "has no thumbnail Thumbnail/" + id + ".png");
             }
+        } catch (const std::exception& e) {
+            Problem(file, entry, std::string("has a thumbnail that cannot be shown: ") + e.what());
         }
     }
-    if (story.city.empty()) {
-        Problem(file, entry, "has no \"City\" text");
-    }
+    StoryRule::CheckCity(story, entry, rule);
+    report();
     const bool everywhere = story.city == "Everywhere";
     const std::pair<const char*, double> limits[] = {{"Latitude", 90.0}, {"Longitude", 180.0}};
     for (int i = 0; i < 2; ++i) {
         const auto& [key, limit] = limits[i];
-        const StoryFields::Coordinate& c = story.coordinates[i];
+        const StoryRule::Fields::Coordinate& c = story.coordinates[i];
         if (!c.present) {
             if (!everywhere) {
                 Problem(file, entry, fmt::format("has no \"{}\"", key));
@@ -478,18 +336,8 @@ void ContentChecker::CheckStory(const std::string& file, const StoryFields& stor
             }
         }
     }
-    for (int m = 0; m < 3; ++m) {
-        if (!story.maps[m].object) {
-            Problem(file, entry, fmt::format("has no \"{}\" object", kMapKeys[m]));
-            continue;
-        }
-        for (int i = 0; i < 5; ++i) {
-            if (!story.maps[m].texts[i]) {
-                Problem(file, entry,
-                        fmt::format("\"{}\" has no \"{}\" text", kMapKeys[m], kLanguageCodes[i]));
-            }
-        }
-    }
+    StoryRule::CheckMaps(story, entry, rule);
+    report();
 }
 
 void ContentChecker::CheckRecording(const std::string& file, const std::string& text) {
