@@ -4,7 +4,9 @@
 #include "catalogue/CatalogueReader.h"
 #include "platform/Preferences.h"
 
+#include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "platform/Json.h"
 #include "platform/PlatformError.h"
@@ -110,6 +112,76 @@ std::vector<JSONImporter::StoryPtr> JSONImporter::ImportStoriesListThroughTree(
         stories.push_back(std::move(story));
     }
     return stories;
+}
+
+std::vector<JSONImporter::StoryPtr> JSONImporter::ImportKeptStories(
+    std::string_view json, std::vector<StoryRule::Problem>& refused, std::optional<bool> everywhere) {
+    std::vector<StoryPtr> stories;
+    std::vector<StoryRule::Problem> unread;  // by entry: what the object mapper refused
+    std::vector<size_t> unreadAt;
+    try {
+        stories = ImportStoriesList(json);
+    } catch (const PlatformError&) {
+        // A member of the wrong type refuses the whole text there; here each entry is read
+        // on its own, so that one broken story leaves the others listed. Text that is not
+        // an array of stories is refused as before.
+        const Json array = ParseJson(json, "story catalogue");
+        if (!array.is_array()) {
+            throw;
+        }
+        stories.resize(array.size());
+        for (size_t i = 0; i < array.size(); ++i) {
+            auto story = std::make_shared<StoriesList::Story>();
+            try {
+                array[i].get_to(*story);
+            } catch (const PlatformError& e) {
+                unread.push_back({"", e.what()});
+                unreadAt.push_back(i);
+                continue;
+            }
+            story->isDisabled = true;
+            story->distance = -1.0f;
+            stories[i] = std::move(story);
+        }
+    }
+    std::vector<bool> kept(stories.size(), false);
+    std::unordered_set<std::string> seenIds;
+    size_t nextUnread = 0;
+    const StoryRule::Visit visit = [&](size_t index, const StoryRule::Fields* fields) {
+        if (index >= stories.size()) {
+            return;
+        }
+        // An entry without a City, or no object at all, is in the half with a place.
+        if (everywhere && (fields != nullptr && fields->city == kEverywhere) != *everywhere) {
+            return;
+        }
+        std::vector<StoryRule::Problem> problems;
+        if (fields == nullptr) {
+            problems.push_back({"entry " + std::to_string(index + 1), "is not a JSON object"});
+        } else {
+            problems = StoryRule::Check(*fields, index, seenIds);
+        }
+        while (nextUnread < unreadAt.size() && unreadAt[nextUnread] < index) {
+            ++nextUnread;
+        }
+        if (problems.empty() && nextUnread < unreadAt.size() && unreadAt[nextUnread] == index) {
+            // The rule takes it, the record does not (a member the rule does not read).
+            problems.push_back({StoryRule::EntryName(*fields, index), unread[nextUnread].what});
+        }
+        kept[index] = problems.empty() && stories[index] != nullptr;
+        refused.insert(refused.end(), problems.begin(), problems.end());
+    };
+    if (!StoryRule::ForEachFast(json, visit)) {
+        StoryRule::ForEach(ParseJson(json, "story catalogue"), visit);
+    }
+    std::vector<StoryPtr> out;
+    out.reserve(stories.size());
+    for (size_t i = 0; i < stories.size(); ++i) {
+        if (kept[i]) {
+            out.push_back(std::move(stories[i]));
+        }
+    }
+    return out;
 }
 
 std::vector<JSONImporter::StoryPtr> JSONImporter::ImportStoriesWithLocation(std::string_view json) {

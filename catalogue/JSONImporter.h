@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "catalogue/StoriesList.h"
+#include "catalogue/StoryRule.h"
 #include "catalogue/SubtitleList.h"
 #include "catalogue/Subtitles.h"
 #include "platform/Json.h"
@@ -32,6 +34,14 @@ class JSONImporter {
     // The same through the JSON tree and the object mapper: the records are the same, the
     // time and memory several times more. Failures are reported from here.
     static std::vector<StoryPtr> ImportStoriesListThroughTree(std::string_view json);
+    // The entries that keep StoryRule, as the stories list shows them: with `everywhere`,
+    // only those whose City is "Everywhere" (true) or is not (false). An entry that breaks
+    // the rule, or has a member of the wrong type, is left out and its problems added to
+    // `refused` (an entry without a City, or that is not an object, counts in the half
+    // with a place). Text that is not a JSON array throws as above.
+    static std::vector<StoryPtr> ImportKeptStories(std::string_view json,
+                                                   std::vector<StoryRule::Problem>& refused,
+                                                   std::optional<bool> everywhere = {});
     // The entries whose City is not exactly "Everywhere" (an entry without City passes).
     static std::vector<StoryPtr> ImportStoriesWithLocation(std::string_view json);
     // The entries whose City is exactly "Everywhere".
