@@ -3,10 +3,12 @@
 // the file names it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "backends/AtomicFile.h"
 #include "backends/SimulatedAREngine.h"
 #include "catalogue/JSONImporter.h"
 #include "host/ContentChecker.h"
@@ -231,6 +233,57 @@ TEST_F(SharedPlaybackRulesTest, ASubtitleTheCheckRefusesIsSkippedWithTheSameWord
     EXPECT_NE(LogLines(log(), LogLevel::Error)[0].find(file + "): \"subtitles\" is not a list"),
               std::string::npos);
     EXPECT_THROW(JSONImporter::ImportSubtitles(runner.jsonText, prefs_), PlatformError);
+}
+
+TEST(SharedRulesTest, AStoryTheCheckRefusesTheStoriesListLeavesOutInTheSameWords) {
+    // The shipped catalogue's first story, broken one way at a time.
+    const std::string shipped = ReadWholeFile(WF_SOURCE_DIR "/content/Catalogue/stories.json");
+    const Json stories = ParseJson(shipped, "the catalogue");
+    ASSERT_TRUE(stories.is_array() && stories.size() >= 2);
+    const Json first = stories[0];
+    std::vector<std::string> rest;
+    for (size_t i = 1; i < stories.size(); ++i) {
+        rest.push_back(stories[i]["StoryId"].get<std::string>());
+    }
+    auto broken = [&](const std::function<void(Json&)>& change) {
+        Json story = first;
+        change(story);
+        return story;
+    };
+    const Json cases[] = {
+        broken([](Json& s) { s.erase("StoryId"); }),
+        broken([](Json& s) { s["StoryId"] = 12; }),
+        broken([](Json& s) { s["StoryId"] = "../x"; }),
+        broken([](Json& s) { s["City"] = Json::array(); }),
+        broken([](Json& s) { s["StoryName"]["pt"] = ""; }),
+        broken([](Json& s) { s["Description"] = "text"; }),
+        broken([](Json& s) { s.erase("CharacterName"); }),
+        Json(7),
+    };
+    const std::string file = "Catalogue/stories.json";
+    for (const Json& story : cases) {
+        // The broken story first, then the rest of the catalogue, which the check takes.
+        Json catalogue = stories;
+        catalogue.insert(catalogue.begin(), story);
+        catalogue.erase(catalogue.begin() + 1);
+        const std::string text = catalogue.dump();
+        const std::vector<std::string> check = CheckLines(file, text);
+        ASSERT_FALSE(check.empty()) << story.dump();
+
+        std::vector<StoryRule::Problem> refused;
+        const auto kept = JSONImporter::ImportKeptStories(text, refused);
+        std::vector<std::string> app;
+        for (const auto& p : refused) {
+            app.push_back(StoryRule::Line(file, p));
+        }
+        EXPECT_EQ(app, check) << story.dump();
+        // Only the broken story is left out.
+        std::vector<std::string> keptIds;
+        for (const auto& s : kept) {
+            keptIds.push_back(s->StoryId);
+        }
+        EXPECT_EQ(keptIds, rest) << story.dump();
+    }
 }
 
 TEST(SharedRulesTest, ACharacterFileTheCheckRefusesTheStorySceneRefusesWithItsFirstLine) {
