@@ -115,7 +115,8 @@ std::vector<JSONImporter::StoryPtr> JSONImporter::ImportStoriesListThroughTree(
 }
 
 std::vector<JSONImporter::StoryPtr> JSONImporter::ImportKeptStories(
-    std::string_view json, std::vector<StoryRule::Problem>& refused, std::optional<bool> everywhere) {
+    std::string_view json, std::vector<StoryRule::Problem>& refused,
+    std::optional<bool> everywhere) {
     std::vector<StoryPtr> stories;
     std::vector<StoryRule::Problem> unread;  // by entry: what the object mapper refused
     std::vector<size_t> unreadAt;

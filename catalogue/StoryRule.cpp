@@ -110,8 +110,8 @@ bool StoryRule::ForEachFast(std::string_view text, const Visit& fn) {
     size_t index = 0;
     for (const simdjson::dom::element entry : array) {
         Fields story;
-        const bool object =
-            DomReader::ForEachMember(entry, [&](std::string_view key, const simdjson::dom::element& v) {
+        const bool object = DomReader::ForEachMember(
+            entry, [&](std::string_view key, const simdjson::dom::element& v) {
                 ReadMember<DomReader>(key, v, story);
             });
         fn(index, object ? &story : nullptr);
@@ -127,7 +127,8 @@ void StoryRule::ForEach(const Json& array, const Visit& fn) {
     for (size_t i = 0; i < array.size(); ++i) {
         Fields story;
         const bool object = TreeReader::ForEachMember(
-            array[i], [&](std::string_view key, const Json& v) { ReadMember<TreeReader>(key, v, story); });
+            array[i],
+            [&](std::string_view key, const Json& v) { ReadMember<TreeReader>(key, v, story); });
         fn(i, object ? &story : nullptr);
     }
 }
@@ -182,8 +183,8 @@ void StoryRule::CheckMaps(const Fields& story, const std::string& entry,
         }
         for (size_t i = 0; i < 5; ++i) {
             if (!story.maps[m].texts[i]) {
-                out.push_back(
-                    {entry, fmt::format("\"{}\" has no \"{}\" text", kMapKeys[m], kLanguageCodes[i])});
+                out.push_back({entry, fmt::format("\"{}\" has no \"{}\" text", kMapKeys[m],
+                                                  kLanguageCodes[i])});
             }
         }
     }

@@ -66,10 +66,8 @@ class StoryRule {
     // the id is a safe resource name (what a thumbnail may be looked up by).
     static bool CheckId(const Fields& story, const std::string& entry,
                         std::unordered_set<std::string>& seenIds, std::vector<Problem>& out);
-    static void CheckCity(const Fields& story, const std::string& entry,
-                          std::vector<Problem>& out);
-    static void CheckMaps(const Fields& story, const std::string& entry,
-                          std::vector<Problem>& out);
+    static void CheckCity(const Fields& story, const std::string& entry, std::vector<Problem>& out);
+    static void CheckMaps(const Fields& story, const std::string& entry, std::vector<Problem>& out);
     // The whole rule for one story.
     static std::vector<Problem> Check(const Fields& story, size_t index,
                                       std::unordered_set<std::string>& seenIds);

@@ -25,7 +25,9 @@ SubtitleList SubtitleList::Read(const Json& json) {
         const std::string entry = fmt::format("subtitle {}", i + 1);
         const Json& line = (*subtitles)[i];
         const size_t before = result.problems.size();
-        auto problem = [&](std::string what) { result.problems.push_back({entry, std::move(what)}); };
+        auto problem = [&](std::string what) {
+            result.problems.push_back({entry, std::move(what)});
+        };
         if (!line.is_object()) {
             problem("is not an object with \"time\" and \"text\"");
             continue;

@@ -10,13 +10,13 @@
 #include <fmt/format.h>
 
 #include "backends/AtomicFile.h"
-#include "catalogue/StoryRule.h"
-#include "catalogue/SubtitleList.h"
 #include "backends/AudioDecoder.h"
 #include "backends/ContentResources.h"
 #include "backends/PictureDecoder.h"
 #include "backends/SimulatedAREngine.h"
 #include "backends/TrackLocation.h"
+#include "catalogue/StoryRule.h"
+#include "catalogue/SubtitleList.h"
 #include "host/DeviceHost.h"
 #include "platform/JsonSyntax.h"
 #include "platform/NumberText.h"
@@ -93,7 +93,6 @@ bool SplitAtLine(const std::string& message, const std::string& prefix, int& lin
 }
 
 }  // namespace
-
 
 void ContentChecker::Problem(const std::string& file, const std::string& entry,
                              const std::string& what, int line, int column) {

@@ -144,8 +144,7 @@ TEST_F(SharedPlaybackRulesTest, ASentenceTheCheckRefusesIsSkippedWithTheSameWord
          {"a"}},
         {R"({"English": {"sentence": ["a", "b", "c"], "time": [1, true, 1]}})", {"a", "c"}},
         // Times beyond what can be waited for, and below zero.
-        {R"({"English": {"sentence": ["a", "b", "c"], "time": [1, 1e300, 2147483648]}})",
-         {"a"}},
+        {R"({"English": {"sentence": ["a", "b", "c"], "time": [1, 1e300, 2147483648]}})", {"a"}},
         {R"({"English": {"sentence": ["a", "b"], "time": [-1, 1]}})", {"b"}},
         // Counts that differ, and a language that is no language object.
         {R"({"English": {"sentence": ["a", "b", "c"], "time": [1]}})", {"a"}},

@@ -166,7 +166,8 @@ TEST_F(SubScriptTest, EntriesTheRuleRefusesAreSkippedWithAWarningNamingFileAndEn
     const auto warnings = log().Messages(LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 5u);
     EXPECT_EQ(warnings[0], "Subtitles/Tour.json: subtitle 2: \"text\" has no \"pt\" line");
-    EXPECT_EQ(warnings[4], "Subtitles/Tour.json: subtitle 3: time 1000000000000 is beyond 2147483647 seconds");
+    EXPECT_EQ(warnings[4],
+              "Subtitles/Tour.json: subtitle 3: time 1000000000000 is beyond 2147483647 seconds");
 }
 
 }  // namespace

@@ -21,10 +21,10 @@ TEST(ImportSubtitles, KeepsTheCurrentLanguageSortedByTimeWithFractions) {
     MemoryPreferences prefs;
     prefs.SetString("Language", "fr");
     std::vector<SubtitleList::Problem> problems;
-    const auto subs = JSONImporter::ImportSubtitles(
-        R"({"subtitles": [)" + Entry("4.0", "four") + ", " + Entry("1", "one") + ", " +
-            Entry("2.5", "two") + "]}",
-        prefs, &problems);
+    const auto subs =
+        JSONImporter::ImportSubtitles(R"({"subtitles": [)" + Entry("4.0", "four") + ", " +
+                                          Entry("1", "one") + ", " + Entry("2.5", "two") + "]}",
+                                      prefs, &problems);
     std::vector<std::pair<double, std::string>> lines(subs.textLines.begin(), subs.textLines.end());
     EXPECT_EQ(lines, (std::vector<std::pair<double, std::string>>{
                          {1.0, "one-fr"}, {2.5, "two-fr"}, {4.0, "four-fr"}}));
@@ -65,8 +65,7 @@ TEST(ImportSubtitles, TextThatIsNoSubtitleListIsRefused) {
         const char* message;
     };
     const std::vector<Case> cases = {
-        {R"({"subtitles": [)" + Entry("1", "a") + "]}", "",
-         "The subtitle list has no \"\" text"},
+        {R"({"subtitles": [)" + Entry("1", "a") + "]}", "", "The subtitle list has no \"\" text"},
         {R"({"subtitles": [)" + Entry("1", "a") + "]}", "de",
          "The subtitle list has no \"de\" text"},
         {R"({"lines": []})", "en", "\"subtitles\" is not a list"},

@@ -20,9 +20,9 @@ constexpr const char* kLines = R"({"subtitles": [
 
 // A list of one entry with the same line in every language.
 std::string OneLine(const std::string& time, const std::string& line) {
-    return R"({"subtitles": [{"time": )" + time + R"(, "text": {"en": ")" + line +
-           R"(", "pt": ")" + line + R"(", "es": ")" + line + R"(", "fr": ")" + line +
-           R"(", "it": ")" + line + R"("}}]})";
+    return R"({"subtitles": [{"time": )" + time + R"(, "text": {"en": ")" + line + R"(", "pt": ")" +
+           line + R"(", "es": ")" + line + R"(", "fr": ")" + line + R"(", "it": ")" + line +
+           R"("}}]})";
 }
 
 class SubtitleTrackTest : public PlaybackFixture {
@@ -149,8 +149,7 @@ TEST_F(SubtitleTrackTest, AnEntryTheRuleRefusesIsLeftOutWithAWarning) {
 }
 
 TEST_F(SubtitleTrackTest, AnUnresolvedLabelFailsEveryFrameALineIsDue) {
-    auto& player =
-        MakePlayer(OneLine("1", "x"), 0.0, "Nowhere");
+    auto& player = MakePlayer(OneLine("1", "x"), 0.0, "Nowhere");
     player.Play();
     StepSeconds(0.9);
     EXPECT_TRUE(log().Messages(LogLevel::Error).empty());
