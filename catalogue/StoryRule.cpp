@@ -49,6 +49,9 @@ void ReadMember(std::string_view key, const Value& value, StoryRule::Fields& sto
         map.object = Reader::ForEachMember(value, [&](std::string_view code, const Value& text) {
             if (const int i = CodeSlot(code); i >= 0) {
                 map.texts[i] = !Reader::Text(text).empty();
+            } else if (!Reader::IsText(text) && !map.hasNotText) {
+                map.notText = code;
+                map.hasNotText = true;
             }
         });
     }
@@ -180,6 +183,10 @@ void StoryRule::CheckMaps(const Fields& story, const std::string& entry,
         if (!story.maps[m].object) {
             out.push_back({entry, fmt::format("has no \"{}\" object", kMapKeys[m])});
             continue;
+        }
+        if (story.maps[m].hasNotText) {
+            out.push_back({entry, fmt::format("\"{}\" \"{}\" is not text", kMapKeys[m],
+                                              story.maps[m].notText)});
         }
         for (size_t i = 0; i < 5; ++i) {
             if (!story.maps[m].texts[i]) {

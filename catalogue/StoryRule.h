@@ -15,7 +15,7 @@ namespace wf {
 // The rule of one story of a catalogue, the one the stories list and `wayfable check`
 // share: a "StoryId" text, safe as a resource name and used by no earlier story; a "City"
 // text; and "StoryName", "CharacterName" and "Description" objects with a text that is not
-// empty in each of the five languages. The stories list leaves out a story that breaks it
+// empty in each of the five languages, and only texts in any other. The stories list leaves out a story that breaks it
 // and logs its problems in the words the check prints. (The place, "Latitude" and
 // "Longitude", is read where distances are measured, and checked by the check.)
 class StoryRule {
@@ -40,6 +40,10 @@ class StoryRule {
         struct Map {
             bool object = false;
             bool texts[5] = {};  // by kLanguageCodes: a text that is not empty
+            // The first member of another language whose value is not text (which no
+            // record can hold); empty when there is none.
+            std::string_view notText;
+            bool hasNotText = false;
         };
         Map maps[3];  // kMapKeys
     };

@@ -257,6 +257,8 @@ TEST(SharedRulesTest, AStoryTheCheckRefusesTheStoriesListLeavesOutInTheSameWords
         broken([](Json& s) { s["StoryName"]["pt"] = ""; }),
         broken([](Json& s) { s["Description"] = "text"; }),
         broken([](Json& s) { s.erase("CharacterName"); }),
+        broken([](Json& s) { s["StoryName"]["de"] = 5; }),
+        broken([](Json& s) { s["Description"]["en"] = Json::object(); }),
         Json(7),
     };
     const std::string file = "Catalogue/stories.json";
