@@ -15,9 +15,9 @@ namespace wf {
 // The rule of one story of a catalogue, the one the stories list and `wayfable check`
 // share: a "StoryId" text, safe as a resource name and used by no earlier story; a "City"
 // text; and "StoryName", "CharacterName" and "Description" objects with a text that is not
-// empty in each of the five languages, and only texts in any other. The stories list leaves out a story that breaks it
-// and logs its problems in the words the check prints. (The place, "Latitude" and
-// "Longitude", is read where distances are measured, and checked by the check.)
+// empty in each of the five languages, and only texts in any other. The stories list leaves out a
+// story that breaks it and logs its problems in the words the check prints. (The place, "Latitude"
+// and "Longitude", is read where distances are measured, and checked by the check.)
 class StoryRule {
   public:
     struct Problem {
