@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 
+#include <fmt/format.h>
 #include <glm/gtc/constants.hpp>
 
 #include "platform/Camera.h"
@@ -95,6 +96,29 @@ glm::vec<N, float> Vec(const Json& value, const std::string& what) {
     return v;
 }
 
+// A place in metres from the tracking origin; farther than any phone tracks is refused,
+// so that placing and drawing it stay finite.
+glm::vec3 Position(const Json& value, const std::string& what) {
+    const glm::vec3 p = Vec<3>(value, what);
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(p[i]) > SimulatedAREngine::kMaxDistance) {
+            Fail(fmt::format("{} is more than {} metres from the tracking origin", what,
+                             SimulatedAREngine::kMaxDistance));
+        }
+    }
+    return p;
+}
+
+// A size in metres: above 0 and no farther than a place may be.
+float Length(const Json& value, const std::string& what) {
+    const float d = Float(value, what);
+    if (!(d > 0.0f) || d > SimulatedAREngine::kMaxDistance) {
+        Fail(fmt::format("{} {} is not a length above 0 and up to {} metres", what, d,
+                         SimulatedAREngine::kMaxDistance));
+    }
+    return d;
+}
+
 glm::quat Quat(const Json& value, const std::string& what) {
     const glm::vec4 v = Vec<4>(value, what + " (x, y, z, w)");
     const float len = glm::length(v);
@@ -134,7 +158,7 @@ SimulatedAREngine::SurfaceRecord ParseSurface(const Json& s) {
         Fail("the surface mesh has fewer than three vertices");
     }
     for (size_t i = 0; i < vertices.size(); ++i) {
-        r.vertices.push_back(Vec<3>(vertices[i], "surface vertex " + std::to_string(i)));
+        r.vertices.push_back(Position(vertices[i], "surface vertex " + std::to_string(i)));
     }
     const Json& triangles = Member(s, "triangles", what);
     if (!triangles.is_array() || triangles.size() % 3 != 0) {
@@ -228,7 +252,7 @@ SimulatedAREngine::Frame SimulatedAREngine::ParseFrame(const Json& line) {
         }
         OnlyKeys(c, "the camera", {"position", "rotation"});
         XRPose pose;
-        pose.position = Vec<3>(Member(c, "position", "the camera"), "the camera position");
+        pose.position = Position(Member(c, "position", "the camera"), "the camera position");
         pose.rotation = Quat(Member(c, "rotation", "the camera"), "the camera rotation");
         f.camera = pose;
     }
@@ -261,9 +285,12 @@ SimulatedAREngine::Frame SimulatedAREngine::ParseFrame(const Json& line) {
             OnlyKeys(p, what, {"id", "position", "confidence"});
             XRWorldPoint w;
             w.id = Id(Member(p, "id", what), what + " id");
-            w.position = Vec<3>(Member(p, "position", what), what + " position");
+            w.position = Position(Member(p, "position", what), what + " position");
             w.confidence =
                 p.contains("confidence") ? Float(p["confidence"], what + " confidence") : 1.0f;
+            if (w.confidence < 0.0f || w.confidence > 1.0f) {
+                Fail(fmt::format("{} confidence {} is outside 0 to 1", what, w.confidence));
+            }
             f.points.push_back(w);
         }
     }
@@ -275,9 +302,18 @@ SimulatedAREngine::Frame SimulatedAREngine::ParseFrame(const Json& line) {
         OnlyKeys(l, "the light", {"exposure", "kelvin"});
         XRLightEstimate est;
         est.exposure = Float(Member(l, "exposure", "the light"), "the exposure");
+        // The scene's light is 1 + exposure times its own: from dark to twice as bright.
+        if (est.exposure < kMinExposure || est.exposure > kMaxExposure) {
+            Fail(fmt::format("the exposure {} is outside {} to {}", est.exposure, kMinExposure,
+                             kMaxExposure));
+        }
         est.colorTemperature = Float(Member(l, "kelvin", "the light"), "the colour temperature");
         if (est.colorTemperature < 0.0f) {
             Fail("the colour temperature is negative");
+        }
+        if (est.colorTemperature > kMaxKelvin) {
+            Fail(fmt::format("the colour temperature {} is above {} kelvin", est.colorTemperature,
+                             kMaxKelvin));
         }
         f.light = est;
     }
@@ -301,11 +337,11 @@ SimulatedAREngine::Frame SimulatedAREngine::ParseFrame(const Json& line) {
                 Fail(what + " name is not a text");
             }
             d.name = name.get<std::string>();
-            d.position = Vec<3>(Member(t, "position", what), what + " position");
+            d.position = Position(Member(t, "position", what), what + " position");
             d.rotation = t.contains("rotation") ? Quat(t["rotation"], what + " rotation")
                                                 : glm::quat(1, 0, 0, 0);
-            d.width = Float(Member(t, "width", what), what + " width");
-            d.height = Float(Member(t, "height", what), what + " height");
+            d.width = Length(Member(t, "width", what), what + " width");
+            d.height = Length(Member(t, "height", what), what + " height");
             d.trackingState = Enum<XRDetectedImageTarget::TrackingState>(
                 Member(t, "trackingState", what), what + " trackingState", 3);
             f.targets.push_back(d);

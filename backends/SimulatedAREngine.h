@@ -56,6 +56,14 @@ class SimulatedAREngine : public XREngine, public CameraFeed {
         std::vector<XRDetectedImageTarget> targets;
     };
 
+    // The ranges a recording's values keep, beyond which a line is refused: places within
+    // kMaxDistance metres of the tracking origin (as sizes are), an exposure from
+    // kMinExposure to kMaxExposure, a colour temperature from 0 to kMaxKelvin.
+    static constexpr float kMaxDistance = 100000.0f;
+    static constexpr float kMinExposure = -1.0f;
+    static constexpr float kMaxExposure = 1.0f;
+    static constexpr float kMaxKelvin = 100000.0f;
+
     // The name of the picture target in the built-in recording.
     static constexpr std::string_view kBuiltInPictureName = "StoryPicture";
 

@@ -2,10 +2,11 @@
 
 #include "app/LanguageCode.h"
 #include "catalogue/CatalogueReader.h"
-#include "catalogue/SubtitlesJSON.h"
 #include "platform/Preferences.h"
 
+#include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "platform/Json.h"
 #include "platform/PlatformError.h"
@@ -113,6 +114,77 @@ std::vector<JSONImporter::StoryPtr> JSONImporter::ImportStoriesListThroughTree(
     return stories;
 }
 
+std::vector<JSONImporter::StoryPtr> JSONImporter::ImportKeptStories(
+    std::string_view json, std::vector<StoryRule::Problem>& refused,
+    std::optional<bool> everywhere) {
+    std::vector<StoryPtr> stories;
+    std::vector<StoryRule::Problem> unread;  // by entry: what the object mapper refused
+    std::vector<size_t> unreadAt;
+    try {
+        stories = ImportStoriesList(json);
+    } catch (const PlatformError&) {
+        // A member of the wrong type refuses the whole text there; here each entry is read
+        // on its own, so that one broken story leaves the others listed. Text that is not
+        // an array of stories is refused as before.
+        const Json array = ParseJson(json, "story catalogue");
+        if (!array.is_array()) {
+            throw;
+        }
+        stories.resize(array.size());
+        for (size_t i = 0; i < array.size(); ++i) {
+            auto story = std::make_shared<StoriesList::Story>();
+            try {
+                array[i].get_to(*story);
+            } catch (const PlatformError& e) {
+                unread.push_back({"", e.what()});
+                unreadAt.push_back(i);
+                continue;
+            }
+            story->isDisabled = true;
+            story->distance = -1.0f;
+            stories[i] = std::move(story);
+        }
+    }
+    std::vector<bool> kept(stories.size(), false);
+    std::unordered_set<std::string> seenIds;
+    size_t nextUnread = 0;
+    const StoryRule::Visit visit = [&](size_t index, const StoryRule::Fields* fields) {
+        if (index >= stories.size()) {
+            return;
+        }
+        // An entry without a City, or no object at all, is in the half with a place.
+        if (everywhere && (fields != nullptr && fields->city == kEverywhere) != *everywhere) {
+            return;
+        }
+        std::vector<StoryRule::Problem> problems;
+        if (fields == nullptr) {
+            problems.push_back({"entry " + std::to_string(index + 1), "is not a JSON object"});
+        } else {
+            problems = StoryRule::Check(*fields, index, seenIds);
+        }
+        while (nextUnread < unreadAt.size() && unreadAt[nextUnread] < index) {
+            ++nextUnread;
+        }
+        if (problems.empty() && nextUnread < unreadAt.size() && unreadAt[nextUnread] == index) {
+            // The rule takes it, the record does not (a member the rule does not read).
+            problems.push_back({StoryRule::EntryName(*fields, index), unread[nextUnread].what});
+        }
+        kept[index] = problems.empty() && stories[index] != nullptr;
+        refused.insert(refused.end(), problems.begin(), problems.end());
+    };
+    if (!StoryRule::ForEachFast(json, visit)) {
+        StoryRule::ForEach(ParseJson(json, "story catalogue"), visit);
+    }
+    std::vector<StoryPtr> out;
+    out.reserve(stories.size());
+    for (size_t i = 0; i < stories.size(); ++i) {
+        if (kept[i]) {
+            out.push_back(std::move(stories[i]));
+        }
+    }
+    return out;
+}
+
 std::vector<JSONImporter::StoryPtr> JSONImporter::ImportStoriesWithLocation(std::string_view json) {
     return Filter(ImportStoriesList(json),
                   [](const StoriesList::Story& s) { return s.City != kEverywhere; });
@@ -126,85 +198,25 @@ std::vector<JSONImporter::StoryPtr> JSONImporter::ImportStoriesWithoutLocation(
 
 // --- Subtitle lists -----------------------------------------------------------------
 
-namespace {
-std::string SubtitleEntryName(size_t index) {
-    return "Subtitle entry " + std::to_string(index + 1);
-}
-
-std::string TimeText(double time) {
-    std::string text = std::to_string(time);
-    while (text.size() > 1 && text.back() == '0' && text[text.size() - 2] != '.') {
-        text.pop_back();
+Subtitles JSONImporter::ImportSubtitles(std::string_view json, const Preferences& preferences,
+                                        std::vector<SubtitleList::Problem>* problems) {
+    const SubtitleList read = SubtitleList::Read(ParseJson(json, "subtitle list"));
+    if (read.Refused()) {
+        throw PlatformError(read.problems.front().what);
     }
-    return text;
-}
-}  // namespace
-
-void from_json(const Json& json, SubtitlesJSON::SingleSubtitleJSON& entry) {
-    if (!json.is_object()) {
-        throw PlatformError("not a JSON object");
+    if (problems != nullptr) {
+        *problems = read.problems;
     }
-    if (const auto time = json.find("time"); time != json.end()) {
-        if (!time->is_number()) {
-            throw PlatformError("\"time\" must be a number");
-        }
-        entry.time = time->get<double>();
-    }
-    const auto text = json.find("text");
-    if (text == json.end()) {
-        throw PlatformError("it has no \"text\"");
-    }
-    if (!text->is_object()) {
-        throw PlatformError("\"text\" must be an object of lines by language code");
-    }
-    for (const auto& [code, line] : text->items()) {
-        if (!line.is_string()) {
-            throw PlatformError("\"text\" \"" + code + "\" must be a string");
-        }
-        entry.text[code] = line.get<std::string>();
-    }
-}
-
-void from_json(const Json& json, SubtitlesJSON& list) {
-    if (!json.is_object()) {
-        throw PlatformError("The subtitle list is not a JSON object");
-    }
-    const auto subtitles = json.find("subtitles");
-    if (subtitles == json.end() || !subtitles->is_array()) {
-        throw PlatformError("The subtitle list has no \"subtitles\" array");
-    }
-    list.subtitles.clear();
-    list.subtitles.reserve(subtitles->size());
-    for (size_t i = 0; i < subtitles->size(); ++i) {
-        SubtitlesJSON::SingleSubtitleJSON entry;
-        try {
-            (*subtitles)[i].get_to(entry);
-        } catch (const PlatformError& e) {
-            throw PlatformError(SubtitleEntryName(i) + ": " + e.what());
-        }
-        list.subtitles.push_back(std::move(entry));
-    }
-}
-
-Subtitles JSONImporter::ImportSubtitles(std::string_view json, const Preferences& preferences) {
-    Subtitles result;
-    SubtitlesJSON list;
-    ParseJson(json, "subtitle list").get_to(list);
+    // Every kept entry has a line in each of the app's languages; any other language has
+    // none in any entry.
     const std::string language = preferences.GetString(kLanguagePreference);
-    std::map<double, size_t> firstAt;
-    for (size_t i = 0; i < list.subtitles.size(); ++i) {
-        const auto& entry = list.subtitles[i];
-        const auto line = entry.text.find(language);
-        if (line == entry.text.end()) {
-            throw PlatformError(SubtitleEntryName(i) + " (time " + TimeText(entry.time) +
-                                ") has no \"" + language + "\" text");
-        }
-        const auto [at, added] = firstAt.emplace(entry.time, i);
-        if (!added) {
-            throw PlatformError(SubtitleEntryName(i) + " has the same time " +
-                                TimeText(entry.time) + " as " + SubtitleEntryName(at->second));
-        }
-        result.textLines.emplace(entry.time, line->second);
+    if (!IsLanguageCode(language)) {
+        throw PlatformError("The subtitle list has no \"" + language +
+                            "\" text: its lines are in \"en\", \"pt\", \"es\", \"fr\" and \"it\"");
+    }
+    Subtitles result;
+    for (const auto& entry : read.list.subtitles) {
+        result.textLines.emplace(entry.time, entry.text.at(language));
     }
     return result;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "catalogue/StoriesList.h"
+#include "catalogue/StoryRule.h"
+#include "catalogue/SubtitleList.h"
 #include "catalogue/Subtitles.h"
 #include "platform/Json.h"
 
@@ -31,16 +34,25 @@ class JSONImporter {
     // The same through the JSON tree and the object mapper: the records are the same, the
     // time and memory several times more. Failures are reported from here.
     static std::vector<StoryPtr> ImportStoriesListThroughTree(std::string_view json);
+    // The entries that keep StoryRule, as the stories list shows them: with `everywhere`,
+    // only those whose City is "Everywhere" (true) or is not (false). An entry that breaks
+    // the rule, or has a member of the wrong type, is left out and its problems added to
+    // `refused` (an entry without a City, or that is not an object, counts in the half
+    // with a place). Text that is not a JSON array throws as above.
+    static std::vector<StoryPtr> ImportKeptStories(std::string_view json,
+                                                   std::vector<StoryRule::Problem>& refused,
+                                                   std::optional<bool> everywhere = {});
     // The entries whose City is not exactly "Everywhere" (an entry without City passes).
     static std::vector<StoryPtr> ImportStoriesWithLocation(std::string_view json);
     // The entries whose City is exactly "Everywhere".
     static std::vector<StoryPtr> ImportStoriesWithoutLocation(std::string_view json);
 
     // The lines of a subtitle list in the language of the preference "Language", keyed
-    // by their times. Throws a PlatformError naming the entry when an entry lacks that
-    // language's text or shares its time with an earlier one, and when the text is not a
-    // subtitle list.
-    static Subtitles ImportSubtitles(std::string_view json, const Preferences& preferences);
+    // by their times. The entries SubtitleList refuses are left out, their problems put in
+    // `problems` when given. Throws a PlatformError when the text is not a subtitle list or
+    // the preference names none of the app's languages.
+    static Subtitles ImportSubtitles(std::string_view json, const Preferences& preferences,
+                                     std::vector<SubtitleList::Problem>* problems = nullptr);
 
     // The City of the stories that are not tied to a place.
     static constexpr const char* kEverywhere = "Everywhere";

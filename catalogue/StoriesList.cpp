@@ -88,16 +88,16 @@ void StoriesList::OnStart() {
     std::string text;
     try {
         text = engine.GetResources().LoadText(storiesJSONResource);
-        switch (storiesSource) {
-            case Source::WithLocation:
-                stories = JSONImporter::ImportStoriesWithLocation(text);
-                break;
-            case Source::WithoutLocation:
-                stories = JSONImporter::ImportStoriesWithoutLocation(text);
-                break;
-            default:
-                break;  // keeps the stories the scene gave
-        }
+        const bool placed = storiesSource == Source::WithLocation;
+        if (placed || storiesSource == Source::WithoutLocation) {
+            // A story the catalogue's rule refuses is left out, said in the check's words,
+            // by the list of its half of the catalogue.
+            std::vector<StoryRule::Problem> refused;
+            stories = JSONImporter::ImportKeptStories(text, refused, !placed);
+            for (const auto& problem : refused) {
+                engine.GetLog().Warning(StoryRule::Line(storiesJSONResource, problem));
+            }
+        }  // any other source keeps the stories the scene gave
     } catch (const std::exception& e) {
         throw PlatformError("Stories list \"" + Owner().Name() + "\" could not import \"" +
                             storiesJSONResource + "\": " + e.what());

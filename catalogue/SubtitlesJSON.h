@@ -4,11 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Json.h"
-
 namespace wf {
 
-// A subtitle list as written: {"subtitles": [{"time": 1.5, "text": {"en": "...", ...}}, ...]}.
+// A subtitle list as written: {"subtitles": [{"time": 1.5, "text": {"en": "...", ...}}, ...]}
+// (read by SubtitleList, which holds its rule).
 struct SubtitlesJSON {
     // One entry: when its line starts (seconds) and the line by language code.
     struct SingleSubtitleJSON {
@@ -18,11 +17,5 @@ struct SubtitlesJSON {
 
     std::vector<SingleSubtitleJSON> subtitles;
 };
-
-// The record mapper: fills the records by member name. A missing "time" reads as 0; a
-// missing "subtitles" or "text", or a member of the wrong JSON type, throws a
-// PlatformError naming the entry.
-void from_json(const Json& json, SubtitlesJSON::SingleSubtitleJSON& entry);
-void from_json(const Json& json, SubtitlesJSON& list);
 
 }  // namespace wf

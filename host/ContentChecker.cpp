@@ -7,10 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <new>
-#include <set>
 
 #include <fmt/format.h>
-#include <simdjson.h>
 
 #include "backends/AtomicFile.h"
 #include "backends/AudioDecoder.h"
@@ -18,23 +16,19 @@
 #include "backends/PictureDecoder.h"
 #include "backends/SimulatedAREngine.h"
 #include "backends/TrackLocation.h"
+#include "catalogue/StoryRule.h"
+#include "catalogue/SubtitleList.h"
 #include "host/DeviceHost.h"
 #include "platform/JsonSyntax.h"
 #include "platform/NumberText.h"
 #include "platform/PlatformError.h"
 #include "platform/Utf8Text.h"
+#include "playback/SentenceFile.h"
 #include "scenes/CharacterFile.h"
 
 namespace wf::host {
 
 namespace {
-
-const char* const kLanguageCodes[] = {"en", "pt", "es", "fr", "it"};
-const char* const kSentenceLanguages[] = {"English", "Portuguese", "French",
-                                          "Spanish", "Italian",    "German"};
-
-// Waits are whole seconds in 32-bit integers; a longer time cannot be waited for.
-constexpr double kLongestWait = 2147483647.0;
 
 // Decimal text as the catalogue writes coordinates: an optional minus, digits, and an
 // optional point with digits. No comma (the directions link separates with one), no
@@ -62,19 +56,6 @@ bool IsDecimalText(const std::string& text) {
         }
     }
     return i == text.size();
-}
-
-// Story ids name resource files: letters, digits, '_', '-' and '.', not starting with '.'.
-bool IsSafeResourceName(const std::string& id) {
-    if (id.empty() || id.front() == '.') {
-        return false;
-    }
-    for (const char c : id) {
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) {
-            return false;
-        }
-    }
-    return id.find("..") == std::string::npos;
 }
 
 std::string Quoted(const std::string& s) {
@@ -111,113 +92,6 @@ bool SplitAtLine(const std::string& message, const std::string& prefix, int& lin
     what.assign(rest + 2, end);
     return true;
 }
-
-}  // namespace
-
-// The members of one story that its checks read, the same from either JSON reader. Texts
-// are views into the reader's tree. Where a member is repeated the last one counts, as in
-// the JSON tree.
-struct ContentChecker::StoryFields {
-    std::string_view id;    // empty when absent or not text
-    std::string_view city;  // the same
-    struct Coordinate {
-        bool present = false;
-        bool text = false;
-        std::string_view value;
-    };
-    Coordinate coordinates[2];  // latitude, longitude
-    struct Map {
-        bool object = false;
-        bool texts[5] = {};  // by kLanguageCodes: a text that is not empty
-    };
-    Map maps[3];  // kMapKeys
-};
-
-namespace {
-
-const char* const kMapKeys[] = {"StoryName", "CharacterName", "Description"};
-
-// The slot of a language code in kLanguageCodes, or -1.
-int CodeSlot(std::string_view code) {
-    for (int i = 0; i < 5; ++i) {
-        if (code == kLanguageCodes[i]) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-int MapSlot(std::string_view key) {
-    for (int i = 0; i < 3; ++i) {
-        if (key == kMapKeys[i]) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-// Reads one member of a story into the fields; `Reader` is how a reader's value is asked.
-template <typename Reader, typename Value>
-void ReadMember(std::string_view key, const Value& value, ContentChecker::StoryFields& story) {
-    using Coordinate = ContentChecker::StoryFields::Coordinate;
-    if (key == "StoryId") {
-        story.id = Reader::Text(value);
-    } else if (key == "City") {
-        story.city = Reader::Text(value);
-    } else if (key == "Latitude" || key == "Longitude") {
-        Coordinate& c = story.coordinates[key == "Latitude" ? 0 : 1];
-        c.present = true;
-        c.text = Reader::IsText(value);
-        c.value = Reader::Text(value);
-    } else if (const int slot = MapSlot(key); slot >= 0) {
-        auto& map = story.maps[slot];
-        map = {};
-        map.object = Reader::ForEachMember(value, [&](std::string_view code, const Value& text) {
-            if (const int i = CodeSlot(code); i >= 0) {
-                map.texts[i] = !Reader::Text(text).empty();
-            }
-        });
-    }
-}
-
-// Values of the JSON tree.
-struct TreeReader {
-    static bool IsText(const Json& v) { return v.is_string(); }
-    static std::string_view Text(const Json& v) {
-        return v.is_string() ? std::string_view(v.get_ref<const std::string&>())
-                             : std::string_view();
-    }
-    template <typename Fn>
-    static bool ForEachMember(const Json& v, Fn&& fn) {
-        if (!v.is_object()) {
-            return false;
-        }
-        for (const auto& [key, member] : v.items()) {
-            fn(key, member);
-        }
-        return true;
-    }
-};
-
-// Values of simdjson's tree.
-struct DomReader {
-    static bool IsText(const simdjson::dom::element& v) { return v.is_string(); }
-    static std::string_view Text(const simdjson::dom::element& v) {
-        std::string_view text;
-        return v.get_string().get(text) ? std::string_view() : text;
-    }
-    template <typename Fn>
-    static bool ForEachMember(const simdjson::dom::element& v, Fn&& fn) {
-        simdjson::dom::object object;
-        if (v.get_object().get(object)) {
-            return false;
-        }
-        for (const auto field : object) {
-            fn(field.key, field.value);
-        }
-        return true;
-    }
-};
 
 }  // namespace
 
@@ -355,13 +229,7 @@ void ContentChecker::CheckJson(const std::string& name, const std::string& text)
         CheckCharacter(name, json);
     } else if (json.is_object() && json.contains("subtitles")) {
         CheckSubtitles(name, json);
-    } else if (json.is_object() && [&] {
-                   for (const char* lang : kSentenceLanguages) {
-                       if (json.contains(lang))
-                           return true;
-                   }
-                   return false;
-               }()) {
+    } else if (SentenceFile::HasLanguage(json)) {
         CheckSentences(name, json);
     } else if (json.is_object() && json.contains("time")) {
         CheckRecording(name, text);  // a recording of one frame
@@ -382,85 +250,64 @@ void ContentChecker::NotJson(const std::string& file, std::string_view text,
 }
 
 bool ContentChecker::CheckCatalogueFast(const std::string& file, const std::string& text) {
-    // simdjson's tree takes what ParseJson takes, bar numbers beyond 64-bit integers (it
-    // refuses those; ParseJson reads them as doubles) and a byte-order mark: such text is
-    // left to the JSON tree.
-    simdjson::dom::parser parser;
-    if (parser.allocate(text.size(), kJsonMaxDepth)) {
-        return false;
-    }
-    simdjson::dom::array array;
-    if (parser.parse(text).get_array().get(array)) {
-        return false;
-    }
     std::unordered_set<std::string> seenIds;
-    size_t index = 0;
-    for (const simdjson::dom::element entry : array) {
-        StoryFields story;
-        if (!DomReader::ForEachMember(entry,
-                                      [&](std::string_view key, const simdjson::dom::element& v) {
-                                          ReadMember<DomReader>(key, v, story);
-                                      })) {
+    return StoryRule::ForEachFast(text, [&](size_t index, const StoryRule::Fields* story) {
+        if (story == nullptr) {
             Problem(file, fmt::format("entry {}", index + 1), "is not a JSON object");
         } else {
-            CheckStory(file, story, index, seenIds);
+            CheckStory(file, *story, index, seenIds);
         }
-        ++index;
-    }
-    return true;
+    });
 }
 
 void ContentChecker::CheckCatalogue(const std::string& file, const Json& json) {
     std::unordered_set<std::string> seenIds;
-    for (size_t i = 0; i < json.size(); ++i) {
-        StoryFields story;
-        if (!TreeReader::ForEachMember(json[i], [&](std::string_view key, const Json& v) {
-                ReadMember<TreeReader>(key, v, story);
-            })) {
-            Problem(file, fmt::format("entry {}", i + 1), "is not a JSON object");
-            continue;
+    StoryRule::ForEach(json, [&](size_t index, const StoryRule::Fields* story) {
+        if (story == nullptr) {
+            Problem(file, fmt::format("entry {}", index + 1), "is not a JSON object");
+        } else {
+            CheckStory(file, *story, index, seenIds);
         }
-        CheckStory(file, story, i, seenIds);
-    }
+    });
 }
 
 void ContentChecker::CheckStory(const std::string& file, const StoryFields& story, size_t index,
                                 std::unordered_set<std::string>& seenIds) {
+    // The stories list's own rule, with what only the check looks at (the thumbnail, the
+    // place) in between.
     const std::string id(story.id);
-    const std::string entry = id.empty() ? fmt::format("entry {}", index + 1) : id;
-    if (id.empty()) {
-        Problem(file, entry, "has no \"StoryId\" text");
-    } else {
-        if (!seenIds.insert(id).second) {
-            Problem(file, entry, "\"StoryId\" is used by an earlier story");
+    const std::string entry = StoryRule::EntryName(story, index);
+    std::vector<StoryRule::Problem> rule;
+    auto report = [&] {
+        for (const auto& p : rule) {
+            Problem(file, p.entry, p.what);
         }
+        rule.clear();
+    };
+    const bool safe = StoryRule::CheckId(story, entry, seenIds, rule);
+    report();
+    if (!id.empty()) {
         stories_.emplace_back(file, id);
-        if (!IsSafeResourceName(id)) {
-            Problem(file, entry,
-                    "\"StoryId\" is not safe as a resource name (use letters, digits, '_', '-' and "
-                    "'.')");
-        } else {
-            // Decoded as the app decodes it, so a damaged or oversized picture shows here.
-            // The folder's listing first: most of a large catalogue may have no picture.
-            try {
-                if ((!Listed("Thumbnail", id) && !Listed("Thumbnail", id + ".png")) ||
-                    !ContentResources(contentRoot_).LoadPicture("Thumbnail/" + id)) {
-                    Problem(file, entry, "has no thumbnail Thumbnail/" + id + ".png");
-                }
-            } catch (const std::exception& e) {
-                Problem(file, entry,
-                        std::string("has a thumbnail that cannot be shown: ") + e.what());
+    }
+    if (safe) {
+        // Decoded as the app decodes it, so a damaged or oversized picture shows here.
+        // The folder's listing first: most of a large catalogue may have no picture.
+        try {
+            if ((!Listed("Thumbnail", id) && !Listed("Thumbnail", id + ".png")) ||
+                !ContentResources(contentRoot_).LoadPicture("Thumbnail/" + id)) {
+                Problem(file, entry, "has no thumbnail Thumbnail/" + id + ".png");
             }
+        } catch (const std::exception& e) {
+            Problem(file, entry, std::string("has a thumbnail that cannot be shown: ") + e.what());
         }
     }
-    if (story.city.empty()) {
-        Problem(file, entry, "has no \"City\" text");
-    }
+    StoryRule::CheckCity(story, entry, rule);
+    report();
     const bool everywhere = story.city == "Everywhere";
     const std::pair<const char*, double> limits[] = {{"Latitude", 90.0}, {"Longitude", 180.0}};
     for (int i = 0; i < 2; ++i) {
         const auto& [key, limit] = limits[i];
-        const StoryFields::Coordinate& c = story.coordinates[i];
+        const StoryRule::Fields::Coordinate& c = story.coordinates[i];
         if (!c.present) {
             if (!everywhere) {
                 Problem(file, entry, fmt::format("has no \"{}\"", key));
@@ -488,18 +335,8 @@ void ContentChecker::CheckStory(const std::string& file, const StoryFields& stor
             }
         }
     }
-    for (int m = 0; m < 3; ++m) {
-        if (!story.maps[m].object) {
-            Problem(file, entry, fmt::format("has no \"{}\" object", kMapKeys[m]));
-            continue;
-        }
-        for (int i = 0; i < 5; ++i) {
-            if (!story.maps[m].texts[i]) {
-                Problem(file, entry,
-                        fmt::format("\"{}\" has no \"{}\" text", kMapKeys[m], kLanguageCodes[i]));
-            }
-        }
-    }
+    StoryRule::CheckMaps(story, entry, rule);
+    report();
 }
 
 void ContentChecker::CheckRecording(const std::string& file, const std::string& text) {
@@ -556,81 +393,16 @@ void ContentChecker::CheckTrack(const std::string& file, const std::string& text
 }
 
 void ContentChecker::CheckSentences(const std::string& file, const Json& json) {
-    for (const char* lang : kSentenceLanguages) {
-        const auto it = json.find(lang);
-        if (it == json.end()) {
-            continue;
-        }
-        if (!it->is_object()) {
-            Problem(file, lang, "is not an object with \"sentence\" and \"time\"");
-            continue;
-        }
-        const auto sentences = it->find("sentence");
-        const auto times = it->find("time");
-        if (sentences == it->end() || !sentences->is_array()) {
-            Problem(file, lang, "has no \"sentence\" list");
-            continue;
-        }
-        if (times == it->end() || !times->is_array()) {
-            Problem(file, lang, "has no \"time\" list");
-            continue;
-        }
-        for (size_t i = 0; i < sentences->size(); ++i) {
-            if (!(*sentences)[i].is_string()) {
-                Problem(file, lang, fmt::format("sentence {} is not text", i + 1));
-            }
-        }
-        for (size_t i = 0; i < times->size(); ++i) {
-            const auto& t = (*times)[i];
-            if (!t.is_number() || t.get<double>() < 0) {
-                Problem(file, lang, fmt::format("time {} is not a number of seconds", i + 1));
-            } else if (t.get<double>() > kLongestWait) {
-                Problem(file, lang,
-                        fmt::format("time {} is more than {} seconds", i + 1, kLongestWait));
-            }
-        }
-        if (sentences->size() != times->size()) {
-            Problem(file, lang,
-                    fmt::format("has {} sentences but {} times", sentences->size(), times->size()));
-        }
+    // The character manager's own reading: what it leaves out is what is reported.
+    for (const auto& p : SentenceFile::Read(json).problems) {
+        Problem(file, p.entry, p.what);
     }
 }
 
 void ContentChecker::CheckSubtitles(const std::string& file, const Json& json) {
-    const auto& list = json["subtitles"];
-    if (!list.is_array()) {
-        Problem(file, "", "\"subtitles\" is not a list");
-        return;
-    }
-    std::set<double> times;
-    for (size_t i = 0; i < list.size(); ++i) {
-        const std::string entry = fmt::format("subtitle {}", i + 1);
-        const auto& line = list[i];
-        if (!line.is_object()) {
-            Problem(file, entry, "is not an object with \"time\" and \"text\"");
-            continue;
-        }
-        const auto time = line.find("time");
-        if (time == line.end() || !time->is_number()) {
-            Problem(file, entry, "has no \"time\" number");
-        } else if (std::fabs(time->get<double>()) > kLongestWait) {
-            Problem(file, entry,
-                    fmt::format("time {} is beyond {} seconds", time->get<double>(), kLongestWait));
-        } else if (!times.insert(time->get<double>()).second) {
-            Problem(file, entry,
-                    fmt::format("time {} is used by an earlier subtitle", time->get<double>()));
-        }
-        const auto text = line.find("text");
-        if (text == line.end() || !text->is_object()) {
-            Problem(file, entry, "has no \"text\" object");
-            continue;
-        }
-        for (const char* code : kLanguageCodes) {
-            const auto t = text->find(code);
-            if (t == text->end() || !t->is_string()) {
-                Problem(file, entry, fmt::format("\"text\" has no \"{}\" line", code));
-            }
-        }
+    // The app's readers' own rule: what they leave out is what is reported.
+    for (const auto& p : SubtitleList::Read(json).problems) {
+        Problem(file, p.entry, p.what);
     }
 }
 

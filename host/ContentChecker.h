@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/StoryRule.h"
 #include "platform/Json.h"
 
 namespace wf::host {
@@ -46,9 +47,8 @@ class ContentChecker {
 
     const std::vector<ContentProblem>& Problems() const { return problems_; }
 
-    // The members of a story that its checks read, from either JSON reader (defined
-    // where they are read).
-    struct StoryFields;
+    // The members of a story that its checks read, from either JSON reader.
+    using StoryFields = StoryRule::Fields;
 
   private:
     void CheckJson(const std::string& file, const std::string& text);

@@ -9,47 +9,16 @@
 #include "platform/FileSystem.h"
 #include "platform/Json.h"
 #include "platform/TextLabel.h"
+#include "playback/SentenceFile.h"
 
 namespace wf {
 
 namespace {
 
-// The language keys of the sentence file by subtitle-dropdown index.
-constexpr std::array<const char*, 6> kSentenceLanguages = {"English", "Portuguese", "French",
-                                                           "Spanish", "Italian",    "German"};
-
 // The character name becomes a file name; it must not lead out of the sentence folder.
 bool IsSafeFileStem(const std::string& name) {
     return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
            name.find('\0') == std::string::npos && name.find("..") == std::string::npos;
-}
-
-const Json* Member(const Json& object, const char* key) {
-    if (!object.is_object()) {
-        return nullptr;
-    }
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-const Json* Element(const Json* array, size_t index) {
-    if (array == nullptr || !array->is_array() || index >= array->size()) {
-        return nullptr;
-    }
-    return &(*array)[index];
-}
-
-std::string TextOf(const Json* value) {
-    return value != nullptr && value->is_string() ? value->get<std::string>() : std::string();
-}
-
-// A wait in whole seconds: the fraction is dropped toward zero; absent or not a number is 0.
-int32_t WholeSecondsOf(const Json* value) {
-    if (value == nullptr || !value->is_number()) {
-        return 0;
-    }
-    const double seconds = std::trunc(value->get<double>());
-    return static_cast<int32_t>(std::clamp(seconds, -2147483648.0, 2147483647.0));
 }
 
 }  // namespace
@@ -145,7 +114,7 @@ void CharactersManager::StartSubs() {
     std::string text = files.ReadText(path);
     textMBox->Show();
     std::erase_if(sentenceRuns_, [this](SequenceId id) { return !IsSequenceRunning(id); });
-    sentenceRuns_.push_back(StartSequence(ShowSentences(std::move(text))));
+    sentenceRuns_.push_back(StartSequence(ShowSentences(std::move(text), path)));
 }
 
 void CharactersManager::StopSubs() {
@@ -166,24 +135,29 @@ size_t CharactersManager::RunningSentenceSequences() const {
                       [this](SequenceId id) { return IsSequenceRunning(id); }));
 }
 
-Sequence CharactersManager::ShowSentences(std::string figureName) {
-    const Json file = ParseJsonObject(figureName, "The sentence file of \"" + characterName + "\"");
+Sequence CharactersManager::ShowSentences(std::string text, std::string path) {
+    const SentenceFile file = SentenceFile::Parse(text, path);
+    // What cannot be shown is left out, and said once per run, naming file and language.
+    Log& log = GetEngine().GetLog();
+    for (const auto& problem : file.problems) {
+        log.Warning(SentenceFile::Line(path, problem));
+    }
     // The language is fixed for the whole run.
     const int index = subsLanguage->SelectedIndex();
-    if (index < 0 || index >= static_cast<int>(kSentenceLanguages.size())) {
-        const Json* english = Member(file, "English");
-        GetEngine().GetLog().Info(TextOf(english) + "Default");
-        const Json* first = Element(english != nullptr ? Member(*english, "sentence") : nullptr, 0);
-        textMBox->RequireComponent<TextLabel>().SetText(TextOf(first));
+    if (index < 0 || index >= static_cast<int>(SentenceFile::kLanguages.size())) {
+        const auto& english = file.languages[0];
+        log.Info("Default");
+        const bool any = english && !english->empty();
+        textMBox->RequireComponent<TextLabel>().SetText(any ? english->front().text : "");
         co_return;
     }
-    const Json* language = Member(file, kSentenceLanguages[static_cast<size_t>(index)]);
-    const Json* sentences = language != nullptr ? Member(*language, "sentence") : nullptr;
-    const Json* times = language != nullptr ? Member(*language, "time") : nullptr;
-    const size_t count = sentences != nullptr && sentences->is_array() ? sentences->size() : 0;
-    for (size_t k = 0; k < count; ++k) {
-        textMBox->RequireComponent<TextLabel>().SetText(TextOf(Element(sentences, k)));
-        co_await WaitSeconds(WholeSecondsOf(Element(times, k)));
+    const auto& lines = file.languages[static_cast<size_t>(index)];
+    if (!lines) {
+        co_return;
+    }
+    for (const SentenceFile::Sentence& line : *lines) {
+        textMBox->RequireComponent<TextLabel>().SetText(line.text);
+        co_await WaitSeconds(line.seconds);
     }
     // The last sentence stays in the box until StopSubs.
 }

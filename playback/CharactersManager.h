@@ -18,9 +18,8 @@ namespace wf {
 // character's narration, shows and hides its model, fires its animator's triggers and
 // shows the character's sentence file as timed subtitles in `textMBox`.
 //
-// The sentence file is "<cache>/SubsLib/<characterName>.json": an object with one member
-// per language ("English", "Portuguese", "French", "Spanish", "Italian", "German"), each
-// holding "sentence" (texts) and "time" (seconds each stays, whole seconds).
+// The sentence file is "<cache>/SubsLib/<characterName>.json" (see SentenceFile); the
+// sentences it cannot show are left out with a warning naming the file and language.
 class CharactersManager : public Component {
   public:
     Ref<Dropdown> audioLanguage;  // slot 0 intro, 1-3 story clips
@@ -57,7 +56,7 @@ class CharactersManager : public Component {
   private:
     Characters& FindEntry();
     Animator& Trigger(const std::string& trigger);
-    Sequence ShowSentences(std::string figureName);
+    Sequence ShowSentences(std::string text, std::string path);
 
     Ref<Animator> startAnim;
     std::vector<SequenceId> sentenceRuns_;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "catalogue/SubtitleList.h"
 #include "platform/Engine.h"
 #include "platform/Json.h"
 #include "platform/TextLabel.h"
@@ -14,43 +15,27 @@ namespace {
 
 constexpr std::array<const char*, 5> kCodes = {"en", "pt", "es", "fr", "it"};
 
-// Entry `index` of "subtitles", or nullptr outside the array.
-const Json* EntryAt(const Json& list, int64_t index) {
-    const auto it = list.find("subtitles");
-    if (it == list.end() || !it->is_array() || index < 0 ||
-        index >= static_cast<int64_t>(it->size())) {
+using Entry = SubtitlesJSON::SingleSubtitleJSON;
+
+// Entry `index` of the kept entries, or nullptr outside them.
+const Entry* EntryAt(const SubtitlesJSON& list, int64_t index) {
+    if (index < 0 || index >= static_cast<int64_t>(list.subtitles.size())) {
         return nullptr;
     }
-    return &(*it)[static_cast<size_t>(index)];
+    return &list.subtitles[static_cast<size_t>(index)];
 }
 
-int64_t EntryCount(const Json& list) {
-    const auto it = list.find("subtitles");
-    return it != list.end() && it->is_array() ? static_cast<int64_t>(it->size()) : 0;
+// An entry's time in whole seconds (fraction dropped toward zero); no entry is 0.
+int64_t WholeSecondsOf(const Entry* entry) {
+    return entry == nullptr ? 0 : static_cast<int64_t>(std::trunc(entry->time));
 }
 
-// An entry's time in whole seconds (fraction dropped toward zero); absent is 0.
-int64_t WholeSecondsOf(const Json* entry) {
-    if (entry == nullptr || !entry->is_object()) {
-        return 0;
-    }
-    const auto it = entry->find("time");
-    if (it == entry->end() || !it->is_number()) {
-        return 0;
-    }
-    return static_cast<int64_t>(std::clamp(std::trunc(it->get<double>()), -4e15, 4e15));
-}
-
-std::string LineOf(const Json* entry, const char* code) {
-    if (entry == nullptr || !entry->is_object()) {
+std::string LineOf(const Entry* entry, const char* code) {
+    if (entry == nullptr) {
         return {};
     }
-    const auto text = entry->find("text");
-    if (text == entry->end() || !text->is_object()) {
-        return {};
-    }
-    const auto line = text->find(code);
-    return line != text->end() && line->is_string() ? line->get<std::string>() : std::string();
+    const auto line = entry->text.find(code);
+    return line != entry->text.end() ? line->second : std::string();
 }
 
 }  // namespace
@@ -69,9 +54,21 @@ void SubScript::SwitchSubsOff() {
 }
 
 Sequence SubScript::SubsStart() {
-    const Json list = ParseJsonObject(jsonText, "The subtitle list of \"" + Owner().Path() + "\"");
+    const std::string name = "The subtitle list of \"" + Owner().Path() + "\"" +
+                             (source.empty() ? "" : " (" + source + ")");
+    const std::string file = source.empty() ? name : source;
+    const SubtitleList read = SubtitleList::Read(ParseJsonObject(jsonText, name));
     Log& log = GetEngine().GetLog();
-    while (i <= EntryCount(list)) {
+    if (read.Refused()) {
+        // Nothing to show: the run closes at once, as for an empty list.
+        log.Error(name + ": " + read.problems.front().what);
+    }
+    for (size_t k = read.Refused() ? 1 : 0; k < read.problems.size(); ++k) {
+        log.Warning(SubtitleList::Line(file, read.problems[k]));
+    }
+    const SubtitlesJSON& list = read.list;
+    const auto count = static_cast<int64_t>(list.subtitles.size());
+    while (i <= count) {
         const int64_t wait =
             WholeSecondsOf(EntryAt(list, i)) - WholeSecondsOf(EntryAt(list, i - 1));
         timeToWait = static_cast<int32_t>(std::clamp<int64_t>(wait, INT32_MIN, INT32_MAX));
@@ -83,7 +80,7 @@ Sequence SubScript::SubsStart() {
             ++i;
         }
         log.Info(std::to_string(i) + "dentro");
-        log.Info(std::to_string(EntryCount(list)));
+        log.Info(std::to_string(count));
     }
     log.Info(std::to_string(i) + "fora");
     log.Info("saiu");

@@ -14,12 +14,14 @@ namespace wf {
 // whole seconds after the run began, in the language the dropdown names at that moment
 // (0 "en", 1 "pt", 2 "es", 3 "fr", 4 "it"). The last entry closes the run: one frame after
 // its time the box is emptied and hidden. Switching off keeps the index of the next line,
-// so switching on again resumes there.
+// so switching on again resumes there. Entries the list's rule refuses (SubtitleList) are
+// left out, each with a warning naming the file and the entry.
 class SubScript : public Component {
   public:
     Ref<SceneObject> textMBox;  // carries the subtitle label
     Ref<Dropdown> subsLanguage;
     std::string jsonText;  // the subtitle list
+    std::string source;    // the file it was read from, named in the log's lines about it
 
     void SwitchSubsOn();
     void SwitchSubsOff();

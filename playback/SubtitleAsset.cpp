@@ -18,11 +18,16 @@ TimelineInstance& SubtitleAsset::CreateInstance(TimelineGraph& graph, SceneObjec
             throw PlatformError("The subtitle clip of \"" + owner.Path() +
                                 "\" is not in a live scene");
         }
+        const std::string file = source.empty() ? "the subtitle list" : source;
+        std::vector<SubtitleList::Problem> problems;
         try {
-            lines = JSONImporter::ImportSubtitles(subtitlesId, engine->Prefs());
+            lines = JSONImporter::ImportSubtitles(subtitlesId, engine->Prefs(), &problems);
         } catch (const PlatformError& e) {
             throw PlatformError("The subtitle clip of the timeline on \"" + owner.Path() +
-                                "\": " + e.what());
+                                "\": " + file + ": " + e.what());
+        }
+        for (const auto& problem : problems) {
+            engine->GetLog().Warning(SubtitleList::Line(file, problem));
         }
     } else {
         lines.textLines.emplace(0.0, kNoSubtitle);

@@ -22,7 +22,10 @@ constexpr size_t kFilesPerCharacter = 1 + CharacterFile::kNarrationLanguages.siz
 std::vector<std::string> CharacterIds(const Resources& resources, const std::string& catalogue) {
     std::vector<std::string> ids;
     std::set<std::string> tried;
-    for (const auto& story : JSONImporter::ImportStoriesList(catalogue)) {
+    // The stories the list shows: one broken entry leaves the others' characters in (the
+    // list has said what is wrong with it).
+    std::vector<StoryRule::Problem> refused;
+    for (const auto& story : JSONImporter::ImportKeptStories(catalogue, refused)) {
         const std::string& storyId = story->StoryId;
         const size_t longest = std::min(storyId.size(), CharacterFile::kMaxIdLength);
         for (size_t length = 1; length <= longest; ++length) {

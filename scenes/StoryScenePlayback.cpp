@@ -354,7 +354,8 @@ void AddPlayback(Engine& engine, SceneObject& root, const StoryContent& content)
     tourBox.Owner().AddComponent<TextBackdrop>();
     tourBox.Owner().Hide();
     runner.textMBox = tourBox.Owner();
-    runner.jsonText = LoadContentText(engine, "Subtitles/Tour.json");
+    runner.source = "Subtitles/Tour.json";
+    runner.jsonText = LoadContentText(engine, runner.source);
     StoryMenu::AddItem(canvas, "TourOn", kTourOn, language)
         .onPress.Add(runner, &SubScript::SwitchSubsOn);
     StoryMenu::AddItem(canvas, "TourOff", kTourOff, language)
@@ -364,7 +365,8 @@ void AddPlayback(Engine& engine, SceneObject& root, const StoryContent& content)
     AddLabel(canvas, "TimelineSubtitle").Owner().AddComponent<TextBackdrop>();
     auto welcome = std::make_shared<SubtitleAsset>();
     welcome->uiText.exposedName = "Canvas/TimelineSubtitle";
-    welcome->subtitlesId = LoadContentText(engine, "Subtitles/Welcome.json");
+    welcome->source = "Subtitles/Welcome.json";
+    welcome->subtitlesId = LoadContentText(engine, welcome->source);
     auto timeline = std::make_shared<TimelineAsset>();
     timeline->tracks.push_back({"Subtitles", "", {{"Welcome", 0.0, 12.0, welcome}}});
     auto& player = root.AddChild("Timeline").AddComponent<TimelinePlayer>();

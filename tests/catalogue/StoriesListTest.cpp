@@ -366,12 +366,11 @@ TEST_F(StoriesListTest, NoPositionKeepsCatalogueOrder) {
 }
 
 TEST_F(StoriesListTest, AMissingOrBrokenCatalogueIsAnErrorNamingItAndLeavesNoCards) {
-    auto& list = MakeList("[{\"StoryId\":\"A\",\"Latitude\":45}]");
+    auto& list = MakeList("[{\"StoryId\":\"A\",");
     StepFrames(3);
     ASSERT_EQ(log().Messages(LogLevel::Error).size(), 1u);
     const std::string error = log().Messages(LogLevel::Error)[0];
     EXPECT_NE(error.find("Catalogue/test"), std::string::npos) << error;
-    EXPECT_NE(error.find("\"Latitude\""), std::string::npos) << error;
     EXPECT_EQ(list.Owner().ChildCount(), 0u);
 
     log().Clear();
@@ -380,6 +379,32 @@ TEST_F(StoriesListTest, AMissingOrBrokenCatalogueIsAnErrorNamingItAndLeavesNoCar
     StepFrames(3);
     ASSERT_EQ(log().Messages(LogLevel::Error).size(), 1u);
     EXPECT_NE(log().Messages(LogLevel::Error)[0].find("Catalogue/none"), std::string::npos);
+}
+
+TEST_F(StoriesListTest, StoriesTheRuleRefusesAreLeftOutWithAWarningNamingFileAndEntry) {
+    const std::string good = StoryJson("LIS01", "38.7", "-9.1");
+    std::string noCity = StoryJson("LIS02", "38.7", "-9.1");
+    noCity.replace(noCity.find("\"City\":\"Lisbon\""), 15, "\"City\":5");
+    std::string shortName = StoryJson("LIS03", "38.7", "-9.1");
+    shortName.replace(shortName.find(",\"it\":\"Name LIS03 it\""), 21, "");
+    std::string numberPlace = StoryJson("LIS04", "38.7", "-9.1");
+    numberPlace.replace(numberPlace.find("\"38.7\""), 6, "45");
+    auto& list = MakeList(Catalogue({good, noCity, "7", good, shortName, numberPlace}));
+    StepFrames(3);
+    EXPECT_TRUE(log().Messages(LogLevel::Error).empty());
+    ASSERT_EQ(list.Owner().ChildCount(), 1u);
+    EXPECT_EQ(list.Owner().Children()[0]->Name(), "LIS01");
+    const auto warnings = log().Messages(LogLevel::Warning);
+    const std::vector<std::string> expected = {
+        "Catalogue/test: LIS02: has no \"City\" text",
+        "Catalogue/test: entry 3: is not a JSON object",
+        "Catalogue/test: LIS01: \"StoryId\" is used by an earlier story",
+        "Catalogue/test: LIS03: \"StoryName\" has no \"it\" text",
+    };
+    ASSERT_EQ(warnings.size(), expected.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(warnings.begin(), warnings.begin() + 4), expected);
+    // A story the rule takes whose place is no text is still left out, in the importer's words.
+    EXPECT_EQ(warnings[4], "Catalogue/test: LIS04: \"Latitude\" must be a string");
 }
 
 }  // namespace

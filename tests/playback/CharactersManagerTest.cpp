@@ -202,25 +202,28 @@ TEST_F(CharactersManagerTest, SentencesArePacedByWholeSecondsAndTheLastOneStays)
     EXPECT_EQ(manager.RunningSentenceSequences(), 0u);
 }
 
-TEST_F(CharactersManagerTest, LanguageIsReadOnceAndMissingTimesFollowFrameByFrame) {
+TEST_F(CharactersManagerTest, LanguageIsReadOnceAndUnplayableSentencesAreSkippedWithAWarning) {
     WriteSentences("ROM", R"({
         "English": {"sentence": ["en0", "en1"], "time": [1, 1]},
-        "Portuguese": {"sentence": ["pt0", "pt1", "pt2", "pt3"], "time": [2]}})");
+        "Portuguese": {"sentence": ["pt0", 7, "pt2", "pt3", "pt4", "pt5"],
+                       "time": [2, 1, -1, 3e9, 1]}})");
     manager.SetCharacter("ROM");
     subsLanguage.SetSelectedIndex(1);
     const double start = Now();
     manager.StartSubs();
     subsLanguage.SetSelectedIndex(0);  // no effect on the running sequence
     EXPECT_EQ(box.text, "pt0");
-    const auto changes = Watch(box, 3, start);
-    ASSERT_EQ(changes.size(), 3u);
-    EXPECT_EQ(changes[0].text, "pt1");
+    const auto changes = Watch(box, 4, start);
+    // Only the sentences with text and a time are shown.
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].text, "pt4");
     EXPECT_NEAR(changes[0].at, 2.0, kFrame);
-    // Sentences without a time follow one frame apart.
-    EXPECT_EQ(changes[1].text, "pt2");
-    EXPECT_NEAR(changes[1].at - changes[0].at, kFrame, 1e-6);
-    EXPECT_EQ(changes[2].text, "pt3");
-    EXPECT_NEAR(changes[2].at - changes[1].at, kFrame, 1e-6);
+    const std::string file = files_.CachePath() + "/SubsLib/ROM.json: Portuguese: ";
+    EXPECT_EQ(log().Messages(LogLevel::Warning),
+              (std::vector<std::string>{file + "sentence 2 is not text",
+                                        file + "time 3 is not a number of seconds",
+                                        file + "time 4 is more than 2147483647 seconds",
+                                        file + "has 6 sentences but 5 times"}));
 }
 
 TEST_F(CharactersManagerTest, StopSubsHidesEmptiesAndEndsEveryRun) {
@@ -266,11 +269,11 @@ TEST_F(CharactersManagerTest, SentenceFileProblems) {
     ASSERT_EQ(errors.size(), 4u);
     EXPECT_NE(errors[2].find("nested deeper than 64 levels"), std::string::npos) << errors[2];
     EXPECT_NE(errors[3].find("holds a number out of range"), std::string::npos) << errors[3];
-    EXPECT_NE(errors[3].find("\"LIS\""), std::string::npos) << errors[3];
+    EXPECT_NE(errors[3].find("SubsLib/LIS.json"), std::string::npos) << errors[3];
     EXPECT_EQ(box.text, "earlier");
 
     // The chosen language is missing: the box keeps its text.
-    WriteSentences("LIS", R"({"English": {"sentence": ["hello"]}})");
+    WriteSentences("LIS", R"({"English": {"sentence": ["hello"], "time": [1]}})");
     subsLanguage.SetSelectedIndex(4);
     manager.StartSubs();
     EXPECT_EQ(box.text, "earlier");

@@ -11,9 +11,11 @@ namespace {
 
 using test::PlaybackFixture;
 
+// An entry with a line in each language: "es" as given, the others made from "en".
 std::string Entry(double time, const std::string& en, const std::string& es = "") {
     return R"({"time": )" + std::to_string(time) + R"(, "text": {"en": ")" + en + R"(", "es": ")" +
-           (es.empty() ? en + "-es" : es) + R"("}})";
+           (es.empty() ? en + "-es" : es) + R"(", "pt": ")" + en + R"(-pt", "fr": ")" + en +
+           R"(-fr", "it": ")" + en + R"(-it"}})";
 }
 
 std::string List(const std::vector<std::string>& entries) {
@@ -126,11 +128,15 @@ TEST_F(SubScriptTest, SwitchingOffKeepsTheIndexAndOnResumesWithTheFullWait) {
 }
 
 TEST_F(SubScriptTest, AMissingListClosesAtOnceAndBadTextFailsLeavingTheBoxShown) {
+    runner.source = "Subtitles/Tour.json";
     runner.jsonText = R"({"other": 1})";
     runner.SwitchSubsOn();
     StepFrames(2);
     EXPECT_FALSE(box.Owner().ShownSelf());
     EXPECT_EQ(box.text, "");
+    ASSERT_EQ(log().Messages(LogLevel::Error).size(), 1u);
+    EXPECT_EQ(log().Messages(LogLevel::Error)[0],
+              "The subtitle list of \"Runner\" (Subtitles/Tour.json): \"subtitles\" is not a list");
     const auto info = log().Messages(LogLevel::Info);
     EXPECT_EQ(std::vector<std::string>(info.end() - 4, info.end()),
               (std::vector<std::string>{"1dentro", "0", "1fora", "saiu"}));
@@ -143,7 +149,25 @@ TEST_F(SubScriptTest, AMissingListClosesAtOnceAndBadTextFailsLeavingTheBoxShown)
         EXPECT_TRUE(box.Owner().ShownSelf()) << bad;
         EXPECT_EQ(box.text, "kept") << bad;
     }
-    EXPECT_EQ(log().Messages(LogLevel::Error).size(), 2u);
+    EXPECT_EQ(log().Messages(LogLevel::Error).size(), 3u);
+}
+
+TEST_F(SubScriptTest, EntriesTheRuleRefusesAreSkippedWithAWarningNamingFileAndEntry) {
+    runner.source = "Subtitles/Tour.json";
+    runner.jsonText = List({Entry(1, "one"), R"({"time": 2, "text": {"en": "half"}})",
+                            Entry(1e12, "far"), Entry(3, "three"), Entry(4, "end")});
+    const double start = Now();
+    runner.SwitchSubsOn();
+    const auto changes = Watch(box, 5, start);
+    ASSERT_GE(changes.size(), 2u);
+    EXPECT_EQ(changes[0].text, "one");
+    EXPECT_EQ(changes[1].text, "three");
+    EXPECT_NEAR(changes[1].at, 3.0, kFrame);
+    const auto warnings = log().Messages(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 5u);
+    EXPECT_EQ(warnings[0], "Subtitles/Tour.json: subtitle 2: \"text\" has no \"pt\" line");
+    EXPECT_EQ(warnings[4],
+              "Subtitles/Tour.json: subtitle 3: time 1000000000000 is beyond 2147483647 seconds");
 }
 
 }  // namespace

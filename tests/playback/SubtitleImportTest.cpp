@@ -10,49 +10,66 @@
 namespace wf {
 namespace {
 
-TEST(ImportSubtitles, KeepsTheCurrentLanguageSortedByTime) {
+// An entry with a line in each of the five languages, made from `line`.
+std::string Entry(const std::string& time, const std::string& line) {
+    return R"({"time": )" + time + R"(, "text": {"en": ")" + line + R"(", "pt": ")" + line +
+           R"(-pt", "es": ")" + line + R"(-es", "fr": ")" + line + R"(-fr", "it": ")" + line +
+           R"(-it"}})";
+}
+
+TEST(ImportSubtitles, KeepsTheCurrentLanguageSortedByTimeWithFractions) {
     MemoryPreferences prefs;
     prefs.SetString("Language", "fr");
-    const auto subs = JSONImporter::ImportSubtitles(R"({"subtitles": [
-        {"time": 4.0, "text": {"en": "four", "fr": "quatre"}},
-        {"time": 1.0, "text": {"en": "one", "fr": "un"}},
-        {"time": 2.5, "text": {"en": "two", "fr": "deux", "de": "zwei"}}]})",
-                                                    prefs);
+    std::vector<SubtitleList::Problem> problems;
+    const auto subs =
+        JSONImporter::ImportSubtitles(R"({"subtitles": [)" + Entry("4.0", "four") + ", " +
+                                          Entry("1", "one") + ", " + Entry("2.5", "two") + "]}",
+                                      prefs, &problems);
     std::vector<std::pair<double, std::string>> lines(subs.textLines.begin(), subs.textLines.end());
     EXPECT_EQ(lines, (std::vector<std::pair<double, std::string>>{
-                         {1.0, "un"}, {2.5, "deux"}, {4.0, "quatre"}}));
+                         {1.0, "one-fr"}, {2.5, "two-fr"}, {4.0, "four-fr"}}));
+    EXPECT_TRUE(problems.empty());
 }
 
-TEST(ImportSubtitles, KeepsFractionsAndReadsAMissingTimeAsZero) {
+TEST(ImportSubtitles, EntriesTheRuleRefusesAreLeftOutWithTheirProblems) {
     MemoryPreferences prefs;
     prefs.SetString("Language", "en");
+    std::vector<SubtitleList::Problem> problems;
     const auto subs = JSONImporter::ImportSubtitles(
-        R"({"subtitles": [{"text": {"en": "a"}}, {"time": 1.5, "text": {"en": "b"}}, {"time": 3.2, "text": {"en": "c"}}]})",
-        prefs);
-    ASSERT_EQ(subs.textLines.size(), 3u);
-    EXPECT_EQ(subs.textLines.at(0.0), "a");
-    EXPECT_EQ(subs.textLines.at(1.5), "b");
-    EXPECT_EQ(subs.textLines.at(3.2), "c");
+        R"({"subtitles": [)" + Entry("1", "a") + R"(, {"time": 2, "text": {"en": "only"}}, )" +
+            Entry("1", "again") + ", " + Entry("\"3\"", "text time") + ", " +
+            Entry("1e300", "far") + ", 7, " + Entry("5", "e") + "]}",
+        prefs, &problems);
+    std::vector<std::pair<double, std::string>> lines(subs.textLines.begin(), subs.textLines.end());
+    EXPECT_EQ(lines, (std::vector<std::pair<double, std::string>>{{1.0, "a"}, {5.0, "e"}}));
+    std::vector<std::string> said;
+    for (const auto& p : problems) {
+        said.push_back(p.entry + ": " + p.what);
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "subtitle 2: \"text\" has no \"pt\" line",
+                        "subtitle 2: \"text\" has no \"es\" line",
+                        "subtitle 2: \"text\" has no \"fr\" line",
+                        "subtitle 2: \"text\" has no \"it\" line",
+                        "subtitle 3: time 1 is used by an earlier subtitle",
+                        "subtitle 4: has no \"time\" number",
+                        "subtitle 5: time 1e+300 is beyond 2147483647 seconds",
+                        "subtitle 6: is not an object with \"time\" and \"text\"",
+                    }));
 }
 
-TEST(ImportSubtitles, FailuresNameTheEntry) {
+TEST(ImportSubtitles, TextThatIsNoSubtitleListIsRefused) {
     struct Case {
-        const char* json;
+        std::string json;
         const char* language;
         const char* message;
     };
     const std::vector<Case> cases = {
-        {R"({"subtitles": [{"time": 1, "text": {"en": "a"}}, {"time": 2, "text": {"pt": "b"}}]})",
-         "en", "Subtitle entry 2 (time 2.0) has no \"en\" text"},
-        {R"({"subtitles": [{"time": 1, "text": {"en": "a"}}, {"time": 1, "text": {"en": "b"}}]})",
-         "en", "Subtitle entry 2 has the same time 1.0 as Subtitle entry 1"},
-        {R"({"subtitles": [{"time": 1, "text": {"en": "a"}}]})", "",
-         "Subtitle entry 1 (time 1.0) has no \"\" text"},
-        {R"({"subtitles": [{"time": 1}]})", "en", "Subtitle entry 1: it has no \"text\""},
-        {R"({"subtitles": [{"time": "1", "text": {"en": "a"}}]})", "en",
-         "Subtitle entry 1: \"time\" must be a number"},
-        {R"({"lines": []})", "en", "The subtitle list has no \"subtitles\" array"},
-        {R"([1, 2])", "en", "The subtitle list is not a JSON object"},
+        {R"({"subtitles": [)" + Entry("1", "a") + "]}", "", "The subtitle list has no \"\" text"},
+        {R"({"subtitles": [)" + Entry("1", "a") + "]}", "de",
+         "The subtitle list has no \"de\" text"},
+        {R"({"lines": []})", "en", "\"subtitles\" is not a list"},
+        {R"([1, 2])", "en", "\"subtitles\" is not a list"},
         {"", "en", "subtitle list"},
     };
     for (const auto& c : cases) {

@@ -14,9 +14,16 @@ namespace {
 using test::PlaybackFixture;
 
 constexpr const char* kLines = R"({"subtitles": [
-    {"time": 0, "text": {"en": "first", "pt": "primeiro"}},
-    {"time": 2.5, "text": {"en": "second", "pt": "segundo"}},
-    {"time": 4, "text": {"en": "third", "pt": "terceiro"}}]})";
+    {"time": 0, "text": {"en": "first", "pt": "primeiro", "es": "-", "fr": "-", "it": "-"}},
+    {"time": 2.5, "text": {"en": "second", "pt": "segundo", "es": "-", "fr": "-", "it": "-"}},
+    {"time": 4, "text": {"en": "third", "pt": "terceiro", "es": "-", "fr": "-", "it": "-"}}]})";
+
+// A list of one entry with the same line in every language.
+std::string OneLine(const std::string& time, const std::string& line) {
+    return R"({"subtitles": [{"time": )" + time + R"(, "text": {"en": ")" + line + R"(", "pt": ")" +
+           line + R"(", "es": ")" + line + R"(", "fr": ")" + line + R"(", "it": ")" + line +
+           R"("}}]})";
+}
 
 class SubtitleTrackTest : public PlaybackFixture {
   protected:
@@ -30,6 +37,7 @@ class SubtitleTrackTest : public PlaybackFixture {
         auto asset = std::make_shared<SubtitleAsset>();
         asset->uiText.exposedName = exposed;
         asset->subtitlesId = json;
+        asset->source = "Subtitles/Welcome.json";
         auto timeline = std::make_shared<TimelineAsset>();
         timeline->tracks.push_back({"Subtitles", "", {{"lines", clipStart, 20.0, asset}}});
         auto& player = MakeObject("Director").AddComponent<TimelinePlayer>();
@@ -91,7 +99,7 @@ TEST_F(SubtitleTrackTest, ALoopStartsTheSearchAgain) {
 }
 
 TEST_F(SubtitleTrackTest, BeforeTheFirstLineTheLabelKeepsItsText) {
-    auto& player = MakePlayer(R"({"subtitles": [{"time": 1.0, "text": {"en": "late"}}]})");
+    auto& player = MakePlayer(OneLine("1.0", "late"));
     player.Play();
     StepSeconds(0.5);
     EXPECT_EQ(label.text, "earlier");
@@ -117,19 +125,31 @@ TEST_F(SubtitleTrackTest, LanguageAndUnsetList) {
 }
 
 TEST_F(SubtitleTrackTest, AListThatCannotBeImportedBuildsNoInstance) {
-    auto& player = MakePlayer(R"({"subtitles": [{"time": 1, "text": {"pt": "só"}}]})");
+    auto& player = MakePlayer(R"({"lines": []})");
     player.Play();
     EXPECT_EQ(player.InstanceOf(0, 0), nullptr);
     EXPECT_TRUE(log().Contains(LogLevel::Error,
-                               "The subtitle clip of the timeline on \"Director\": Subtitle entry "
-                               "1 (time 1.0) has no \"en\" text"));
+                               "The subtitle clip of the timeline on \"Director\": "
+                               "Subtitles/Welcome.json: \"subtitles\" is not a list"));
     StepSeconds(2);
     EXPECT_EQ(label.text, "earlier");
 }
 
+TEST_F(SubtitleTrackTest, AnEntryTheRuleRefusesIsLeftOutWithAWarning) {
+    auto& player = MakePlayer(R"({"subtitles": [{"time": 1, "text": {"pt": "só"}}, {"time": 2,
+        "text": {"en": "two", "pt": "dois", "es": "dos", "fr": "deux", "it": "due"}}]})");
+    player.Play();
+    ASSERT_NE(player.InstanceOf(0, 0), nullptr);
+    EXPECT_TRUE(log().Contains(LogLevel::Warning,
+                               "Subtitles/Welcome.json: subtitle 1: \"text\" has no \"en\" line"));
+    StepSeconds(1.5);
+    EXPECT_EQ(label.text, "earlier");
+    StepSeconds(1);
+    EXPECT_EQ(label.text, "two");
+}
+
 TEST_F(SubtitleTrackTest, AnUnresolvedLabelFailsEveryFrameALineIsDue) {
-    auto& player =
-        MakePlayer(R"({"subtitles": [{"time": 1, "text": {"en": "x"}}]})", 0.0, "Nowhere");
+    auto& player = MakePlayer(OneLine("1", "x"), 0.0, "Nowhere");
     player.Play();
     StepSeconds(0.9);
     EXPECT_TRUE(log().Messages(LogLevel::Error).empty());

@@ -104,6 +104,20 @@ TEST_F(AuthoredContentTest, ABrokenOrMissingFileIsOneErrorNamingItAndTheRestIsRe
     EXPECT_EQ(read.characters[0].clips[3], nullptr);
 }
 
+TEST_F(AuthoredContentTest, ABrokenStoryCostsOnlyItsOwnCharacter) {
+    // TST01 again, with a City of the wrong type: left out of the list, and with it only
+    // what it alone would call for.
+    std::string catalogue = "[";
+    catalogue += ContentFolder::Story("TST01", "Tess Square", "Tess", "38.7075", "-9.1364");
+    catalogue += R"(,{"StoryId": "BRK01", "City": 5}])";
+    folder.Write("Catalogue/stories.json", catalogue);
+    UseContent(folder.Root());
+    const StoryContent read = StoryContent::Read(content_.get());
+    ASSERT_EQ(read.characters.size(), 1u);
+    EXPECT_EQ(read.characters[0].file.id, "TST");
+    EXPECT_EQ(read.problems.size(), 1u);  // Tess's French clip
+}
+
 // The new story is listed, opens through the loading screen (whose bar shows the reading
 // step by step) and its character tells it; the broken file costs only its character.
 TEST_F(AuthoredContentTest, ANewStoryAndCharacterMadeOfFilesAloneOpenAndTalk) {
