@@ -21,8 +21,13 @@ std::string ReadAll(const fs::path& path) {
 }  // namespace
 
 ScratchFolder::ScratchFolder(const std::string& name) {
+    // In memory where the system has a folder for it: the code under test flushes what it
+    // writes to the disk, and on a disk that wait took most of an input's time.
+    std::error_code ec;
+    const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm")
+                                                            : fs::temp_directory_path();
     const fs::path path =
-        fs::temp_directory_path() / ("wayfable-fuzz-" + name + "-" + std::to_string(::getpid()));
+        base / ("wayfable-fuzz-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(path);
     fs::create_directories(path);
     path_ = path.string();

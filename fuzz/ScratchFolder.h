@@ -5,8 +5,8 @@
 
 namespace wf::fuzz {
 
-// A folder of this process under the system's temporary folder, for harnesses whose
-// code under test reads and writes real files. Emptied before each input, removed when
+// A folder of this process in /dev/shm (else under the system's temporary folder), for
+// harnesses whose code under test reads and writes real files. Emptied before each input, removed when
 // the process ends normally.
 class ScratchFolder {
   public:
