@@ -342,8 +342,7 @@ void BM_MeasureAndSortOnly(benchmark::State& state) {
             float lat = 0;
             float lon = 0;
             StoriesList::ParseCoordinate(stories[i]->Latitude, StoriesList::kLatitudeLimit, lat);
-            StoriesList::ParseCoordinate(stories[i]->Longitude, StoriesList::kLongitudeLimit,
-                                         lon);
+            StoriesList::ParseCoordinate(stories[i]->Longitude, StoriesList::kLongitudeLimit, lon);
             const float d = glm::length(StoriesList::SphereDistance({lat, lon}) - here);
             stories[i]->distance = d;
             order.emplace_back(d, i);

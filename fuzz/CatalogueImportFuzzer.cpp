@@ -71,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             story->InLanguage(story->Description, language, log);
         }
         const Reading latitude = Read(story->Latitude, StoriesList::kLatitudeLimit, "latitude");
-        const Reading longitude =
-            Read(story->Longitude, StoriesList::kLongitudeLimit, "longitude");
+        const Reading longitude = Read(story->Longitude, StoriesList::kLongitudeLimit, "longitude");
         if (latitude.number && longitude.number) {
             const glm::vec2 plane = StoriesList::SphereDistance({latitude.value, longitude.value});
             fuzz::Require(std::isfinite(plane.x) && std::isfinite(plane.y),

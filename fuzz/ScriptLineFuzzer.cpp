@@ -6,8 +6,9 @@
 // the same way, and for every seed of the harness's corpus, the regressions among them.
 // A script is refused or stops with a ScriptError naming its line; nothing else may escape,
 // and no JSON library message may reach the user. Lines that would leave the phone's
-// folders (gpsd, tracks and recordings by path) or draw (screenshots) or run for longer
-// than a few hundred frames are skipped, so that each input stays quick.
+// folders (gpsd, tracks and recordings by path), draw (screenshots), wait on the wall
+// clock (wait-fix) or run for longer than a few hundred frames are skipped, so that each
+// input stays quick and a run from a fixed seed walks the same way on every machine.
 
 #include <cmath>
 #include <cstddef>
@@ -50,7 +51,8 @@ std::string ReadAll(const fs::path& path) {
 std::set<uint64_t> SeedHashes() {
     std::set<uint64_t> hashes;
     std::error_code ec;
-    const fs::path corpus = fs::path(fuzz::ContentRoot()) / ".." / "fuzz" / "corpus" / "script_line";
+    const fs::path corpus =
+        fs::path(fuzz::ContentRoot()) / ".." / "fuzz" / "corpus" / "script_line";
     for (const auto& entry : fs::directory_iterator(corpus, ec)) {
         if (entry.is_regular_file(ec)) {
             hashes.insert(Hash(ReadAll(entry.path())));
@@ -72,12 +74,13 @@ uint32_t Le32(const std::string& b, size_t at) {
 double OggSeconds(const std::string& bytes, const std::string& name) {
     const size_t id = bytes.find("\x01vorbis");
     const size_t last = bytes.rfind("OggS");
-    fuzz::Require(id != std::string::npos && id + 16 <= bytes.size() &&
-                      last != std::string::npos && last + 14 <= bytes.size(),
+    fuzz::Require(id != std::string::npos && id + 16 <= bytes.size() && last != std::string::npos &&
+                      last + 14 <= bytes.size(),
                   "the harness cannot tell the length of the clip " + name);
     const uint32_t rate = Le32(bytes, id + 12);
-    const uint64_t granule =
-        Le32(bytes, last + 6) | static_cast<uint64_t>(Le32(bytes, last + 10)) << 32;
+    const uint64_t low = Le32(bytes, last + 6);
+    const uint64_t high = Le32(bytes, last + 10);
+    const uint64_t granule = high << 32 | low;
     fuzz::Require(rate > 0, "the harness cannot tell the length of the clip " + name);
     return static_cast<double>(granule) / rate;
 }
@@ -149,7 +152,8 @@ bool Allowed(const std::string& name, const CommandArgs& a, const ScriptPlan& pl
         return a[0] == "builtin" || a[0] == "on" || a[0] == "off";
     }
     if (name == "location") {
-        return a[0] != "gpsd" && a[0] != "track";
+        // wait-fix waits on the wall clock, as long as the machine takes.
+        return a[0] != "gpsd" && a[0] != "track" && a[0] != "wait-fix";
     }
     try {
         if (name == "frames") {
@@ -178,7 +182,13 @@ CommandTable GuardedTable() {
             if (!allowed) {
                 return [](ScriptContext&) {};
             }
-            return action;
+            return [action = std::move(action)](ScriptContext& ctx) {
+                // Scene loads read on the main thread, as on a web page without threads:
+                // a worker's timing would change the coverage, and so the fuzzer's walk,
+                // from run to run. Set before every line, as a restart makes a new engine.
+                ctx.GetEngine().SetBackgroundThreads(false);
+                action(ctx);
+            };
         };
         table.Add(std::move(guarded));
     }
@@ -211,8 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The transcript outlives the phone, whose ending may still log.
         Transcript transcript(sink, true);
         DeviceHost host(
-            {scratch.File("cache"), scratch.File("prefs.json"), scratch.File("pictures")},
-            content);
+            {scratch.File("cache"), scratch.File("prefs.json"), scratch.File("pictures")}, content);
         host.SetLogSink([&](const LogEntry& e) { transcript.LogLine(e); });
         ScriptContext context(host, transcript);
         try {

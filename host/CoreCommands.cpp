@@ -37,9 +37,11 @@ void ScriptContext::StepFrames(int frames) {
         ThrowIfStopped();
         // A background scene load reads on a worker thread, one step a frame; waiting for
         // its step before each frame keeps a run's transcript (loading bar included) the
-        // same from run to run.
+        // same from run to run. Without worker threads the frame itself reads, and there
+        // is nothing to wait for.
         GetEngine().SetSteppedLoading(true);
-        if (const auto& load = GetEngine().PendingSceneLoad(); load && !load->ReadingDone()) {
+        if (const auto& load = GetEngine().PendingSceneLoad();
+            load && GetEngine().BackgroundThreads() && !load->ReadingDone()) {
             load->WaitForReading();
         }
         GetEngine().Step(FrameSeconds());

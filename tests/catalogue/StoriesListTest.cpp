@@ -89,16 +89,25 @@ TEST(StoriesListDistance, CoordinateTexts) {
         C reading;
         float value;
     } cases[] = {
-        {"38.6916", C::Number, 38.6916f}, {"-9.2160", C::Number, -9.2160f},
-        {"10", C::Number, 10.0f},         {"", C::Number, 0.0f},
-        {".5", C::Number, 0.5f},          {"-90", C::Number, -90.0f},
+        {"38.6916", C::Number, 38.6916f},
+        {"-9.2160", C::Number, -9.2160f},
+        {"10", C::Number, 10.0f},
+        {"", C::Number, 0.0f},
+        {".5", C::Number, 0.5f},
+        {"-90", C::Number, -90.0f},
         {"0.000000000000000000000000000000000000000000000001", C::Number, 0.0f},
-        {"abc", C::NotDecimal, 0.0f},     {"1e5", C::NotDecimal, 0.0f},
-        {"inf", C::NotDecimal, 0.0f},     {"nan", C::NotDecimal, 0.0f},
-        {"1,5", C::NotDecimal, 0.0f},     {" 1", C::NotDecimal, 0.0f},
-        {"-", C::NotDecimal, 0.0f},       {"1.2.3", C::NotDecimal, 0.0f},
-        {"+1", C::NotDecimal, 0.0f},      {"90.5", C::OutOfRange, 0.0f},
-        {"-91", C::OutOfRange, 0.0f},     {beyondFloat, C::OutOfRange, 0.0f},
+        {"abc", C::NotDecimal, 0.0f},
+        {"1e5", C::NotDecimal, 0.0f},
+        {"inf", C::NotDecimal, 0.0f},
+        {"nan", C::NotDecimal, 0.0f},
+        {"1,5", C::NotDecimal, 0.0f},
+        {" 1", C::NotDecimal, 0.0f},
+        {"-", C::NotDecimal, 0.0f},
+        {"1.2.3", C::NotDecimal, 0.0f},
+        {"+1", C::NotDecimal, 0.0f},
+        {"90.5", C::OutOfRange, 0.0f},
+        {"-91", C::OutOfRange, 0.0f},
+        {beyondFloat, C::OutOfRange, 0.0f},
         {beyondDouble, C::OutOfRange, 0.0f},
     };
     for (const auto& c : cases) {
@@ -350,10 +359,9 @@ TEST_F(StoriesListTest, UnreadableCoordinatesGoLastOutOfReachWithOneWarningEach)
 // that is not a number is never near.
 TEST_F(StoriesListTest, PlacesOffTheEarthAreNeverInReach) {
     location_.position = {45.0f, 10.0f};
-    auto& list =
-        MakeList(Catalogue({StoryJson("NORTH", "90.5", "10"), StoryJson("EAST", "45", "180.01"),
-                            StoryJson("NEAR", "45.0", "10.0"),
-                            StoryJson("HUGE", std::string(46, '2'), "10")}));
+    auto& list = MakeList(Catalogue(
+        {StoryJson("NORTH", "90.5", "10"), StoryJson("EAST", "45", "180.01"),
+         StoryJson("NEAR", "45.0", "10.0"), StoryJson("HUGE", std::string(46, '2'), "10")}));
     StepSeconds(1);
     EXPECT_EQ(Cards(list), (std::vector<Card>{{"NEAR", "0.00 km", false},
                                               {"NORTH", "No GPS", true},
