@@ -5,7 +5,7 @@
 #            `cmake --install`, with the installed program run from a scratch root
 #   arm64    the core alone cross-built for arm64, its tests under qemu-aarch64
 #   web      the web build (WebAssembly) in headless Chromium
-#   fuzz     every fuzz harness for a short fixed time
+#   fuzz     every fuzz harness for a fixed number of executions
 #   core     the core alone (no desktop libraries), with the same sanitizers; not among
 #            the default parts: arm64 builds the same configuration, and desktop runs the
 #            same tests under the sanitizers

@@ -119,13 +119,17 @@ float Length(const Json& value, const std::string& what) {
     return d;
 }
 
+// Normalised in double: a float's square of a large component is infinite, and its
+// normal then zero, which would write a frame that cannot be read back.
 glm::quat Quat(const Json& value, const std::string& what) {
-    const glm::vec4 v = Vec<4>(value, what + " (x, y, z, w)");
-    const float len = glm::length(v);
-    if (!(len > 1e-6f)) {
+    const glm::dvec4 v(Vec<4>(value, what + " (x, y, z, w)"));
+    const double len = glm::length(v);
+    if (!(len > 1e-6)) {
         Fail(what + " is not a rotation (its length is zero)");
     }
-    return glm::normalize(glm::quat(v.w, v.x, v.y, v.z));
+    const glm::dvec4 n = v / len;
+    return glm::normalize(glm::quat(static_cast<float>(n.w), static_cast<float>(n.x),
+                                    static_cast<float>(n.y), static_cast<float>(n.z)));
 }
 
 Json ToJson(const glm::vec3& v) {

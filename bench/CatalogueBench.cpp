@@ -341,8 +341,8 @@ void BM_MeasureAndSortOnly(benchmark::State& state) {
         for (size_t i = 0; i < stories.size(); ++i) {
             float lat = 0;
             float lon = 0;
-            StoriesList::ParseCoordinate(stories[i]->Latitude, lat);
-            StoriesList::ParseCoordinate(stories[i]->Longitude, lon);
+            StoriesList::ParseCoordinate(stories[i]->Latitude, StoriesList::kLatitudeLimit, lat);
+            StoriesList::ParseCoordinate(stories[i]->Longitude, StoriesList::kLongitudeLimit, lon);
             const float d = glm::length(StoriesList::SphereDistance({lat, lon}) - here);
             stories[i]->distance = d;
             order.emplace_back(d, i);

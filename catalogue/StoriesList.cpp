@@ -55,10 +55,11 @@ glm::vec2 StoriesList::SphereDistance(glm::vec2 pos1) {
     return {pos1.x * 110.574f, pos1.y * std::cos(pos1.x * 0.017453292f) * 111.32f};
 }
 
-bool StoriesList::ParseCoordinate(const std::string& text, float& value) {
+StoriesList::Coordinate StoriesList::ParseCoordinate(const std::string& text, float limit,
+                                                     float& value) {
     value = 0.0f;
     if (text.empty()) {
-        return true;
+        return Coordinate::Number;
     }
     // Decimal text only: from_chars alone would also take "inf", "nan" and exponents.
     size_t i = text[0] == '-' ? 1 : 0;
@@ -71,14 +72,25 @@ bool StoriesList::ParseCoordinate(const std::string& text, float& value) {
         } else if (c == '.' && !point) {
             point = true;
         } else {
-            return false;
+            return Coordinate::NotDecimal;
         }
     }
     if (!digits) {
-        return false;
+        return Coordinate::NotDecimal;
     }
-    const auto result = ParseFloat(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+    float number = 0.0f;
+    const auto result = ParseFloat(text.data(), text.data() + text.size(), number);
+    if (result.ec == std::errc::result_out_of_range) {
+        return Coordinate::OutOfRange;  // digits beyond a float's range
+    }
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+        return Coordinate::NotDecimal;
+    }
+    if (!(std::fabs(number) <= limit)) {
+        return Coordinate::OutOfRange;
+    }
+    value = number;
+    return Coordinate::Number;
 }
 
 void StoriesList::OnStart() {
@@ -117,7 +129,8 @@ void StoriesList::OnUpdate() {
 
 void StoriesList::OrderByLocation(glm::vec2 location) {
     Log& log = GetEngine().GetLog();
-    const bool placed = std::fabs(location.x) <= 90.0f && std::fabs(location.y) <= 180.0f;
+    const bool placed =
+        std::fabs(location.x) <= kLatitudeLimit && std::fabs(location.y) <= kLongitudeLimit;
     if (!placed) {
         // Not a place on Earth (and never NaN, which fails both tests): nothing is near it.
         log.Warning("The phone's position (" + std::to_string(location.x) + ", " +
@@ -135,18 +148,19 @@ void StoriesList::OrderByLocation(glm::vec2 location) {
         Story& story = *stories[i];
         float lat = 0.0f;
         float lon = 0.0f;
-        const bool latOk = ParseCoordinate(story.Latitude, lat);
-        const bool lonOk = ParseCoordinate(story.Longitude, lon);
-        const bool inRange = std::fabs(lat) <= 90.0f && std::fabs(lon) <= 180.0f;
-        const float d = latOk && lonOk && inRange && placed
-                            ? glm::length(SphereDistance({lat, lon}) - here)
-                            : std::numeric_limits<float>::quiet_NaN();
+        const Coordinate latText = ParseCoordinate(story.Latitude, kLatitudeLimit, lat);
+        const Coordinate lonText = ParseCoordinate(story.Longitude, kLongitudeLimit, lon);
+        const bool numbers = latText == Coordinate::Number && lonText == Coordinate::Number;
+        const float d = numbers && placed ? glm::length(SphereDistance({lat, lon}) - here)
+                                          : std::numeric_limits<float>::quiet_NaN();
         if (!std::isfinite(d)) {
             // Unmeasurable: out of reach, without a distance, listed after the others.
-            if (!latOk || !lonOk || !inRange) {
+            if (!numbers) {
+                const bool decimal =
+                    latText != Coordinate::NotDecimal && lonText != Coordinate::NotDecimal;
                 story.WarnOnce(log, "coordinates",
                                "Story " + story.StoryId + " has a coordinate that is " +
-                                   (!latOk || !lonOk ? "not a decimal number" : "out of range") +
+                                   (decimal ? "out of range" : "not a decimal number") +
                                    " (Latitude \"" + story.Latitude + "\", Longitude \"" +
                                    story.Longitude + "\"); it is listed last, out of reach");
             }

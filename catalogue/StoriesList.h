@@ -77,9 +77,16 @@ class StoriesList : public Component {
     void SpawnStory(const StoryPtr& story);
     // A position in degrees on the local plane, in kilometres.
     static glm::vec2 SphereDistance(glm::vec2 pos1);
-    // A catalogue coordinate as a number: empty text is 0, anything but decimal text
-    // (digits with an optional minus and point) is no number.
-    static bool ParseCoordinate(const std::string& text, float& value);
+    // What a catalogue coordinate's text holds.
+    enum class Coordinate { Number, NotDecimal, OutOfRange };
+    static constexpr float kLatitudeLimit = 90.0f;
+    static constexpr float kLongitudeLimit = 180.0f;
+    // Reads a catalogue coordinate that may be from -limit to limit degrees
+    // (kLatitudeLimit, kLongitudeLimit): empty text is 0, anything but decimal text (digits
+    // with an optional minus and point) is no number, and decimal text beyond the limit is
+    // out of range however many digits it has, a float's range included. `value` is the
+    // number for a Number and 0 otherwise.
+    static Coordinate ParseCoordinate(const std::string& text, float limit, float& value);
 
   protected:
     void OnStart() override;

@@ -8,9 +8,44 @@
 #include "catalogue/JSONImporter.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/Log.h"
+#include "platform/NumberText.h"
 #include "platform/PlatformError.h"
 
 using namespace wf;
+
+namespace {
+
+struct Reading {
+    bool number = false;
+    float value = 0.0f;
+};
+
+// A coordinate as the list reads it. A number is within the limit; decimal text is out of
+// range exactly when its value (read again as a double, well away from the limit, where
+// the float's rounding cannot tip it) is beyond the limit, however many digits it has.
+Reading Read(const std::string& text, float limit, const char* what) {
+    Reading r;
+    const auto reading = StoriesList::ParseCoordinate(text, limit, r.value);
+    r.number = reading == StoriesList::Coordinate::Number;
+    fuzz::Require(!r.number || std::fabs(r.value) <= limit,
+                  std::string("a ") + what + " read as a number is beyond its range: " + text);
+    fuzz::Require(r.number || r.value == 0.0f,
+                  std::string("a ") + what + " that is no number has a value: " + text);
+    if (reading != StoriesList::Coordinate::NotDecimal && !text.empty()) {
+        double wide = 0.0;
+        ParseFloat(text.data(), text.data() + text.size(), wide);  // +-infinity beyond a double
+        if (std::fabs(wide) > limit * 1.001) {
+            fuzz::Require(reading == StoriesList::Coordinate::OutOfRange,
+                          std::string("a ") + what + " beyond its range is not refused: " + text);
+        } else if (std::fabs(wide) < limit * 0.999) {
+            fuzz::Require(r.number,
+                          std::string("a ") + what + " within its range is refused: " + text);
+        }
+    }
+    return r;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text = fuzz::AsText(data, size);
@@ -35,16 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             story->InLanguage(story->CharacterName, language, log);
             story->InLanguage(story->Description, language, log);
         }
-        float latitude = 0.0f;
-        float longitude = 0.0f;
-        const bool hasLatitude = StoriesList::ParseCoordinate(story->Latitude, latitude);
-        const bool hasLongitude = StoriesList::ParseCoordinate(story->Longitude, longitude);
-        fuzz::Require(!hasLatitude || std::isfinite(latitude),
-                      "a latitude read as a number is not finite: " + story->Latitude);
-        fuzz::Require(!hasLongitude || std::isfinite(longitude),
-                      "a longitude read as a number is not finite: " + story->Longitude);
-        if (hasLatitude && hasLongitude) {
-            const glm::vec2 plane = StoriesList::SphereDistance({latitude, longitude});
+        const Reading latitude = Read(story->Latitude, StoriesList::kLatitudeLimit, "latitude");
+        const Reading longitude = Read(story->Longitude, StoriesList::kLongitudeLimit, "longitude");
+        if (latitude.number && longitude.number) {
+            const glm::vec2 plane = StoriesList::SphereDistance({latitude.value, longitude.value});
             fuzz::Require(std::isfinite(plane.x) && std::isfinite(plane.y),
                           "a story's place is not finite on the plane");
         }

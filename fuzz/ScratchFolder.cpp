@@ -1,5 +1,7 @@
 #include "fuzz/ScratchFolder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,16 +23,38 @@ std::string ReadAll(const fs::path& path) {
 }  // namespace
 
 ScratchFolder::ScratchFolder(const std::string& name) {
-    const fs::path path =
-        fs::temp_directory_path() / ("wayfable-fuzz-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(path);
-    fs::create_directories(path);
-    path_ = path.string();
+    // In memory where the system has a folder for it: the code under test flushes what it
+    // writes to the disk, and on a disk that wait took most of an input's time.
+    std::error_code ec;
+    const fs::path base =
+        fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    // The first folder of this name that no running process holds, numbered rather than
+    // named after the process: the path is part of what the code under test compares and
+    // allocates, and a fuzzer's walk from a fixed seed must not differ with the process id.
+    for (int i = 0; i < 1000 && lock_ < 0; ++i) {
+        const fs::path path = base / ("wayfable-fuzz-" + name + "-" + std::to_string(i));
+        fs::create_directories(path, ec);
+        const int fd =
+            ::open((path.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
+        lock_ = fd;
+        path_ = path.string();
+    }
+    Require(lock_ >= 0, "the harness found no scratch folder for " + name + " in " + base.string());
+    fs::remove_all(path_, ec);
+    fs::create_directories(path_);
 }
 
 ScratchFolder::~ScratchFolder() {
     std::error_code ec;
     fs::remove_all(path_, ec);
+    ::close(lock_);
 }
 
 void ScratchFolder::Empty() const {

@@ -5,9 +5,9 @@
 
 namespace wf::fuzz {
 
-// A folder of this process under the system's temporary folder, for harnesses whose
-// code under test reads and writes real files. Emptied before each input, removed when
-// the process ends normally.
+// A folder of this process in /dev/shm (else under the system's temporary folder), for
+// harnesses whose code under test reads and writes real files. Emptied before each input,
+// removed when the process ends normally (its small lock file stays for the next one).
 class ScratchFolder {
   public:
     explicit ScratchFolder(const std::string& name);
@@ -27,6 +27,7 @@ class ScratchFolder {
 
   private:
     std::string path_;
+    int lock_ = -1;  // held while the process uses the folder
 };
 
 }  // namespace wf::fuzz

@@ -200,14 +200,17 @@ void CommandLine::Number(CLI::App& command, const std::string& name, const std::
     Value(
         command, name, valueName, help,
         [&target, min, max](const std::string& value) {
-            // The whole word as a finite number: "1e400", "nan", "12abc" and " 1" are not.
+            // The whole word as a finite number: "inf", "nan", "12abc" and " 1" are not;
+            // "1e400" is one, beyond a double's range and so outside the option's.
             double number = 0.0;
             const char* end = value.data() + value.size();
             const auto [ptr, ec] = ParseFloat(value.data(), end, number);
-            if (ec != std::errc() || ptr != end || !std::isfinite(number)) {
+            const bool beyond = ec == std::errc::result_out_of_range;
+            if ((ec != std::errc() && !beyond) || ptr != end ||
+                (!beyond && !std::isfinite(number))) {
                 return "\"" + value + "\" is not a number";
             }
-            if (number < min || number > max) {
+            if (beyond || number < min || number > max) {
                 return fmt::format("{} is outside {}..{}", value, min, max);
             }
             target = number;

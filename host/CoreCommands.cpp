@@ -1,5 +1,6 @@
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -36,9 +37,11 @@ void ScriptContext::StepFrames(int frames) {
         ThrowIfStopped();
         // A background scene load reads on a worker thread, one step a frame; waiting for
         // its step before each frame keeps a run's transcript (loading bar included) the
-        // same from run to run.
+        // same from run to run. Without worker threads the frame itself reads, and there
+        // is nothing to wait for.
         GetEngine().SetSteppedLoading(true);
-        if (const auto& load = GetEngine().PendingSceneLoad(); load && !load->ReadingDone()) {
+        if (const auto& load = GetEngine().PendingSceneLoad();
+            load && GetEngine().BackgroundThreads() && !load->ReadingDone()) {
             load->WaitForReading();
         }
         GetEngine().Step(FrameSeconds());
@@ -89,7 +92,10 @@ double ParseNumber(const std::string& text, const std::string& what) {
     double value = 0.0;
     const auto* end = text.data() + text.size();
     const auto [ptr, ec] = ParseFloat(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value)) {
+    // Digits beyond a double's range read as infinity of their sign, which every caller's
+    // range refuses as it refuses any number too large; "inf" and "nan" are no numbers.
+    const bool beyond = ec == std::errc::result_out_of_range;
+    if ((ec != std::errc() && !beyond) || ptr != end || (!beyond && !std::isfinite(value))) {
         throw ScriptError(what + " must be a number, not \"" + text + "\"");
     }
     return value;
@@ -108,6 +114,11 @@ int ParseInt(const std::string& text, const std::string& what) {
     int value = 0;
     const auto* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec == std::errc::result_out_of_range && ptr == end) {
+        // Too many digits for an int: the nearest int, which every caller's range refuses.
+        return text.front() == '-' ? std::numeric_limits<int>::min()
+                                   : std::numeric_limits<int>::max();
+    }
     if (ec != std::errc() || ptr != end) {
         throw ScriptError(what + " must be a whole number, not \"" + text + "\"");
     }
@@ -303,6 +314,11 @@ void RegisterCoreCommands(CommandTable& t) {
                const double s = ParseNumber(a[0], "the duration");
                if (s < 0) {
                    throw ScriptError("the duration must not be negative");
+               }
+               if (!std::isfinite(s)) {
+                   // Digits beyond a double's range: named as written, not as infinity.
+                   throw ScriptError(fmt::format("{} s at {} fps would be more than {} frames",
+                                                 a[0], plan.fps, ScriptContext::kMaxFrames));
                }
                const int frames = FramesFor(s, plan.fps);
                return [frames](ScriptContext& ctx) { ctx.StepFrames(frames); };

@@ -63,48 +63,55 @@ std::string FailureText(const std::exception& e) {
     return e.what();
 }
 
-void RunScript(const std::string& text, const std::string& scriptName, ScriptContext& context,
-               const CommandTable& commands) {
-    std::vector<ScriptLine> lines;
+PreparedScript PrepareScript(const std::string& text, const std::string& scriptName,
+                             const CommandTable& commands, ScriptPlan plan) {
+    PreparedScript script;
+    script.name = scriptName;
     try {
-        lines = ParseScript(text);
+        script.lines = ParseScript(text);
     } catch (const ScriptError& e) {
         throw ScriptError(scriptName + ":" + e.what());
     }
-    const auto prefix = [&](const ScriptLine& line) {
-        return scriptName + ":" + std::to_string(line.number) + ": ";
-    };
     // Every line, values included, is checked before any runs, so that a typo at the end
     // does not waste a run and a fault leaves no transcript behind.
-    std::vector<ScriptAction> actions;
-    actions.reserve(lines.size());
-    ScriptPlan plan;
-    plan.fps = context.Fps();
-    for (const auto& line : lines) {
+    script.actions.reserve(script.lines.size());
+    for (const auto& line : script.lines) {
         const Command* command = commands.Find(line.words.front());
         if (command == nullptr) {
-            throw ScriptError(prefix(line) + "unknown command \"" + line.words.front() + "\"");
+            throw ScriptError(script.Prefix(line) + "unknown command \"" + line.words.front() +
+                              "\"");
         }
         const CommandArgs args(line.words.begin() + 1, line.words.end());
         if (args.size() < command->minArgs || args.size() > command->maxArgs) {
-            throw ScriptError(prefix(line) + "usage: " + command->usage);
+            throw ScriptError(script.Prefix(line) + "usage: " + command->usage);
         }
         try {
-            actions.push_back(command->prepare(args, plan));
+            script.actions.push_back(command->prepare(args, plan));
         } catch (const std::exception& e) {
-            throw ScriptError(prefix(line) + FailureText(e));
+            throw ScriptError(script.Prefix(line) + FailureText(e));
         }
     }
-    for (size_t i = 0; i < lines.size(); ++i) {
+    return script;
+}
+
+void RunPrepared(const PreparedScript& script, ScriptContext& context) {
+    for (size_t i = 0; i < script.lines.size(); ++i) {
         try {
             context.ThrowIfStopped();
-            actions[i](context);
+            script.actions[i](context);
         } catch (const ScriptStopped& e) {
-            throw ScriptStopped(prefix(lines[i]) + e.what());
+            throw ScriptStopped(script.Prefix(script.lines[i]) + e.what());
         } catch (const std::exception& e) {
-            throw ScriptError(prefix(lines[i]) + FailureText(e));
+            throw ScriptError(script.Prefix(script.lines[i]) + FailureText(e));
         }
     }
+}
+
+void RunScript(const std::string& text, const std::string& scriptName, ScriptContext& context,
+               const CommandTable& commands) {
+    ScriptPlan plan;
+    plan.fps = context.Fps();
+    RunPrepared(PrepareScript(text, scriptName, commands, plan), context);
 }
 
 }  // namespace wf::host

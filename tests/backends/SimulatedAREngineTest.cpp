@@ -286,6 +286,20 @@ TEST(SimulatedAREngineTest, FramesRoundTripThroughTheirJsonLines) {
     }
 }
 
+// A rotation with a component near a float's range is still a rotation: its length is
+// taken in double, where the float square would be infinite and the normal zero, so the
+// frame written back reads again.
+TEST(SimulatedAREngineTest, ARotationWithAHugeComponentIsNormalisedAndRoundTrips) {
+    const auto frame = SimulatedAREngine::ParseFrame(Json::parse(
+        R"({"time":0,"camera":{"position":[0,0,0],"rotation":[0.1736,0,0,1.8446744e20]}})"));
+    ASSERT_TRUE(frame.camera);
+    EXPECT_NEAR(frame.camera->rotation.w, 1.0f, 1e-6f);
+    const auto back =
+        SimulatedAREngine::ParseFrame(Json::parse(SimulatedAREngine::ToJsonLine(frame)));
+    ASSERT_TRUE(back.camera);
+    EXPECT_NEAR(std::abs(glm::dot(back.camera->rotation, frame.camera->rotation)), 1.0f, 1e-6f);
+}
+
 // The highest row of the middle column that still shows the floor (darker than the
 // wall), with the wall so far away that the floor reaches the horizon.
 int FloorEdgeRow(float pitch) {

@@ -186,8 +186,12 @@ TEST(ShippedContent, CatalogueAndThumbnailsAreComplete) {
         }
         if (s->City != "Everywhere") {
             float value = 0;
-            EXPECT_TRUE(StoriesList::ParseCoordinate(s->Latitude, value) && !s->Latitude.empty());
-            EXPECT_TRUE(StoriesList::ParseCoordinate(s->Longitude, value) && !s->Longitude.empty());
+            EXPECT_FALSE(s->Latitude.empty() || s->Longitude.empty());
+            EXPECT_EQ(StoriesList::ParseCoordinate(s->Latitude, StoriesList::kLatitudeLimit, value),
+                      StoriesList::Coordinate::Number);
+            EXPECT_EQ(
+                StoriesList::ParseCoordinate(s->Longitude, StoriesList::kLongitudeLimit, value),
+                StoriesList::Coordinate::Number);
         }
         const auto thumbnail = content.LoadPicture("Thumbnail/" + s->StoryId);
         ASSERT_NE(thumbnail, nullptr);

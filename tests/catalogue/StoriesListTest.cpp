@@ -79,18 +79,49 @@ TEST(StoriesListDistance, PlanarProjection) {
 }
 
 TEST(StoriesListDistance, CoordinateTexts) {
-    const std::pair<const char*, bool> cases[] = {
-        {"38.6916", true}, {"-9.2160", true}, {"10", true},     {"", true},     {".5", true},
-        {"abc", false},    {"1e5", false},    {"inf", false},   {"nan", false}, {"1,5", false},
-        {" 1", false},     {"-", false},      {"1.2.3", false}, {"+1", false},
+    using C = StoriesList::Coordinate;
+    // Digits beyond a float's range (the first found by the fuzzer) are a number out of
+    // range like any beyond 90 degrees, not an infinite one.
+    const std::string beyondFloat = "2222222222222222222222222222222222222222222220";
+    const std::string beyondDouble = "-" + std::string(400, '9') + ".5";
+    const struct {
+        std::string text;
+        C reading;
+        float value;
+    } cases[] = {
+        {"38.6916", C::Number, 38.6916f},
+        {"-9.2160", C::Number, -9.2160f},
+        {"10", C::Number, 10.0f},
+        {"", C::Number, 0.0f},
+        {".5", C::Number, 0.5f},
+        {"-90", C::Number, -90.0f},
+        {"0.000000000000000000000000000000000000000000000001", C::Number, 0.0f},
+        {"abc", C::NotDecimal, 0.0f},
+        {"1e5", C::NotDecimal, 0.0f},
+        {"inf", C::NotDecimal, 0.0f},
+        {"nan", C::NotDecimal, 0.0f},
+        {"1,5", C::NotDecimal, 0.0f},
+        {" 1", C::NotDecimal, 0.0f},
+        {"-", C::NotDecimal, 0.0f},
+        {"1.2.3", C::NotDecimal, 0.0f},
+        {"+1", C::NotDecimal, 0.0f},
+        {"90.5", C::OutOfRange, 0.0f},
+        {"-91", C::OutOfRange, 0.0f},
+        {beyondFloat, C::OutOfRange, 0.0f},
+        {beyondDouble, C::OutOfRange, 0.0f},
     };
-    for (const auto& [text, ok] : cases) {
+    for (const auto& c : cases) {
         float value = -7.0f;
-        EXPECT_EQ(StoriesList::ParseCoordinate(text, value), ok) << text;
+        EXPECT_EQ(StoriesList::ParseCoordinate(c.text, StoriesList::kLatitudeLimit, value),
+                  c.reading)
+            << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
     }
-    float value = 1.0f;
-    StoriesList::ParseCoordinate("", value);
-    EXPECT_EQ(value, 0.0f);
+    float value = 0.0f;
+    EXPECT_EQ(StoriesList::ParseCoordinate("180", StoriesList::kLongitudeLimit, value),
+              StoriesList::Coordinate::Number);
+    EXPECT_EQ(StoriesList::ParseCoordinate("180.01", StoriesList::kLongitudeLimit, value),
+              StoriesList::Coordinate::OutOfRange);
 }
 
 TEST_F(StoriesListTest, StartsWithOneDisabledCardPerStoryInCatalogueOrder) {
@@ -328,17 +359,20 @@ TEST_F(StoriesListTest, UnreadableCoordinatesGoLastOutOfReachWithOneWarningEach)
 // that is not a number is never near.
 TEST_F(StoriesListTest, PlacesOffTheEarthAreNeverInReach) {
     location_.position = {45.0f, 10.0f};
-    auto& list =
-        MakeList(Catalogue({StoryJson("NORTH", "90.5", "10"), StoryJson("EAST", "45", "180.01"),
-                            StoryJson("NEAR", "45.0", "10.0")}));
+    auto& list = MakeList(Catalogue(
+        {StoryJson("NORTH", "90.5", "10"), StoryJson("EAST", "45", "180.01"),
+         StoryJson("NEAR", "45.0", "10.0"), StoryJson("HUGE", std::string(46, '2'), "10")}));
     StepSeconds(1);
     EXPECT_EQ(Cards(list), (std::vector<Card>{{"NEAR", "0.00 km", false},
                                               {"NORTH", "No GPS", true},
-                                              {"EAST", "No GPS", true}}));
+                                              {"EAST", "No GPS", true},
+                                              {"HUGE", "No GPS", true}}));
     const auto warnings = log().Messages(LogLevel::Warning);
-    ASSERT_EQ(warnings.size(), 2u);
+    ASSERT_EQ(warnings.size(), 3u);
     EXPECT_NE(warnings[0].find("NORTH has a coordinate that is out of range"), std::string::npos)
         << warnings[0];
+    EXPECT_NE(warnings[2].find("HUGE has a coordinate that is out of range"), std::string::npos)
+        << warnings[2];
     for (const glm::vec2 phone : {glm::vec2(std::nanf(""), 10.0f), glm::vec2(INFINITY, 0.0f),
                                   glm::vec2(91.0f, 10.0f), glm::vec2(45.0f, -181.0f)}) {
         log().Clear();

@@ -69,6 +69,17 @@ TEST_F(ScriptRunnerTest, ValuesAreCheckedBeforeTheFirstLineRuns) {
     } cases[] = {
         {"frames abc", "the frame count must be a whole number, not \"abc\""},
         {"location at 91 0", "the latitude must be from -90 to 90, not 91"},
+        // Digits beyond a double's or an int's range are out of range like any other.
+        {"location at 1e400 0", "the latitude must be from -90 to 90, not 1e400"},
+        {"location at 0 -1e400", "the longitude must be from -180 to 180, not -1e400"},
+        {"fps 1e400", "the frame rate must be from 1 to 1000"},
+        {"seconds -1e400", "the duration must not be negative"},
+        {"seconds 1e400", "1e400 s at 30 fps would be more than 8640000 frames"},
+        {"location delay 1e400", "the start-up delay must be from 0 to 86400 seconds"},
+        {"frames 99999999999", "the frame count must be from 0 to 8640000"},
+        {"drag 0 0 10 10 -99999999999", "a drag needs at least one frame"},
+        {"screen 99999999999 720", "the screen must be 64 to 8192 pixels on each side"},
+        {"location at inf 0", "the latitude must be a number, not \"inf\""},
         {"location delay -1", "the start-up delay must be from 0 to 86400 seconds"},
         {"location outcome maybe",
          "location outcome must be running, failed, stopped or initializing"},

@@ -100,6 +100,9 @@ TEST(SunCommand, JsonCarriesFullPrecisionInItsKeyOrder) {
 
 TEST(SunCommand, BadOrMissingInputExitsWithTwoAndOneLine) {
     const std::string t = "2020-06-21T06:00:00Z";
+    // Digits beyond a double's range.
+    const std::string nines(400, '9');
+    const std::string ninesOutside = "wayfable sun: --lat " + nines + " is outside -90..90\n";
     const struct {
         std::vector<std::string> args;
         const char* err;
@@ -121,7 +124,9 @@ TEST(SunCommand, BadOrMissingInputExitsWithTwoAndOneLine) {
         {{"--time", t, "--lat", "", "--lon", "-9.1"}, nullptr},
         {{"--time", t, "--lat", "nan", "--lon", "-9.1"}, nullptr},
         {{"--time", t, "--lat", "38.7", "--lon", "inf"}, nullptr},
-        {{"--time", t, "--lat", "38.7", "--lon", "1e999"}, nullptr},
+        {{"--time", t, "--lat", "38.7", "--lon", "1e999"},
+         "wayfable sun: --lon 1e999 is outside -180..180\n"},
+        {{"--time", t, "--lat", nines, "--lon", "-9.1"}, ninesOutside.c_str()},
         {{"--time", t, "--lat", "38.7", "--lon", "-9.1", "--heading", "east"}, nullptr},
         {{"--time", t, "--lat", "91", "--lon", "-9.1"},
          "wayfable sun: --lat 91 is outside -90..90\n"},
