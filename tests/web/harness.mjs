@@ -38,7 +38,20 @@ const MIME = {
   '.webmanifest': 'application/manifest+json',
   '.json': 'application/json',
   '.png': 'image/png',
+  '.ogg': 'audio/ogg',
 };
+// As tools/serve-web.py: the build's precompressed copies, br before gzip, for the files
+// that have them, so the tests download what a phone does.
+const COMPRESSIBLE = new Set(['.wasm', '.js', '.data', '.html', '.json', '.webmanifest', '.css']);
+function acceptedEncodings(header) {
+  const taken = new Set();
+  for (const item of String(header || '').split(',')) {
+    const [name, ...params] = item.trim().split(';');
+    const q = params.map((p) => /^\s*q=([0-9.]+)\s*$/.exec(p)).find(Boolean);
+    if (!q || Number(q[1]) > 0) taken.add(name.trim().toLowerCase());
+  }
+  return taken;
+}
 
 // Serves `dir` on 127.0.0.1 (a secure context, like localhost) on a free port.
 // `cut()` stops it and drops every open connection: the network is gone.
@@ -78,13 +91,26 @@ export async function serveSite(dir = SITE, { drop = () => false } = {}) {
         res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
         return;
       }
-      res.writeHead(200, {
+      const headers = {
         'Content-Type': MIME[path.extname(file)] || 'application/octet-stream',
         'Content-Length': stat.size,
         'Cache-Control': 'no-cache',
-      });
+      };
+      let body = file;
+      if (COMPRESSIBLE.has(path.extname(file))) {
+        headers.Vary = 'Accept-Encoding';
+        const accepted = acceptedEncodings(req.headers['accept-encoding']);
+        for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+          if (!accepted.has(encoding) || !fs.existsSync(file + suffix)) continue;
+          body = file + suffix;
+          headers['Content-Encoding'] = encoding;
+          headers['Content-Length'] = fs.statSync(body).size;
+          break;
+        }
+      }
+      res.writeHead(200, headers);
       if (req.method === 'HEAD') res.end();
-      else fs.createReadStream(file).pipe(res);
+      else fs.createReadStream(body).pipe(res);
     });
   });
   server.on('connection', (socket) => {

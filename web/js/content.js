@@ -6,8 +6,9 @@ mergeInto(LibraryManager.library, {
   $WF_CONTENT: {
     ROOT: '/content/',
     LIST: 'story-files.json',
-    // What a list may name: the two folders, plain names, bounded counts and sizes.
-    NAME: /^(Narration|SubsLib)\/[A-Za-z0-9_.-]{1,128}$/,
+    // What a list may name: the two folders, plain names, bounded counts and sizes. (A
+    // string: the library's objects are copied as text, and a regular expression is lost.)
+    NAME: '^(Narration|SubsLib)/[A-Za-z0-9_.-]{1,128}$',
     MAX_FILES: 1000,
     MAX_FILE: 64 * 1024 * 1024,
     MAX_LIST: 1024 * 1024,
@@ -64,8 +65,9 @@ mergeInto(LibraryManager.library, {
       var text = new TextDecoder().decode(await C.body(response, C.MAX_LIST, { loaded: 0 }, C.LIST));
       var entries = JSON.parse(text);
       if (!Array.isArray(entries) || entries.length > C.MAX_FILES) throw new Error(C.LIST + ': not a list of at most ' + C.MAX_FILES + ' files');
+      var name = new RegExp(C.NAME);
       return entries.filter(function (e, i) {
-        var ok = e && typeof e.path === 'string' && C.NAME.test(e.path) && e.path.indexOf('..') < 0 && Number.isInteger(e.size) && e.size >= 0 && e.size <= C.MAX_FILE;
+        var ok = e && typeof e.path === 'string' && name.test(e.path) && e.path.indexOf('..') < 0 && Number.isInteger(e.size) && e.size >= 0 && e.size <= C.MAX_FILE;
         if (!ok) console.warn('[warning] ' + C.LIST + ': entry ' + (i + 1) + ' is not a story file, left out');
         return ok;
       });
