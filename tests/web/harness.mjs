@@ -101,10 +101,13 @@ export async function serveSite(dir = SITE, { drop = () => false } = {}) {
         headers.Vary = 'Accept-Encoding';
         const accepted = acceptedEncodings(req.headers['accept-encoding']);
         for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
-          if (!accepted.has(encoding) || !fs.existsSync(file + suffix)) continue;
+          if (!accepted.has(encoding)) continue;
+          const copy = fs.statSync(file + suffix, { throwIfNoEntry: false });
+          // A copy older than its file is left from an earlier build.
+          if (!copy || !copy.isFile() || copy.mtimeMs < stat.mtimeMs) continue;
           body = file + suffix;
           headers['Content-Encoding'] = encoding;
-          headers['Content-Length'] = fs.statSync(body).size;
+          headers['Content-Length'] = copy.size;
           break;
         }
       }
