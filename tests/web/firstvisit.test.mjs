@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { ROOT, SITE, launchBrowser, openApp, serveSite } from './harness.mjs';
+import { ROOT, SITE, launchBrowser, measureFirstVisit, serveSite } from './harness.mjs';
 
 const FONTS = path.join(path.dirname(SITE), 'fonts');
 const FIRST_FRAME_BUDGET = 1.2 * 1000 * 1000;
@@ -92,37 +92,14 @@ describe('the first visit', () => {
       await server?.close();
     });
 
-    test(`downloads at most ${FIRST_FRAME_BUDGET / 1e6} MB before the first frame, the stories' files only when one opens`, { timeout: 180000 }, async () => {
-      const received = new Map();
-      let firstFrame = false;
-      const before = [];
-      let cdp;
-      const beforeLoad = async (page) => {
-        cdp = await page.createCDPSession();
-        await cdp.send('Network.enable');
-        await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 });
-        cdp.on('Network.responseReceived', (e) => received.set(e.requestId, { url: e.response.url, encoding: e.response.headers['Content-Encoding'] || e.response.headers['content-encoding'] }));
-        cdp.on('Network.loadingFinished', (e) => {
-          const r = received.get(e.requestId);
-          if (r && !firstFrame) before.push({ ...r, bytes: e.encodedDataLength });
-        });
-        page.on('console', (m) => {
-          if (m.text() === 'wf-first-frame') firstFrame = true;
-        });
-        await page.evaluateOnNewDocument(() => window.addEventListener('wayfable-firstframe', () => console.log('wf-first-frame')));
-      };
-      const { page: opened } = await openApp(browser, server, { beforeLoad, query: 'clock=2021-03-05T10:00:00Z&screen=720x1280&ar=simulated' });
-      firstFrame = true;
-      const seconds = (await opened.evaluate(() => window.wayfable.firstFrameAt)) / 1000;
-      const total = before.reduce((t, r) => t + r.bytes, 0);
-      const lines = before.map((r) => `  ${new URL(r.url).pathname} ${r.bytes} ${r.encoding || 'identity'}`).join('\n');
-      console.log(`first visit: ${total} bytes before the first frame, first frame at ${seconds.toFixed(1)} s\n${lines}`);
+    test(`downloads at most ${FIRST_FRAME_BUDGET / 1e6} MB before the first frame, compressed, and no story file`, { timeout: 180000 }, async () => {
+      const { bytes: total, files: before } = await measureFirstVisit(browser, server);
+      const lines = before.map((r) => `  ${r.path} ${r.bytes} ${r.encoding}`).join('\n');
       assert.ok(total <= FIRST_FRAME_BUDGET, `${total} bytes before the first frame:\n${lines}`);
       for (const big of ['/wayfable.wasm', '/wayfable.data', '/wayfable.js']) {
-        assert.equal(before.find((r) => new URL(r.url).pathname === big)?.encoding, 'br', `${big} comes compressed`);
+        assert.equal(before.find((r) => r.path === big)?.encoding, 'br', `${big} comes compressed`);
       }
-      assert.ok(!before.some((r) => /\/content\//.test(r.url)), 'no story file before the first frame');
-      await opened.browserContext().close();
+      assert.ok(!before.some((r) => r.path.startsWith('/content/')), 'no story file before the first frame');
     });
   });
 });

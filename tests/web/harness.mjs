@@ -553,3 +553,40 @@ export async function expectMatchesGolden(page, name, { tolerance = 24, maxDiffe
 export function siteFileSize(name, dir = SITE) {
   return fs.statSync(path.join(dir, name)).size;
 }
+
+// ------------------------------------------------------------------ network
+
+// A weak mobile network, as Chrome DevTools emulates it: 1.6 Mbps down, 750 kbps up,
+// 150 ms round trips.
+export const WEAK_MOBILE = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 };
+
+// A first visit (a fresh browser context) under `conditions`: the first frame's time
+// (ms from the page's start) and every response that finished before it, with the bytes
+// that came over the network (encodedDataLength: headers and the body as sent).
+export async function measureFirstVisit(browser, server, conditions = WEAK_MOBILE, query = 'clock=2021-03-05T10:00:00Z&screen=720x1280&ar=simulated') {
+  const received = new Map();
+  const before = [];
+  let firstFrame = false;
+  const beforeLoad = async (page) => {
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', conditions);
+    cdp.on('Network.responseReceived', (e) => {
+      const headers = Object.fromEntries(Object.entries(e.response.headers).map(([k, v]) => [k.toLowerCase(), v]));
+      received.set(e.requestId, { path: new URL(e.response.url).pathname, encoding: headers['content-encoding'] || 'identity' });
+    });
+    cdp.on('Network.loadingFinished', (e) => {
+      const r = received.get(e.requestId);
+      if (r && !firstFrame) before.push({ ...r, bytes: e.encodedDataLength });
+    });
+    page.on('console', (m) => {
+      if (m.text() === 'wf-first-frame') firstFrame = true;
+    });
+    await page.evaluateOnNewDocument(() => window.addEventListener('wayfable-firstframe', () => console.log('wf-first-frame')));
+  };
+  const { page } = await openApp(browser, server, { beforeLoad, query });
+  firstFrame = true;
+  const firstFrameMs = await page.evaluate(() => window.wayfable.firstFrameAt);
+  await page.browserContext().close();
+  return { firstFrameMs, bytes: before.reduce((t, r) => t + r.bytes, 0), files: before };
+}
