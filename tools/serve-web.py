@@ -20,6 +20,11 @@ listed). A connection that sends nothing for --idle-timeout seconds is closed, a
 --max-connections are served at once, each by its own thread: a new connection beyond them
 closes the one that has waited longest for a request, or, when every one is busy, waits in
 the listen backlog, without a thread, until one ends.
+
+The build keeps a brotli (FILE.br) and a gzip (FILE.gz) copy beside each file that
+compresses; a browser whose Accept-Encoding takes one gets it as it is (brotli first), with
+Content-Encoding and Vary: Accept-Encoding. A copy is sent only when it is a regular file
+inside the site and not older than its file; a range request gets the file itself.
 """
 import argparse
 import datetime
