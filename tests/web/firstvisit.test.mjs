@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { ROOT, SITE, launchBrowser, measureFirstVisit, serveSite } from './harness.mjs';
+import { FIRST_OPEN, ROOT, SITE, crashes, dump, engineErrors, formatLines, launchBrowser, measureFirstVisit, openApp, serveSite, stepUntil, tapControl } from './harness.mjs';
 
 const FONTS = path.join(path.dirname(SITE), 'fonts');
 const FIRST_FRAME_BUDGET = 1.2 * 1000 * 1000;
@@ -101,5 +101,51 @@ describe('the first visit', () => {
       }
       assert.ok(!before.some((r) => r.path.startsWith('/content/')), 'no story file before the first frame');
     });
+  });
+
+  // A story file that does not arrive leaves the story silent in that language, named in
+  // one line, and the next opening fetches it again.
+  test('a story file lost on the way is named, and fetched again when a story opens next', { timeout: 180000 }, async () => {
+    let lose = true;
+    const server = await serveSite(SITE, { drop: (pathname) => lose && pathname === '/content/Narration/LIS_fr.ogg' });
+    const browser = await launchBrowser();
+    try {
+      const { page, lines } = await openApp(browser, server);
+      await tapControl(page, 'Canvas/LanguagePanel/English');
+      await tapControl(page, 'Canvas/TutorialPanel/Close');
+      await page.waitForFunction(() => window.__wfTest.positions > 0);
+      await stepUntil(page, async () => (await dump(page, 'cards Canvas/Stories/List'))[0]?.distance === '0.00 km', { what: 'the sorted cards' });
+      const open = async () => {
+        await tapControl(page, FIRST_OPEN);
+        const bars = [];
+        await stepUntil(page, async () => {
+          bars.push((await dump(page, 'loading')).bar);
+          return (await dump(page, 'scene')) === 'Story';
+        }, { what: 'the story scene', limit: 600 });
+        return bars;
+      };
+      const bars = await open();
+      assert.ok(bars.some((b) => b > 0 && b <= 0.5), `the fetch fills the first half of the bar: ${bars}`);
+      const missing = '[error] Characters/LIS.json: narration: the "fr" clip "Narration/LIS_fr.ogg" is not in the content';
+      assert.equal(lines.filter((l) => l.text === missing).length, 1, formatLines(engineErrors(lines)));
+      assert.ok(lines.some((l) => /content\/Narration\/LIS_fr\.ogg could not be fetched/.test(l.text)), 'the lost file is named');
+      // The other files arrived: only the lost clip is missing.
+      assert.deepEqual(engineErrors(lines).map((l) => l.text), [missing]);
+
+      lose = false;
+      await tapControl(page, 'Canvas/Back');
+      await stepUntil(page, async () => (await dump(page, 'scene')) === 'Start', { what: 'the start scene' });
+      await stepUntil(page, async () => (await dump(page, 'cards Canvas/Stories/List'))[0]?.distance === '0.00 km', { what: 'the sorted cards' });
+      await open();
+      assert.equal(lines.filter((l) => l.text === missing).length, 1, 'the clip is there the second time');
+      assert.ok(server.requests.filter((p) => p === '/content/Narration/LIS_fr.ogg').length >= 2);
+      // What arrived is not fetched again: the second pass is the lost clip alone.
+      const lost = JSON.parse(fs.readFileSync(path.join(SITE, 'story-files.json'), 'utf8')).find((e) => e.path === 'Narration/LIS_fr.ogg');
+      assert.deepEqual(await page.evaluate(() => window.wayfable.storyFiles), { loaded: lost.size, total: lost.size, done: true, failed: 0 });
+      assert.deepEqual(crashes(lines), []);
+    } finally {
+      await browser.close();
+      await server.close();
+    }
   });
 });
