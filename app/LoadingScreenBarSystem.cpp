@@ -1,8 +1,10 @@
 #include "app/LoadingScreenBarSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/SceneIndex.h"
+#include "platform/ContentFetch.h"
 
 namespace wf {
 
@@ -45,11 +47,23 @@ void LoadingScreenBarSystem::loadingScreen(int sceneNo) {
 
 Sequence LoadingScreenBarSystem::Loading(int sceneNo) {
     Engine& engine = GetEngine();
+    // Files that come over the network fill the first part of the bar, reading the rest.
+    float base = 0.0f;
+    if (auto* fetch = engine.FindService<ContentFetch>()) {
+        for (float share = fetch->Fetch(sceneNo); share < 1.0f; share = fetch->Fetch(sceneNo)) {
+            bar->SetLocalScale({std::clamp(share, 0.0f, 1.0f) * kFetchShare, 0.9f, 1.0f});
+            if (loadingText) {
+                loadingText->SetText(PercentText(bar->LocalScale().x));
+            }
+            base = kFetchShare;
+            co_await NextFrame();
+        }
+    }
     async = engine.LoadSceneInBackground(sceneNo);
     async->SetAllowActivation(false);
     while (!async->IsDone() && !async->Abandoned()) {
         const float progress = async->Progress();
-        bar->SetLocalScale({progress, 0.9f, 1.0f});
+        bar->SetLocalScale({base + (1.0f - base) * progress, 0.9f, 1.0f});
         if (loadingText) {
             loadingText->SetText(PercentText(bar->LocalScale().x));
         }

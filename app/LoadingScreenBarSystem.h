@@ -36,6 +36,9 @@ class LoadingScreenBarSystem : public Component {
     // for zero, followed by "%".
     static std::string PercentText(float barScale);
 
+    // The share of the bar that fetching the scene's files takes, where a host fetches them.
+    static constexpr float kFetchShare = 0.5f;
+
   protected:
     // The start step runs when the screen is first shown rather than a frame later, so the
     // background load has begun before a control's load in the same frame completes it.

@@ -1,6 +1,7 @@
 #include "catalogue/StorySceneData.h"
 
 #include "app/SceneIndex.h"
+#include "platform/ContentFetch.h"
 #include "platform/Engine.h"
 
 namespace wf {
@@ -20,6 +21,12 @@ void StorySceneData::Load(StoriesList::StoryPtr chosen) {
     Engine& engine = GetEngine();
     story = std::move(chosen);
     engine.KeepAcrossScenes(Owner());
+    // While the story's files are still on their way, the loading screen lets the scene in
+    // once they are there.
+    if (auto* fetch = engine.FindService<ContentFetch>();
+        fetch != nullptr && fetch->Fetch(kStorySceneIndex) < 1.0f) {
+        return;
+    }
     engine.LoadScene(kStorySceneIndex);
 }
 

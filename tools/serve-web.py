@@ -20,6 +20,11 @@ listed). A connection that sends nothing for --idle-timeout seconds is closed, a
 --max-connections are served at once, each by its own thread: a new connection beyond them
 closes the one that has waited longest for a request, or, when every one is busy, waits in
 the listen backlog, without a thread, until one ends.
+
+The build keeps a brotli (FILE.br) and a gzip (FILE.gz) copy beside each file that
+compresses; a browser whose Accept-Encoding takes one gets it as it is (brotli first), with
+Content-Encoding and Vary: Accept-Encoding. A copy is sent only when it is a regular file
+inside the site and not older than its file; a range request gets the file itself.
 """
 import argparse
 import datetime
@@ -51,8 +56,43 @@ MIME = {
     ".html": "text/html; charset=utf-8",
     ".json": "application/json",
     ".png": "image/png",
+    ".ogg": "audio/ogg",
     ".pem": "application/x-x509-ca-cert",
 }
+
+# Files the build keeps beside a brotli (FILE.br) and a gzip (FILE.gz) copy, sent as they
+# are with Content-Encoding to a browser that takes them; anything else goes as it is.
+COMPRESSIBLE = (".wasm", ".js", ".data", ".html", ".json", ".webmanifest", ".css")
+ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
+
+
+def accepted_encodings(header):
+    """The encodings of an Accept-Encoding header that the client takes (q above 0): a
+    name taken, "*" for any other not named. An unreadable q counts as a refusal."""
+    taken, refused, star = set(), set(), False
+    for item in (header or "").split(","):
+        name, _, params = item.strip().partition(";")
+        name = name.strip().lower()
+        if not name:
+            continue
+        q = 1.0
+        for param in params.split(";"):
+            key, _, value = param.strip().partition("=")
+            if key.strip().lower() == "q":
+                try:
+                    q = float(value)
+                except ValueError:
+                    q = 0.0
+                if not 0.0 <= q <= 1.0 or q != q:
+                    q = 0.0
+        if name == "*":
+            star = q > 0
+        elif q > 0:
+            taken.add(name)
+        else:
+            refused.add(name)
+    return {name for name, _ in ENCODINGS if name in taken or (star and name not in refused)}
+
 
 # What the local authority may sign, so that a stolen ca-key.pem cannot vouch for a real
 # site: localhost, *.local and the loopback, private and link-local networks.
@@ -349,8 +389,14 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
             # business.
             self.send_error(404, "File not found")
             return None
+        body = f
         try:
             fs = os.fstat(f.fileno())
+            compressible = path.endswith(COMPRESSIBLE)
+            encoding = None
+            if compressible:
+                encoding, copy = self.precompressed(path, fs)
+                body = copy or f
             if "If-Modified-Since" in self.headers and "If-None-Match" not in self.headers:
                 try:
                     since = email.utils.parsedate_to_datetime(self.headers["If-Modified-Since"])
@@ -362,18 +408,54 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
                     modified = datetime.datetime.fromtimestamp(fs.st_mtime, datetime.timezone.utc)
                     if modified.replace(microsecond=0) <= since:
                         self.send_response(304)
+                        if compressible:
+                            self.send_header("Vary", "Accept-Encoding")
                         self.end_headers()
+                        if body is not f:
+                            body.close()
                         f.close()
                         return None
             self.send_response(200)
             self.send_header("Content-type", self.guess_type(path))
-            self.send_header("Content-Length", str(fs.st_size))
+            if compressible:
+                # Caches between keep one copy per encoding.
+                self.send_header("Vary", "Accept-Encoding")
+            if encoding is not None:
+                self.send_header("Content-Encoding", encoding)
+                f.close()
+            self.send_header("Content-Length", str(os.fstat(body.fileno()).st_size))
+            # The file's own date, whichever copy is sent: it is one version of one file.
             self.send_header("Last-Modified", self.date_time_string(fs.st_mtime))
             self.end_headers()
-            return f
+            return body
         except BaseException:
+            if body is not f:
+                body.close()
             f.close()
             raise
+
+    def precompressed(self, path, original):
+        """(encoding, opened copy) of the best precompressed copy of `path` the client
+        takes, or (None, None) to send the file itself. A copy is used only when it is a
+        regular file inside the site and not older than the file; a range request gets the
+        file itself, since its ranges are of the file's bytes."""
+        if "Range" in self.headers:
+            return None, None
+        accepted = accepted_encodings(self.headers.get("Accept-Encoding"))
+        for encoding, suffix in ENCODINGS:
+            if encoding not in accepted:
+                continue
+            copy = os.path.realpath(path + suffix)
+            if not inside(self.server.site_root, copy):
+                continue
+            opened = open_regular(copy)
+            if opened is None:
+                continue
+            if os.fstat(opened.fileno()).st_mtime < original.st_mtime:
+                opened.close()  # left from an older build
+                continue
+            return encoding, opened
+        return None, None
 
     def list_directory(self, path):
         # No folder is listed; send_head never asks, this is for anything that would.

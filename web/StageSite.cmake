@@ -1,7 +1,46 @@
-# Copies the page into the site folder and stamps the service worker with a version: a
-# hash of every file it keeps, so any change to the app or its content makes a new cache.
+# Stages the site folder beside the module: the page, the stories' narration and sentence
+# files (fetched when a story opens, so not in the first download) with their list, the
+# service worker stamped with a version (a hash of every file it keeps, so any change to
+# the app or its content makes a new cache), and precompressed copies of what compresses.
+# Called with -DPAGE, -DSITE, -DCONTENT, -DBROTLI and -DGZIP.
 file(COPY "${PAGE}/" DESTINATION "${SITE}")
+
+# The stories' files, as the content has them; a file the content no longer has goes too.
+file(REMOVE_RECURSE "${SITE}/content")
+set(_story_files "")
+foreach(_folder Narration SubsLib)
+  file(GLOB _found RELATIVE "${CONTENT}" "${CONTENT}/${_folder}/*")
+  list(APPEND _story_files ${_found})
+endforeach()
+list(SORT _story_files)
+set(_list "")
+set(_sw_list "")
+foreach(_f ${_story_files})
+  if(NOT _f MATCHES "^[A-Za-z0-9_./-]+$")
+    message(FATAL_ERROR "content/${_f}: a story file's name may hold only letters, digits, '_', '-' and '.'")
+  endif()
+  get_filename_component(_dir "${_f}" DIRECTORY)
+  file(COPY "${CONTENT}/${_f}" DESTINATION "${SITE}/content/${_dir}")
+  file(SIZE "${CONTENT}/${_f}" _size)
+  if(_list)
+    string(APPEND _list ",\n")
+    string(APPEND _sw_list ",\n  ")
+  endif()
+  string(APPEND _list "  {\"path\": \"${_f}\", \"size\": ${_size}}")
+  string(APPEND _sw_list "'content/${_f}'")
+endforeach()
+file(WRITE "${SITE}/story-files.json" "[\n${_list}\n]\n")
+
+# The loader shows the real sizes of its two downloads even when the server sends them
+# compressed (the Content-Length is then the compressed one).
+file(SIZE "${SITE}/wayfable.wasm" _wasm_size)
+file(SIZE "${SITE}/wayfable.data" _data_size)
+file(READ "${PAGE}/loader.js" _loader)
+string(REPLACE "__WF_SIZES__" "{ 'wayfable.wasm': ${_wasm_size}, 'wayfable.data': ${_data_size} }" _loader "${_loader}")
+file(WRITE "${SITE}/loader.js" "${_loader}")
+
 file(GLOB_RECURSE _files RELATIVE "${SITE}" "${SITE}/*")
+list(FILTER _files EXCLUDE REGEX "\\.(br|gz)$")
 list(REMOVE_ITEM _files sw.js)
 list(SORT _files)
 set(_all "")
@@ -13,4 +52,42 @@ string(SHA256 _version "${_all}")
 string(SUBSTRING "${_version}" 0 16 _version)
 file(READ "${PAGE}/sw.js" _sw)
 string(REPLACE "__WF_VERSION__" "${_version}" _sw "${_sw}")
+string(REPLACE "'__WF_STORY_FILES__'" "${_sw_list}" _sw "${_sw}")
 file(WRITE "${SITE}/sw.js" "${_sw}")
+
+# FILE.br (brotli, best) and FILE.gz (gzip -9, no name or time in it) beside each file that
+# compresses, made again when the file is newer. A copy no smaller than its file is not
+# kept: the server then sends the file as it is. Copies whose file is gone are removed.
+file(GLOB_RECURSE _copies "${SITE}/*.br" "${SITE}/*.gz")
+foreach(_c ${_copies})
+  string(REGEX REPLACE "\\.(br|gz)$" "" _original "${_c}")
+  if(NOT EXISTS "${_original}")
+    file(REMOVE "${_c}")
+  endif()
+endforeach()
+file(GLOB_RECURSE _compressible "${SITE}/*.wasm" "${SITE}/*.js" "${SITE}/*.data" "${SITE}/*.html"
+     "${SITE}/*.json" "${SITE}/*.webmanifest" "${SITE}/*.css")
+foreach(_f ${_compressible})
+  file(SIZE "${_f}" _size)
+  foreach(_kind br gz)
+    set(_out "${_f}.${_kind}")
+    if(EXISTS "${_out}" AND NOT "${_f}" IS_NEWER_THAN "${_out}")
+      continue()
+    endif()
+    if(_kind STREQUAL "br")
+      execute_process(COMMAND "${BROTLI}" -q 11 -n -f -o "${_out}.tmp" "${_f}" RESULT_VARIABLE _rc)
+    else()
+      execute_process(COMMAND "${GZIP}" -9 -n -c "${_f}" OUTPUT_FILE "${_out}.tmp" RESULT_VARIABLE _rc)
+    endif()
+    if(NOT _rc EQUAL 0)
+      file(REMOVE "${_out}.tmp")
+      message(FATAL_ERROR "${_f}: ${_kind} compression failed (${_rc})")
+    endif()
+    file(SIZE "${_out}.tmp" _packed)
+    if(_packed LESS _size)
+      file(RENAME "${_out}.tmp" "${_out}")
+    else()
+      file(REMOVE "${_out}.tmp" "${_out}")
+    endif()
+  endforeach()
+endforeach()

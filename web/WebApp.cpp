@@ -30,6 +30,7 @@
 #include "web/WebAudioOutput.h"
 #include "web/WebCamera.h"
 #include "web/WebCompass.h"
+#include "web/WebContentFetch.h"
 #include "web/WebGallery.h"
 #include "web/WebLinkOpener.h"
 #include "web/WebLocation.h"
@@ -111,6 +112,7 @@ struct WebApp::Parts {
     WebCamera camera;
     WebScreen screen;
     WebLinkOpener links;
+    WebContentFetch contentFetch;
     WebAudioOutput audio;
     std::unique_ptr<WebGallery> gallery;
     SimulatedAREngine simulatedAR;
@@ -211,6 +213,7 @@ bool WebApp::Start() {
     p.picture = std::make_unique<CameraPicture>(p.camera, p.simulatedAR);
     engine.ProvideService<XREngine>(&p.simulatedAR);
     engine.ProvideService<CameraFeed>(p.picture.get());
+    engine.ProvideService<ContentFetch>(&p.contentFetch);
     if (options_.ar == "webxr" || (options_.ar == "auto" && WebXREngine::BrowserSupportsAR())) {
         p.webXR = std::make_unique<WebXREngine>();
         p.webXR->Attach(engine);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <string>
 
 #include "app/LoadScene.h"
 #include "app/LoadingScreenBarSystem.h"
+#include "platform/ContentFetch.h"
 #include "tests/catalogue/CatalogueFixture.h"
 
 namespace wf {
@@ -196,6 +198,61 @@ TEST_F(LoadingScreenTest, SceneLoaderChangesSceneOnceBehindTheLoadingScreen) {
     EXPECT_EQ(engine().CurrentSceneIndex(), 0);
     EXPECT_EQ(storyBuilds_, 2);
     EXPECT_TRUE(log().Messages(LogLevel::Error).empty());
+}
+
+// A host whose story files come over the network: the share done is the test's to set.
+class FakeFetch : public ContentFetch {
+  public:
+    float Fetch(int buildIndex) override {
+        asked.push_back(buildIndex);
+        return buildIndex == 1 ? share : 1.0f;
+    }
+    float share = 0.0f;
+    std::vector<int> asked;
+};
+
+// The screen and the loader wait for the story's files before the scene is read: the
+// fetch fills the first half of the bar, reading the rest, and the scene changes once.
+TEST_F(LoadingScreenTest, StoryFilesAreFetchedBeforeTheSceneIsRead) {
+    FakeFetch fetch;
+    engine().ProvideService<ContentFetch>(&fetch);
+    std::atomic<bool> read = false;
+    engine().SetScenePreload(1, [&read](const Resources*, const std::function<void(float)>&) {
+        read = true;
+        return std::any{};
+    });
+    auto& screen = MakeScreen();
+    auto& loader = MakeObject("Loader").AddComponent<LoadScene>();
+    loader.loadingScene = *screen_;
+    StepFrames(1);
+    const uint64_t changes = engine().SceneChangeCount();
+    loader.SceneLoader(1);
+    EXPECT_TRUE(screen_->ShownSelf());
+    EXPECT_FALSE(screen.async);
+    StepFrames(3);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(storyBuilds_, 0);
+    EXPECT_EQ(BarX(screen), 0.0f);
+
+    fetch.share = 0.5f;
+    StepFrames(1);
+    EXPECT_FLOAT_EQ(BarX(screen), 0.25f);
+    EXPECT_EQ(screen.loadingText->text, "25%");
+    EXPECT_FALSE(read);
+
+    fetch.share = 1.0f;
+    StepFrames(1);
+    ASSERT_TRUE(screen.async);
+    screen.async->WaitForReading();
+    EXPECT_TRUE(read);
+    StepFrames(3);
+    EXPECT_EQ(storyBuilds_, 1);
+    EXPECT_EQ(engine().SceneChangeCount(), changes + 1);
+    EXPECT_EQ(engine().CurrentSceneIndex(), 1);
+    EXPECT_TRUE(log().Messages(LogLevel::Error).empty());
+    for (int index : fetch.asked) {
+        EXPECT_EQ(index, 1);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // Figures of the web build in headless Debian chromium on this machine:
 //  - load: page load to the first drawn frame, on a first visit (fresh profile) and on a
 //    later one (the service worker's kept copy);
-//  - download: what a phone downloads, each file of build/web/site raw, gzip -9 and brotli;
+//  - download: what a phone downloads, each file of build/web/site raw, gzip -9 and brotli
+//    (the build's precompressed copies, FILE.br and FILE.gz, are the site's own);
+//  - weak mobile network: a first visit under Chrome's network emulation (1.6 Mbps, 150 ms
+//    round trips), the bytes that came over the network before the first frame and when
+//    that frame came;
 //  - frame: the story scene's frame time (?step=manual, one Module._wf_web_step(1) per frame,
 //    waited for on the GPU), against presenting an already drawn frame in the same run;
 //    with --desktop BENCH (build/release/bench/wf_bench) the desktop's figures for the same
@@ -12,7 +16,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import { DETERMINISTIC, FIRST_OPEN, SITE, dump, launchBrowser, openApp, serveSite, stepUntil, tapControl, waitForFirstFrameOf } from './harness.mjs';
+import { DETERMINISTIC, FIRST_OPEN, SITE, dump, launchBrowser, measureFirstVisit, openApp, serveSite, stepUntil, tapControl, waitForFirstFrameOf } from './harness.mjs';
 
 function option(name, fallback) {
   const i = process.argv.indexOf(name);
@@ -39,6 +43,7 @@ function siteFiles(dir, prefix = '') {
 
 function downloadSizes() {
   const rows = siteFiles(SITE)
+    .filter((name) => !/\.(br|gz)$/.test(name))
     .sort()
     .map((name) => {
       const bytes = fs.readFileSync(path.join(SITE, name));
@@ -75,6 +80,20 @@ async function loadTimes(server) {
     }
   }
   return { first, later };
+}
+
+// First visits under the weak mobile network, each in a fresh browser.
+async function mobileFirstVisits(server) {
+  const runs = [];
+  for (let i = 0; i < RUNS; i++) {
+    const browser = await launchBrowser();
+    try {
+      runs.push(await measureFirstVisit(browser, server));
+    } finally {
+      await browser.close();
+    }
+  }
+  return runs;
 }
 
 // The story scene's frames, stepped by hand; each waited for on the GPU before the clock stops.
@@ -130,6 +149,7 @@ async function main() {
   try {
     const sizes = downloadSizes();
     const load = await loadTimes(server);
+    const mobile = await mobileFirstVisits(server);
     const frames = await storyFrameTimes(server);
     const desktop = desktopFigures();
     const figures = {
@@ -139,6 +159,11 @@ async function main() {
         laterVisitMs: median(load.later.map((r) => r.firstFrame)),
         firstVisitDownloadedMs: median(load.first.map((r) => r.downloaded)),
         runs: load,
+      },
+      weakMobile: {
+        firstFrameMs: median(mobile.map((r) => r.firstFrameMs)),
+        bytesBeforeFirstFrame: median(mobile.map((r) => r.bytes)),
+        files: mobile[0].files,
       },
       storyFrame: {
         medianMs: median(frames.story),
@@ -159,6 +184,9 @@ async function main() {
     console.log(`\nPage load to the first drawn frame (median of ${RUNS}):`);
     console.log(`  first visit  ${ms(figures.load.firstVisitMs)} (files downloaded at ${ms(figures.load.firstVisitDownloadedMs)})`);
     console.log(`  later visit  ${ms(figures.load.laterVisitMs)} (from the service worker's copy)`);
+    console.log(`\nFirst visit on a weak mobile network (1.6 Mbps, 150 ms round trips; median of ${RUNS}):`);
+    console.log(`  first frame at ${ms(figures.weakMobile.firstFrameMs)}, ${kb(figures.weakMobile.bytesBeforeFirstFrame)} over the network before it`);
+    for (const f of figures.weakMobile.files) console.log(`    ${f.path.padEnd(28)} ${kb(f.bytes).padStart(12)} ${f.encoding}`);
     console.log(`\nStory scene frame, headless chromium with SwiftShader, 720x1280, ${FRAMES} frames:`);
     console.log(`  step + draw + present  median ${ms(figures.storyFrame.medianMs)}, p95 ${ms(figures.storyFrame.p95Ms)}`);
     console.log(`  present only (baseline) median ${ms(figures.storyFrame.presentOnlyMedianMs)}; ratio ${figures.storyFrame.ratioToPresent.toFixed(2)}`);

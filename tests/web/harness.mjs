@@ -38,7 +38,20 @@ const MIME = {
   '.webmanifest': 'application/manifest+json',
   '.json': 'application/json',
   '.png': 'image/png',
+  '.ogg': 'audio/ogg',
 };
+// As tools/serve-web.py: the build's precompressed copies, br before gzip, for the files
+// that have them, so the tests download what a phone does.
+const COMPRESSIBLE = new Set(['.wasm', '.js', '.data', '.html', '.json', '.webmanifest', '.css']);
+function acceptedEncodings(header) {
+  const taken = new Set();
+  for (const item of String(header || '').split(',')) {
+    const [name, ...params] = item.trim().split(';');
+    const q = params.map((p) => /^\s*q=([0-9.]+)\s*$/.exec(p)).find(Boolean);
+    if (!q || Number(q[1]) > 0) taken.add(name.trim().toLowerCase());
+  }
+  return taken;
+}
 
 // Serves `dir` on 127.0.0.1 (a secure context, like localhost) on a free port.
 // `cut()` stops it and drops every open connection: the network is gone.
@@ -78,13 +91,29 @@ export async function serveSite(dir = SITE, { drop = () => false } = {}) {
         res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
         return;
       }
-      res.writeHead(200, {
+      const headers = {
         'Content-Type': MIME[path.extname(file)] || 'application/octet-stream',
         'Content-Length': stat.size,
         'Cache-Control': 'no-cache',
-      });
+      };
+      let body = file;
+      if (COMPRESSIBLE.has(path.extname(file))) {
+        headers.Vary = 'Accept-Encoding';
+        const accepted = acceptedEncodings(req.headers['accept-encoding']);
+        for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+          if (!accepted.has(encoding)) continue;
+          const copy = fs.statSync(file + suffix, { throwIfNoEntry: false });
+          // A copy older than its file is left from an earlier build.
+          if (!copy || !copy.isFile() || copy.mtimeMs < stat.mtimeMs) continue;
+          body = file + suffix;
+          headers['Content-Encoding'] = encoding;
+          headers['Content-Length'] = copy.size;
+          break;
+        }
+      }
+      res.writeHead(200, headers);
       if (req.method === 'HEAD') res.end();
-      else fs.createReadStream(file).pipe(res);
+      else fs.createReadStream(body).pipe(res);
     });
   });
   server.on('connection', (socket) => {
@@ -523,4 +552,41 @@ export async function expectMatchesGolden(page, name, { tolerance = 24, maxDiffe
 // Sizes on disk of the site's files, by name.
 export function siteFileSize(name, dir = SITE) {
   return fs.statSync(path.join(dir, name)).size;
+}
+
+// ------------------------------------------------------------------ network
+
+// A weak mobile network, as Chrome DevTools emulates it: 1.6 Mbps down, 750 kbps up,
+// 150 ms round trips.
+export const WEAK_MOBILE = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 };
+
+// A first visit (a fresh browser context) under `conditions`: the first frame's time
+// (ms from the page's start) and every response that finished before it, with the bytes
+// that came over the network (encodedDataLength: headers and the body as sent).
+export async function measureFirstVisit(browser, server, conditions = WEAK_MOBILE, query = 'clock=2021-03-05T10:00:00Z&screen=720x1280&ar=simulated') {
+  const received = new Map();
+  const before = [];
+  let firstFrame = false;
+  const beforeLoad = async (page) => {
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', conditions);
+    cdp.on('Network.responseReceived', (e) => {
+      const headers = Object.fromEntries(Object.entries(e.response.headers).map(([k, v]) => [k.toLowerCase(), v]));
+      received.set(e.requestId, { path: new URL(e.response.url).pathname, encoding: headers['content-encoding'] || 'identity' });
+    });
+    cdp.on('Network.loadingFinished', (e) => {
+      const r = received.get(e.requestId);
+      if (r && !firstFrame) before.push({ ...r, bytes: e.encodedDataLength });
+    });
+    page.on('console', (m) => {
+      if (m.text() === 'wf-first-frame') firstFrame = true;
+    });
+    await page.evaluateOnNewDocument(() => window.addEventListener('wayfable-firstframe', () => console.log('wf-first-frame')));
+  };
+  const { page } = await openApp(browser, server, { beforeLoad, query });
+  firstFrame = true;
+  const firstFrameMs = await page.evaluate(() => window.wayfable.firstFrameAt);
+  await page.browserContext().close();
+  return { firstFrameMs, bytes: before.reduce((t, r) => t + r.bytes, 0), files: before };
 }

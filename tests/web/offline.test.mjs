@@ -24,8 +24,10 @@ import {
 } from './harness.mjs';
 
 const TIMEOUT = { timeout: 180000 };
-// Everything the page loads; each must be kept for a start without network.
-const KEPT = ['index.html', 'loader.js', 'wayfable.js', 'wayfable.wasm', 'wayfable.data', 'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/maskable-512.png', 'icons/apple-touch-icon.png'];
+// Everything the page loads, and the stories' files it fetches when a story opens; each
+// must be kept for a start without network.
+const STORY_FILES = JSON.parse(fs.readFileSync(path.join(SITE, 'story-files.json'), 'utf8')).map((e) => `content/${e.path}`);
+const KEPT = ['index.html', 'loader.js', 'wayfable.js', 'wayfable.wasm', 'wayfable.data', 'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/maskable-512.png', 'icons/apple-touch-icon.png', 'story-files.json', ...STORY_FILES];
 
 // The kept caches: {name: [paths]}.
 function keptCaches(page) {

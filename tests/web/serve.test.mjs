@@ -321,3 +321,103 @@ describe('serve-web with an authority made by an older version', () => {
     }
   });
 });
+
+// A GET with request headers of its own (Accept-Encoding, Range, If-Modified-Since); the
+// body as sent, never decoded.
+function getWith(port, pathname, ca, headers) {
+  return new Promise((resolve, reject) => {
+    const req = https.get({ host: '127.0.0.1', servername: 'localhost', port, path: pathname, ca, agent: false, headers: { host: `localhost:${port}`, ...headers } }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks).toString() }));
+    });
+    req.on('error', reject);
+  });
+}
+
+// Precompressed copies: each copy's body names itself, so a test sees which one came.
+describe('serve-web and the precompressed copies', () => {
+  let work;
+  let server;
+  let ca;
+
+  before(async () => {
+    work = fs.mkdtempSync(path.join(os.tmpdir(), 'wf-encoded-'));
+    const site = path.join(work, 'site');
+    fs.mkdirSync(site);
+    fs.writeFileSync(path.join(site, 'index.html'), 'identity');
+    for (const name of ['app.js', 'stale.json', 'linked.wasm', 'only-gzip.data', 'picture.png']) fs.writeFileSync(path.join(site, name), 'identity');
+    for (const name of ['app.js', 'stale.json', 'picture.png']) {
+      fs.writeFileSync(path.join(site, `${name}.br`), 'br copy');
+      fs.writeFileSync(path.join(site, `${name}.gz`), 'gzip copy');
+    }
+    fs.writeFileSync(path.join(site, 'only-gzip.data.gz'), 'gzip copy');
+    // Copies older than their file are left from an earlier build.
+    const old = new Date(Date.now() - 3600 * 1000);
+    fs.utimesSync(path.join(site, 'stale.json.br'), old, old);
+    fs.utimesSync(path.join(site, 'stale.json.gz'), old, old);
+    // A copy that is a link out of the site is not a copy of the site.
+    fs.writeFileSync(path.join(work, 'outside'), 'outside');
+    fs.symlinkSync(path.join(work, 'outside'), path.join(site, 'linked.wasm.br'));
+    server = await startServer(path.join(work, 'cert'), { site });
+    ca = fs.readFileSync(path.join(work, 'cert', 'ca.pem'));
+  });
+  after(async () => {
+    if (server) await stop(server);
+    fs.rmSync(work, { recursive: true, force: true });
+  });
+
+  test('the encoding follows Accept-Encoding: br, then gzip, else the file itself', async () => {
+    const cases = [
+      ['gzip, deflate, br', 'br'],
+      ['br;q=1.0, gzip;q=0.8', 'br'],
+      ['gzip', 'gzip'],
+      ['br;q=0, gzip', 'gzip'],
+      ['*', 'br'],
+      ['*, br;q=0', 'gzip'],
+      ['*;q=0', null],
+      ['identity', null],
+      ['br;q=abc, gzip;q=0', null],
+      [undefined, null],
+    ];
+    for (const [accept, encoding] of cases) {
+      const res = await getWith(server.port, '/app.js', ca, accept === undefined ? {} : { 'accept-encoding': accept });
+      assert.equal(res.status, 200, accept);
+      assert.equal(res.headers['content-encoding'], encoding ?? undefined, `Accept-Encoding: ${accept}`);
+      assert.equal(res.body, encoding === 'br' ? 'br copy' : encoding === 'gzip' ? 'gzip copy' : 'identity', accept);
+      assert.equal(Number(res.headers['content-length']), Buffer.byteLength(res.body), accept);
+      assert.equal(res.headers['content-type'], 'text/javascript', accept);
+      assert.equal(res.headers.vary, 'Accept-Encoding', accept);
+      assert.equal(res.headers['cache-control'], 'no-cache', accept);
+    }
+  });
+
+  test('a stale copy, a copy that leaves the site, a missing one or a range request get the file itself', async () => {
+    const accept = { 'accept-encoding': 'br, gzip' };
+    for (const [pathname, headers, body, encoding] of [
+      ['/stale.json', accept, 'identity', undefined],
+      ['/linked.wasm', accept, 'identity', undefined],
+      ['/only-gzip.data', accept, 'gzip copy', 'gzip'],
+      ['/app.js', { ...accept, range: 'bytes=0-3' }, 'identity', undefined],
+      // Never compressed twice, and only the types that compress.
+      ['/app.js.br', accept, 'br copy', undefined],
+      ['/picture.png', accept, 'identity', undefined],
+    ]) {
+      const res = await getWith(server.port, pathname, ca, headers);
+      assert.equal(res.status, 200, pathname);
+      assert.equal(res.body, body, pathname);
+      assert.equal(res.headers['content-encoding'], encoding, pathname);
+    }
+  });
+
+  test('If-Modified-Since answers for the file, whichever copy is sent', async () => {
+    const first = await getWith(server.port, '/app.js', ca, { 'accept-encoding': 'br' });
+    const again = await getWith(server.port, '/app.js', ca, { 'accept-encoding': 'br', 'if-modified-since': first.headers['last-modified'] });
+    assert.equal(again.status, 304);
+    assert.equal(again.headers.vary, 'Accept-Encoding');
+    assert.equal(again.body, '');
+    const older = await getWith(server.port, '/app.js', ca, { 'accept-encoding': 'gzip', 'if-modified-since': 'Mon, 01 Jan 2001 00:00:00 GMT' });
+    assert.equal(older.status, 200);
+    assert.equal(older.body, 'gzip copy');
+  });
+});

@@ -8,6 +8,9 @@
   const WASM = 'wayfable.wasm';
   const DATA = 'wayfable.data';
   const SCRIPT = 'wayfable.js';
+  // The two downloads' sizes as the build made them (it fills them in): a server that sends
+  // them compressed states only the compressed length.
+  const SIZES = __WF_SIZES__;
   const MB = 1024 * 1024;
 
   const params = new URLSearchParams(window.location.search);
@@ -241,6 +244,7 @@
     // A compressed transfer states the compressed length, not the bytes the body gives.
     const length = Number(response.headers.get('Content-Length'));
     if (length > 0 && !response.headers.get('Content-Encoding')) entry.total = length;
+    else if (typeof SIZES === 'object' && SIZES[name] > 0) entry.total = SIZES[name];
     updateProgress();
     if (!response.body || !response.body.getReader) {
       const buffer = await response.arrayBuffer();

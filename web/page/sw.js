@@ -8,7 +8,9 @@ const VERSION = '__WF_VERSION__';
 const PREFIX = 'wayfable-';
 const CACHE = PREFIX + VERSION;
 
-// The app shell and its content: everything the page loads.
+// The app shell and its content: everything the page loads, and the stories' narration
+// and sentence files, which the page fetches when a story opens (the build fills in their
+// list), so that every story is told without network after the first visit.
 const FILES = [
   'index.html',
   'loader.js',
@@ -20,6 +22,8 @@ const FILES = [
   'icons/icon-512.png',
   'icons/maskable-512.png',
   'icons/apple-touch-icon.png',
+  'story-files.json',
+  '__WF_STORY_FILES__',
 ];
 
 const scope = new URL(self.registration.scope);
