@@ -17,13 +17,14 @@ cd "$(dirname "$0")/.."
 
 # Executions per harness: what each ran in 12 seconds on one core (taskset -c 0, the fuzz
 # preset, seed 1, these seeds and dictionaries, `-max_total_time=12`), rounded down, so
-# that the part takes about as long as the 15 seconds each it once ran for. The audio
-# harness is slow (a Vorbis clip costs milliseconds under the sanitizers). Measure again
-# when a harness becomes much faster or slower.
+# that the part takes about as long as the 15 seconds each it once ran for (the audio
+# harness's count was measured again once libvorbisfile decoded its clips, about a
+# hundred times faster than the decoder before it). Measure again when a harness becomes
+# much faster or slower.
 runs_of() {
   case "$1" in
     ar_recording) echo 6000 ;;
-    audio) echo 1800 ;;
+    audio) echo 150000 ;;
     catalogue_import) echo 150000 ;;
     content_check) echo 12000 ;;
     gpx_track) echo 350000 ;;
