@@ -123,10 +123,25 @@ float UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiB
         SceneObject* object;
         UiRect* rect;
     };
+    const auto& children = parent.Children();
     std::vector<Ordered> ordered;
-    ordered.reserve(parent.Children().size());
+    ordered.reserve(children.size());
     bool sorted = true;
-    for (const auto& c : parent.Children()) {
+    for (size_t i = 0; i < children.size(); ++i) {
+        // A long list's rows lie far apart in memory: their objects, component lists and
+        // components are fetched ahead, a step at a time, so that their reads overlap.
+        if (i + 12 < children.size()) {
+            __builtin_prefetch(children[i + 12].get());
+        }
+        if (i + 8 < children.size()) {
+            __builtin_prefetch(children[i + 8]->Components().data());
+        }
+        if (i + 4 < children.size()) {
+            for (const auto& component : children[i + 4]->Components()) {
+                __builtin_prefetch(component.get());
+            }
+        }
+        const auto& c = children[i];
         ordered.push_back({c.get(), c->GetComponent<UiRect>()});
         const auto n = ordered.size();
         if (n > 1 && SortOrder(ordered[n - 1].rect) < SortOrder(ordered[n - 2].rect)) {
