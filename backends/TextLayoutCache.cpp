@@ -1,19 +1,29 @@
 #include "backends/TextLayoutCache.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 
 namespace wf {
 
 TextLayoutCache::TextLayoutCache(size_t capacity) : capacity_(std::max<size_t>(1, capacity)) {}
+
+namespace {
+
+uint32_t Bits(float v) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+}  // namespace
 
 uint64_t TextLayoutCache::Hash(const Key& key) {
     uint64_t h = std::hash<std::string_view>{}(key.text);
     auto mix = [&h](uint64_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
     mix(key.rich ? 1u : 0u);
     mix(static_cast<uint32_t>(key.pixelSize));
-    mix(std::bit_cast<uint32_t>(key.width));
-    mix(std::bit_cast<uint32_t>(key.height));
+    mix(Bits(key.width));
+    mix(Bits(key.height));
     return h;
 }
 
