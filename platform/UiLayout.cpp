@@ -174,8 +174,9 @@ float UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiB
                                ? Anchored(*rect, box, scale_)
                                : UiBox{box.min + kAutoSide * scale_, box.max - kAutoSide * scale_};
             const float top = box.max.y - cursor;
-            measuredInside = rect != nullptr && rect->fitContent && !clipsChildren && !scaled &&
-                             top > clip.min.y && across.max.x > clip.min.x &&
+            measuredInside = rect != nullptr && rect->fitContent &&
+                             rect->childLayout == UiRect::ChildLayout::Column && !clipsChildren &&
+                             !scaled && top > clip.min.y && across.max.x > clip.min.x &&
                              across.min.x < clip.max.x;
             float reference = 0.0f;
             if (!measuredInside) {

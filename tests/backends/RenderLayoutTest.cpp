@@ -250,6 +250,28 @@ TEST_F(UiLayoutTest, RowsOutsideAScrollingColumnAreNotLaidOut) {
     }
 }
 
+// A row that takes its children's height without stacking them itself is measured as a
+// column would stack them, wherever it lies in the column.
+TEST_F(UiLayoutTest, AFittedRowThatIsNoColumnTakesItsChildrensHeight) {
+    SceneObject& panel = canvas_.AddChild("Panel");
+    UiRect& outer = UiRect::Place(panel, {0, 0}, {1, 1}, {0, 0}, {0, -280});  // 1000 high
+    outer.childLayout = UiRect::ChildLayout::Column;
+    outer.scrollable = true;
+    SceneObject& group = panel.AddChild("Group");
+    UiRect::Stacked(group, 0).fitContent = true;
+    for (const char* name : {"A", "B"}) {
+        SceneObject& o = group.AddChild(name);
+        o.AddComponent<ImageWidget>();
+        UiRect::Stacked(o, 100);
+    }
+    SceneObject& after = panel.AddChild("After");
+    after.AddComponent<ImageWidget>();
+    UiRect::Stacked(after, 50);
+    Lay();
+    EXPECT_EQ(Box(group).Height(), 200.0f);
+    EXPECT_EQ(Box(after).max.y, 800.0f);
+}
+
 TEST_F(UiLayoutTest, LocalScaleShrinksTowardsThePivot) {
     SceneObject& bar = canvas_.AddChild("Bar");
     bar.AddComponent<ImageWidget>();
