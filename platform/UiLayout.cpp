@@ -122,6 +122,8 @@ float UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiB
     struct Ordered {
         SceneObject* object;
         UiRect* rect;
+        bool live;
+        glm::vec2 scale;
     };
     const auto& children = parent.Children();
     std::vector<Ordered> ordered;
@@ -141,8 +143,8 @@ float UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiB
                 __builtin_prefetch(component.get());
             }
         }
-        const auto& c = children[i];
-        ordered.push_back({c.get(), c->GetComponent<UiRect>()});
+        SceneObject& c = *children[i];
+        ordered.push_back({&c, c.GetComponent<UiRect>(), Live(c), glm::vec2(c.LocalScale())});
         const auto n = ordered.size();
         if (n > 1 && SortOrder(ordered[n - 1].rect) < SortOrder(ordered[n - 2].rect)) {
             sorted = false;
@@ -159,11 +161,11 @@ float UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiB
     for (const Ordered& entry : ordered) {
         SceneObject& child = *entry.object;
         UiRect* const rect = entry.rect;
-        if (!Live(child) || (rect == nullptr && !HasUiInSubtree(child))) {
+        if (!entry.live || (rect == nullptr && !HasUiInSubtree(child))) {
             continue;
         }
         const bool clipsChildren = rect != nullptr && (rect->clipChildren || rect->scrollable);
-        const glm::vec3 scale = child.LocalScale();
+        const glm::vec2 scale = entry.scale;
         const bool scaled = scale.x != 1.0f || scale.y != 1.0f;
         UiBox childBox = box;
         // A column stacked in this one whose height its own rows' layout measures (a list
