@@ -13,9 +13,9 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <spng.h>
 
 #include "backends/AtomicFile.h"
+#include "backends/PngWriter.h"
 #include "platform/Clock.h"
 #include "platform/Engine.h"
 #include "platform/FrameCapture.h"
@@ -54,17 +54,6 @@ std::string RunXdgUserDir() {
         out += buffer;
     }
     return TrimLine(out);
-}
-
-struct EncoderFree {
-    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
-};
-
-void RequireEncoded(int error, const char* what) {
-    if (error != 0) {
-        throw PlatformError(std::string("The captured frame could not be encoded as PNG (") + what +
-                            ": " + spng_strerror(error) + ")");
-    }
 }
 
 // clang 14 cannot place the function-type check's prologue on a free coroutine in a
@@ -136,74 +125,7 @@ std::string DesktopGallery::AlbumFolder(const std::string& album) const {
 }
 
 std::string DesktopGallery::EncodePng(const Picture& picture) {
-    if (picture.Empty()) {
-        throw PlatformError("The captured frame is empty");
-    }
-    if (picture.bytes.size() < picture.RowBytes() * static_cast<size_t>(picture.height)) {
-        throw PlatformError("The captured frame holds fewer bytes than its size needs");
-    }
-    // A picture whose every alpha is 255 (a captured frame always is) is written without
-    // its alpha: the same picture, a quarter fewer bytes to compress.
-    const size_t rowBytes = picture.RowBytes();
-    const size_t pictureBytes = rowBytes * static_cast<size_t>(picture.height);
-    bool dropAlpha = picture.format == PixelFormat::RGBA32;
-    for (size_t i = 3; dropAlpha && i < pictureBytes; i += 4) {
-        dropAlpha = picture.bytes[i] == 255;
-    }
-    spng_ihdr ihdr{};
-    ihdr.width = static_cast<uint32_t>(picture.width);
-    ihdr.height = static_cast<uint32_t>(picture.height);
-    ihdr.bit_depth = 8;
-    switch (dropAlpha ? PixelFormat::RGB24 : picture.format) {
-        case PixelFormat::RGB24:
-            ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-            break;
-        case PixelFormat::RGBA32:
-            ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-            break;
-        case PixelFormat::Gray8:
-            ihdr.color_type = SPNG_COLOR_TYPE_GRAYSCALE;
-            break;
-    }
-    const std::unique_ptr<spng_ctx, EncoderFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!ctx) {
-        throw PlatformError("The captured frame could not be encoded as PNG (out of memory)");
-    }
-    RequireEncoded(spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1), "buffer");
-    RequireEncoded(spng_set_ihdr(ctx.get(), &ihdr), "header");
-    // Chosen by measurement (bench/ScreenshotBench.cpp, a 720 x 1280 frame of the story
-    // scene): zlib's fastest level with every row filtered against the one above encodes
-    // in about a quarter of the time of stb at its level 8, with a smaller file; trying
-    // every filter per row, or higher levels, costs two to five times as much for a few
-    // percent.
-    RequireEncoded(spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, 1), "level");
-    RequireEncoded(spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP), "filter");
-    RequireEncoded(spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG,
-                                     SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE),
-                   "start");
-    // Pictures are held bottom row first; PNG starts at the top.
-    std::vector<uint8_t> rgb(dropAlpha ? static_cast<size_t>(picture.width) * 3 : 0);
-    for (int row = picture.height - 1; row >= 0; --row) {
-        const uint8_t* bytes = picture.bytes.data() + rowBytes * static_cast<size_t>(row);
-        if (dropAlpha) {
-            for (size_t x = 0; x < static_cast<size_t>(picture.width); ++x) {
-                rgb[3 * x] = bytes[4 * x];
-                rgb[3 * x + 1] = bytes[4 * x + 1];
-                rgb[3 * x + 2] = bytes[4 * x + 2];
-            }
-            bytes = rgb.data();
-        }
-        const int e = spng_encode_row(ctx.get(), bytes, dropAlpha ? rgb.size() : rowBytes);
-        if (e != 0 && !(e == SPNG_EOI && row == 0)) {
-            RequireEncoded(e, "row");
-        }
-    }
-    size_t size = 0;
-    int error = 0;
-    const std::unique_ptr<void, decltype(&std::free)> png(
-        spng_get_png_buffer(ctx.get(), &size, &error), &std::free);
-    RequireEncoded(png ? error : (error != 0 ? error : SPNG_EINTERNAL), "buffer");
-    return std::string(static_cast<const char*>(png.get()), size);
+    return PngWriter::Encode(picture);
 }
 
 void DesktopGallery::Save(Engine& engine, const std::string& fileStem, const std::string& album,

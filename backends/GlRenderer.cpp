@@ -790,14 +790,52 @@ void GlRenderer::DrawBackdrop(const PicturePtr& picture) {
 
 // --- The scene --------------------------------------------------------------------
 
+namespace {
+
+// The interface's roots, drawn apart over the scene.
+bool IsInterfaceRoot(const SceneObject& object) {
+    return object.Parent() != nullptr && object.Parent()->Parent() == nullptr &&
+           (object.Name() == "Canvas" || object.GetComponent<UiRect>() != nullptr);
+}
+
+SceneObject* FindTagged(SceneObject& object, std::string_view tag) {
+    if (!object.ShownSelf() || object.Destroyed()) {
+        return nullptr;
+    }
+    if (object.Tag() == tag) {
+        return &object;
+    }
+    for (const auto& child : object.Children()) {
+        if (SceneObject* found = FindTagged(*child, tag)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Camera* GlRenderer::MainCamera(Engine& engine) {
+    for (SceneObject* root : {&engine.PersistentRoot(), &engine.SceneRoot()}) {
+        for (const auto& child : root->Children()) {
+            if (IsInterfaceRoot(*child)) {
+                continue;
+            }
+            if (SceneObject* found = FindTagged(*child, "MainCamera")) {
+                return found->GetComponent<Camera>();
+            }
+        }
+    }
+    return nullptr;
+}
+
 void GlRenderer::CollectObject(SceneObject& object, std::vector<DrawItem>& items,
                                const glm::vec3& cameraPos) {
     if (!object.ShownSelf() || object.Destroyed()) {
         return;
     }
     // The interface is drawn apart, over the scene.
-    if (object.Parent() != nullptr && object.Parent()->Parent() == nullptr &&
-        (object.Name() == "Canvas" || object.GetComponent<UiRect>() != nullptr)) {
+    if (IsInterfaceRoot(object)) {
         return;
     }
     const auto* meshRenderer = object.GetComponent<MeshRenderer>();
@@ -876,7 +914,7 @@ void GlRenderer::CollectScene(Engine& engine) {
     sceneItems_.clear();
     sceneShown_.clear();
     lineData_.clear();
-    Camera* camera = Camera::Main(engine);
+    Camera* camera = MainCamera(engine);
     sceneCamera_ = camera != nullptr && camera->Owner().ShownInHierarchy() ? camera : nullptr;
     if (sceneCamera_ == nullptr) {
         return;
@@ -1205,29 +1243,24 @@ void GlRenderer::DrawText(const std::string& text, bool rich, const UiBox& box, 
         shelf_ = {0, 0};
         shelfHeight_ = 0;
     }
-    const auto runs = TextLayout::Parse(text, rich);
     const float width = std::max(1.0f, box.Width() - 2.0f * padding);
     // Small boxes (a one-line label) keep little room above and below the text.
     const float vertical = std::min(padding, box.Height() * 0.08f);
     const float height = std::max(1.0f, box.Height() - 2.0f * vertical);
-    int px = std::max(6, static_cast<int>(std::lround(fontPixels)));
-    // Text that does not fit is set smaller, down to half its size: first until its
-    // longest word fits on a line, then until all its lines fit in the box.
-    const int smallest = std::max(6, px / 2);
-    while (TextLayout::LongestWord(*fonts_, runs, px) > width && px > smallest) {
-        px = std::max(smallest, static_cast<int>(static_cast<float>(px) * 0.9f));
-    }
-    TextLayout::Block block = TextLayout::Arrange(*fonts_, runs, px, width);
-    while (block.height > height && px > smallest) {
-        px = std::max(smallest, static_cast<int>(static_cast<float>(px) * 0.9f));
-        block = TextLayout::Arrange(*fonts_, runs, px, width);
-    }
+    const int asked = static_cast<int>(std::lround(fontPixels));
+    // Text that does not fit is set smaller (TextLayout::Fit); the layout is kept from
+    // frame to frame, as shaping is most of what a label costs.
+    const TextLayout::Block& block =
+        texts_.Get({text, rich, asked, width, height}, [&] {
+            return TextLayout::Fit(*fonts_, TextLayout::Parse(text, rich), asked, width, height);
+        });
+    const int px = block.pixelSize;
     float top = box.max.y - vertical;
     if (align == 1 || align == 2) {
         top = box.max.y - (box.Height() - block.height) * 0.5f;
     }
-    std::vector<float> data;
-    data.reserve(block.glyphs.size() * 48);
+    std::vector<float>& data = glyphData_;
+    data.clear();
     for (const auto& g : block.glyphs) {
         const GlyphSlot& slot = Glyph(g.style, px, g.glyph);
         if (slot.width == 0 || slot.height == 0) {
@@ -1275,11 +1308,32 @@ void GlRenderer::DrawText(const std::string& text, bool rich, const UiBox& box, 
     glBindVertexArray(0);
 }
 
+bool GlRenderer::Shows(const UiLayout::Node& node) {
+    if (node.clip.Empty()) {
+        return false;
+    }
+    if (!node.box.Outside(node.clip)) {
+        return true;
+    }
+    // A turned image reaches beyond its rectangle, up to the circle through its corners.
+    const SceneObject& o = *node.object;
+    if (o.LocalRotation() == glm::quat(1.0f, 0.0f, 0.0f, 0.0f) ||
+        o.GetComponent<ImageWidget>() == nullptr) {
+        return false;
+    }
+    const glm::vec2 centre = (node.box.min + node.box.max) * 0.5f;
+    const float reach = glm::length(node.box.max - node.box.min) * 0.5f;
+    return !UiBox{centre - reach, centre + reach}.Outside(node.clip);
+}
+
 void GlRenderer::DrawInterface(Engine& engine) {
     (void)engine;
     const float s = layout_.Scale();
     for (const UiLayout::Node& node : layout_.Nodes()) {
         SceneObject& o = *node.object;
+        if (!Shows(node)) {
+            continue;
+        }
         const UiRect* rect = node.rect;
         if (rect != nullptr && rect->background.a > 0.0f) {
             DrawQuad(node.box, node.clip, rect->background, rect->cornerRadius * s);

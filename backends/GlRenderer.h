@@ -9,6 +9,7 @@
 
 #include "backends/FontLibrary.h"
 #include "backends/GlContext.h"
+#include "backends/TextLayoutCache.h"
 #include "platform/Engine.h"
 #include "platform/FrameCapture.h"
 #include "platform/UiLayout.h"
@@ -96,12 +97,18 @@ class GlRenderer : public FrameSink, public FrameCapture {
     void EnsureTarget(glm::ivec2 size);
     // The camera picture, or a plain backdrop without one.
     void DrawBackdrop(const PicturePtr& picture);
+    // Camera::Main's camera, looked for outside the interface (where a long list holds
+    // thousands of objects and no camera).
+    static Camera* MainCamera(Engine& engine);
     // Finds what the scene draws this frame (sceneItems_), and the camera it is seen by.
     void CollectScene(Engine& engine);
     void CollectObject(SceneObject& object, std::vector<DrawItem>& items,
                        const glm::vec3& cameraPos);
     void DrawScene(Engine& engine);
     void DrawInterface(Engine& engine);
+    // Whether anything a node draws may show: one wholly outside what its clip shows (a
+    // card scrolled out of the list, an element off the screen) is neither shaped nor drawn.
+    static bool Shows(const UiLayout::Node& node);
     // Whether the frame holds the scene of a photo taken in this engine frame that shows
     // what the scene shows now.
     bool KeptSceneFits(const Engine& engine) const;
@@ -162,6 +169,9 @@ class GlRenderer : public FrameSink, public FrameCapture {
     // corners and edges.
     std::vector<float> quadData_;
     std::vector<float> edgeData_;
+    // The glyph quads of the label being drawn, and the labels' laid-out texts.
+    std::vector<float> glyphData_;
+    TextLayoutCache texts_;
     // The line ribbons of the frame being drawn: position xyz and colour rgba a vertex.
     std::vector<float> lineData_;
     // The scene of this frame: what it draws, the objects in the order found, the camera.

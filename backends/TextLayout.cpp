@@ -295,4 +295,19 @@ TextLayout::Block TextLayout::Arrange(FontLibrary& fonts, const std::vector<Run>
     return block;
 }
 
+TextLayout::Block TextLayout::Fit(FontLibrary& fonts, const std::vector<Run>& runs, int pixelSize,
+                                 float width, float height) {
+    int px = std::max(6, pixelSize);
+    const int smallest = std::max(6, px / 2);
+    while (LongestWord(fonts, runs, px) > width && px > smallest) {
+        px = std::max(smallest, static_cast<int>(static_cast<float>(px) * 0.9f));
+    }
+    Block block = Arrange(fonts, runs, px, width);
+    while (block.height > height && px > smallest) {
+        px = std::max(smallest, static_cast<int>(static_cast<float>(px) * 0.9f));
+        block = Arrange(fonts, runs, px, width);
+    }
+    return block;
+}
+
 }  // namespace wf

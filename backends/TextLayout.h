@@ -54,6 +54,11 @@ class TextLayout {
                          float maxWidth);
     // The width of the runs' widest word at `pixelSize`, shaped as Arrange shapes it.
     static float LongestWord(FontLibrary& fonts, const std::vector<Run>& runs, int pixelSize);
+    // Arranges the runs in a box of `width` × `height`: at `pixelSize`, or smaller, down to
+    // half of it (and no less than 6), first until the longest word fits on a line, then
+    // until all the lines fit in the height. The block's pixelSize is the size chosen.
+    static Block Fit(FontLibrary& fonts, const std::vector<Run>& runs, int pixelSize, float width,
+                     float height);
 };
 
 }  // namespace wf

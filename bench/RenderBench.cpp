@@ -23,6 +23,7 @@
 #include "backends/SimulatedLocation.h"
 #include "backends/SimulatedPermissions.h"
 #include "backends/SimulatedScreen.h"
+#include "bench/GeneratedCatalogue.h"
 #include "platform/Button.h"
 #include "scenes/AppScenes.h"
 
@@ -30,15 +31,42 @@ namespace {
 
 using namespace wf;
 
-// A simulated phone in Lisbon with the shipped content, the first-run flow already done,
-// that opens the nearest story and lets the AR recording find the floor.
+// The shipped content with, from `stories` > 0, a generated catalogue of that many stories
+// in place of the shipped one (its ids those of the shipped stories, so every card has a
+// thumbnail).
+class BenchContent : public Resources {
+  public:
+    explicit BenchContent(int stories)
+        : content_(std::string(WF_SOURCE_DIR) + "/content"),
+          catalogue_(stories > 0 ? bench::GeneratedCatalogue(stories, true) : std::string()) {}
+    bool Exists(const std::string& path) const override { return content_.Exists(path); }
+    std::string LoadText(const std::string& path) const override {
+        return !catalogue_.empty() && path == "Catalogue/stories" ? catalogue_
+                                                                   : content_.LoadText(path);
+    }
+    PicturePtr LoadPicture(const std::string& path) const override {
+        return content_.LoadPicture(path);
+    }
+    AudioClipPtr LoadAudioClip(const std::string& path) const override {
+        return content_.LoadAudioClip(path);
+    }
+    std::string Root() const override { return content_.Root(); }
+
+  private:
+    ContentResources content_;
+    std::string catalogue_;
+};
+
+// A simulated phone in Lisbon with the shipped content (or a generated catalogue of
+// `stories`), the first-run flow already done, that opens the nearest story and lets the
+// AR recording find the floor.
 class Phone {
   public:
-    Phone()
+    explicit Phone(int stories = 0)
         : dir_(std::filesystem::temp_directory_path() /
                ("wayfable-render-bench-" + std::to_string(::getpid()))),
           files_((dir_ / "cache").string()),
-          content_(std::string(WF_SOURCE_DIR) + "/content") {
+          content_(stories) {
         std::filesystem::create_directories(dir_ / "cache");
         files_.WriteText(files_.CachePath() + "/cachedinfo.json",
                          R"({"WatchedTutorial":1,"Language":"en","SelectedLanguage":0})");
@@ -64,9 +92,13 @@ class Phone {
             engine_->Step(1.0 / 30.0);
         }
     }
-    void OpenNearestStory() {
+    // The start scene with its list of stories filled and in order.
+    void ShowStartScene() {
         engine_->LoadScene(0);
         Seconds(1);
+    }
+    void OpenNearestStory() {
+        ShowStartScene();
         SceneObject* open = engine_->FindObject("Canvas/Stories/List")->Child(0).FindChild("Open");
         Ref<Button> button(open->RequireComponent<Button>());
         engine_->QueueInput([button] { button->Press(); });
@@ -81,7 +113,7 @@ class Phone {
     std::filesystem::path dir_;
     DiskFileSystem files_;
     MemoryPreferences prefs_;
-    ContentResources content_;
+    BenchContent content_;
     SimulatedDevice device_;
     SimulatedAREngine ar_;
     std::unique_ptr<Engine> engine_;
@@ -96,10 +128,15 @@ double ProcessCpuMs() {
 }
 
 // The timed loop of the frame benchmarks: each iteration draws the engine's frame and
-// reads it back; reports frames and the process's CPU time per frame ("cpu_ms").
-void DrawAndReadFrames(benchmark::State& state, GlRenderer& renderer, Engine& engine) {
+// reads it back (with `step`, after the engine's frame of 1/30 s: the whole frame);
+// reports frames and the process's CPU time per frame ("cpu_ms").
+void DrawAndReadFrames(benchmark::State& state, GlRenderer& renderer, Engine& engine,
+                       bool step = false) {
     const double start = ProcessCpuMs();
     for (auto _ : state) {
+        if (step) {
+            engine.Step(1.0 / 30.0);
+        }
         renderer.Render(engine);
         PicturePtr frame = renderer.ReadFrame();
         benchmark::DoNotOptimize(frame);
@@ -220,6 +257,26 @@ BENCHMARK(BM_StorySceneScreenshotFrames)
     ->Arg(1)
     ->Arg(2)
     ->Iterations(40)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The start scene with a generated catalogue of range(0) stories, drawn and read back: the
+// list's cards outside its visible area cost nothing, so the frame costs the same at every
+// size. range(1) 0 the draw alone, 1 the whole frame (the engine's frame, then the draw).
+void BM_RenderStartSceneFrame(benchmark::State& state) {
+    GlRenderer* renderer = SharedRenderer();
+    if (renderer == nullptr) {
+        state.SkipWithError("no OpenGL ES context on this machine");
+        return;
+    }
+    Phone phone(static_cast<int>(state.range(0)));
+    phone.ShowStartScene();
+    renderer->Render(phone.GetEngine());  // the first frame sets the glyphs and pictures
+    DrawAndReadFrames(state, *renderer, phone.GetEngine(), state.range(1) != 0);
+}
+BENCHMARK(BM_RenderStartSceneFrame)
+    ->ArgNames({"stories", "whole"})
+    ->ArgsProduct({{12, 100, 300, 1000, 10000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -34,7 +34,7 @@ bool IsElement(const SceneObject& o) {
 }
 
 bool HasUiInSubtree(const SceneObject& o) {
-    if (Has<Widget>(o) || Has<UiRect>(o)) {
+    if (Has<UiRect>(o) || Has<Widget>(o)) {
         return true;
     }
     return std::any_of(o.Children().begin(), o.Children().end(),
@@ -59,6 +59,10 @@ UiBox Anchored(const UiRect& r, const UiBox& parent, float scale) {
     const glm::vec2 size = parent.max - parent.min;
     return {parent.min + r.anchorMin * size + r.offsetMin * scale,
             parent.min + r.anchorMax * size + r.offsetMax * scale};
+}
+
+int SortOrder(const UiRect* rect) {
+    return rect != nullptr ? rect->sortOrder : 0;
 }
 
 bool IsUiRoot(const SceneObject& o) {
@@ -101,8 +105,8 @@ void UiLayout::Visit(SceneObject& object, const UiBox& parentBox, const UiBox& p
     LayOutChildren(object, index, node.box, clip, depth + 1);
 }
 
-void UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiBox& box,
-                              const UiBox& clip, int depth) {
+float UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiBox& box,
+                               const UiBox& clip, int depth) {
     const UiRect* parentRect = parent.GetComponent<UiRect>();
     const bool column =
         parentRect != nullptr && parentRect->childLayout == UiRect::ChildLayout::Column;
@@ -113,36 +117,83 @@ void UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiBo
         column ? padding - parentRect->scroll * scale_ : kAutoGap * scale_;  // from the top
     float content = padding;
 
-    std::vector<SceneObject*> ordered;
-    for (const auto& c : parent.Children()) {
-        ordered.push_back(c.get());
-    }
-    auto order = [](const SceneObject* o) {
-        const UiRect* r = o->GetComponent<UiRect>();
-        return r != nullptr ? r->sortOrder : 0;
+    // The children with their rects, in drawing order: by sort order, then tree order.
+    // Each rect is looked up once (a long list has thousands of rows).
+    struct Ordered {
+        SceneObject* object;
+        UiRect* rect;
+        bool live;
+        glm::vec2 scale;
     };
-    std::stable_sort(
-        ordered.begin(), ordered.end(),
-        [&](const SceneObject* a, const SceneObject* b) { return order(a) < order(b); });
-    for (SceneObject* childPtr : ordered) {
-        SceneObject& child = *childPtr;
-        if (!Live(child) || !HasUiInSubtree(child)) {
+    const auto& children = parent.Children();
+    std::vector<Ordered> ordered;
+    ordered.reserve(children.size());
+    bool sorted = true;
+    for (size_t i = 0; i < children.size(); ++i) {
+        // A long list's rows lie far apart in memory: their objects, component lists and
+        // components are fetched ahead, a step at a time, so that their reads overlap.
+        if (i + 12 < children.size()) {
+            __builtin_prefetch(children[i + 12].get());
+        }
+        if (i + 8 < children.size()) {
+            __builtin_prefetch(children[i + 8]->Components().data());
+        }
+        if (i + 4 < children.size()) {
+            for (const auto& component : children[i + 4]->Components()) {
+                __builtin_prefetch(component.get());
+            }
+        }
+        SceneObject& c = *children[i];
+        ordered.push_back({&c, c.GetComponent<UiRect>(), Live(c), glm::vec2(c.LocalScale())});
+        const auto n = ordered.size();
+        if (n > 1 && SortOrder(ordered[n - 1].rect) < SortOrder(ordered[n - 2].rect)) {
+            sorted = false;
+        }
+    }
+    if (!sorted) {
+        std::stable_sort(ordered.begin(), ordered.end(), [](const Ordered& a, const Ordered& b) {
+            return SortOrder(a.rect) < SortOrder(b.rect);
+        });
+    }
+    // The column's stacked height in reference pixels, summed as ColumnHeight sums it.
+    float stacked = column ? 2.0f * parentRect->padding : 0.0f;
+    int rows = 0;
+    for (const Ordered& entry : ordered) {
+        SceneObject& child = *entry.object;
+        UiRect* const rect = entry.rect;
+        if (!entry.live || (rect == nullptr && !HasUiInSubtree(child))) {
             continue;
         }
-        const UiRect* rect = child.GetComponent<UiRect>();
+        const bool clipsChildren = rect != nullptr && (rect->clipChildren || rect->scrollable);
+        const glm::vec2 scale = entry.scale;
+        const bool scaled = scale.x != 1.0f || scale.y != 1.0f;
         UiBox childBox = box;
+        // A column stacked in this one whose height its own rows' layout measures (a list
+        // in a scrolling panel), so that its rows are gone through once.
+        bool measuredInside = false;
         if (column) {
-            const float height =
-                (rect != nullptr ? (rect->fitContent ? ColumnHeight(child) : rect->Height())
-                                 : AutoHeight(child)) *
-                scale_;
             UiBox across = rect != nullptr
                                ? Anchored(*rect, box, scale_)
                                : UiBox{box.min + kAutoSide * scale_, box.max - kAutoSide * scale_};
-            childBox = {{across.min.x, box.max.y - cursor - height},
-                        {across.max.x, box.max.y - cursor}};
-            cursor += height + spacing;
-            content += height + spacing;
+            const float top = box.max.y - cursor;
+            measuredInside = rect != nullptr && rect->fitContent &&
+                             rect->childLayout == UiRect::ChildLayout::Column && !clipsChildren &&
+                             !scaled && top > clip.min.y && across.max.x > clip.min.x &&
+                             across.min.x < clip.max.x;
+            float reference = 0.0f;
+            if (!measuredInside) {
+                reference = rect != nullptr
+                                ? (rect->fitContent ? ColumnHeight(child) : rect->Height())
+                                : AutoHeight(child);
+            }
+            const float height = reference * scale_;
+            childBox = {{across.min.x, top - height}, {across.max.x, top}};
+            if (!measuredInside) {
+                cursor += height + spacing;
+                content += height + spacing;
+                stacked += reference;
+                ++rows;
+            }
         } else if (rect != nullptr) {
             childBox = Anchored(*rect, box, scale_);
         } else if (fillsElement || !Has<Widget>(child)) {
@@ -156,31 +207,49 @@ void UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiBo
             cursor += height + spacing;
         }
         // The object's own scale shrinks its rectangle towards the pivot (progress bars).
-        const glm::vec3 scale = child.LocalScale();
-        if (scale.x != 1.0f || scale.y != 1.0f) {
+        if (scaled) {
             const glm::vec2 pivot = rect != nullptr ? rect->pivot : glm::vec2(0.5f);
             const glm::vec2 at = childBox.min + pivot * (childBox.max - childBox.min);
             const glm::vec2 s2(scale.x, scale.y);
             childBox = {at + (childBox.min - at) * s2, at + (childBox.max - at) * s2};
         }
+        // What nothing of shows is not laid out: a column's row that lies wholly outside
+        // what shows (its elements lie within it; a long list has thousands of rows), and
+        // the children of an element that cuts them at a rectangle that does not show.
+        if (column && !measuredInside && childBox.Outside(clip)) {
+            continue;
+        }
         // Visit with the computed box: a UiRect below the root is already applied here.
         Node node;
         node.object = &child;
-        node.rect = child.GetComponent<UiRect>();
+        node.rect = rect;
         node.box = childBox;
         node.clip = clip;
         node.depth = depth;
         nodes_.push_back(node);
         const size_t index = nodes_.size() - 1;
-        UiBox childClip = clip;
-        if (node.rect != nullptr && (node.rect->clipChildren || node.rect->scrollable)) {
-            childClip = childClip.Intersect(childBox);
+        if (clipsChildren && childBox.Intersect(clip).Empty()) {
+            if (rect->childLayout == UiRect::ChildLayout::Column) {
+                nodes_[index].contentHeight = ColumnHeight(child) * scale_;  // for ScrollBy
+            }
+            continue;
         }
-        LayOutChildren(child, index, childBox, childClip, depth + 1);
+        const float inside = LayOutChildren(
+            child, index, childBox, clipsChildren ? clip.Intersect(childBox) : clip, depth + 1);
+        if (measuredInside) {
+            const float height = inside * scale_;
+            nodes_[index].box.min.y = childBox.max.y - height;
+            cursor += height + spacing;
+            content += height + spacing;
+            stacked += inside;
+            ++rows;
+        }
     }
-    if (column) {
-        nodes_[parentNode].contentHeight = content - spacing + padding;
+    if (!column) {
+        return 0.0f;
     }
+    nodes_[parentNode].contentHeight = content - spacing + padding;
+    return stacked + parentRect->spacing * static_cast<float>(std::max(0, rows - 1));
 }
 
 // Reference pixels of a column's stacked children, with its padding and spacing.
@@ -192,10 +261,10 @@ float UiLayout::ColumnHeight(const SceneObject& column) const {
     float total = 2.0f * rect->padding;
     int count = 0;
     for (const auto& c : column.Children()) {
-        if (!Live(*c) || !HasUiInSubtree(*c)) {
+        const UiRect* r = c->GetComponent<UiRect>();
+        if (!Live(*c) || (r == nullptr && !HasUiInSubtree(*c))) {
             continue;
         }
-        const UiRect* r = c->GetComponent<UiRect>();
         total += r != nullptr ? (r->fitContent ? ColumnHeight(*c) : r->Height()) : AutoHeight(*c);
         ++count;
     }

@@ -25,6 +25,12 @@ struct UiBox {
     }
     bool Empty() const { return max.x <= min.x || max.y <= min.y; }
     UiBox Intersect(const UiBox& o) const { return {glm::max(min, o.min), glm::min(max, o.max)}; }
+    // Whether the box lies wholly outside `area`, touching it at most along an edge (a box
+    // of no width or height inside it does not).
+    bool Outside(const UiBox& area) const {
+        return max.x <= area.min.x || min.x >= area.max.x || max.y <= area.min.y ||
+               min.y >= area.max.y;
+    }
 };
 
 // The interface laid out on a screen: every shown object under a scene root's "Canvas"
@@ -33,6 +39,11 @@ struct UiBox {
 // are stacked top down in their parent so that nothing is lost, and the child of a control
 // or an image (a control's label) fills it. The same layout answers which control a screen
 // point hits, and holds the one dropdown whose entry list is open.
+//
+// Only what may show is laid out, so that a frame costs what is on screen: a row of a
+// column that lies wholly outside what its clipping ancestors show (a card scrolled out of
+// a list) gets no rectangle, nor do its elements, which lie within the row; nor do the
+// children of an element that cuts them at a rectangle that shows nothing.
 class UiLayout {
   public:
     static constexpr glm::vec2 kReferenceSize{720.0f, 1280.0f};
@@ -80,8 +91,10 @@ class UiLayout {
   private:
     void Visit(SceneObject& object, const UiBox& parentBox, const UiBox& parentClip, int depth);
     float ColumnHeight(const SceneObject& column) const;
-    void LayOutChildren(SceneObject& parent, size_t parentNode, const UiBox& box, const UiBox& clip,
-                        int depth);
+    // Lays out the children of the node at `parentNode`; for a column, returns its stacked
+    // height in reference pixels (ColumnHeight's, measured on the way).
+    float LayOutChildren(SceneObject& parent, size_t parentNode, const UiBox& box,
+                         const UiBox& clip, int depth);
 
     std::vector<Node> nodes_;
     glm::vec2 screen_{kReferenceSize};

@@ -201,6 +201,77 @@ TEST_F(UiLayoutTest, ColumnsStackTheirChildrenAndScrollWithinThem) {
     EXPECT_EQ(layout_.Find(&a)->clip.max.y, 1000.0f);
 }
 
+// A long list in a scrolling panel, with a row after it: the rows that lie wholly outside
+// the panel get no rectangle and their elements are not laid out, so the layout holds as
+// many nodes for 1000 rows as for 10; the list is still measured whole (the row after it
+// and the scroll's end are where every row's height puts them).
+TEST_F(UiLayoutTest, RowsOutsideAScrollingColumnAreNotLaidOut) {
+    for (const int rows : {10, 1000}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        SceneObject& panel = canvas_.AddChild("Panel" + std::to_string(rows));
+        UiRect& outer = UiRect::Place(panel, {0, 0}, {1, 1}, {0, 0}, {0, -280});  // 1000 high
+        outer.childLayout = UiRect::ChildLayout::Column;
+        outer.scrollable = true;
+        outer.spacing = 10;
+        SceneObject& list = panel.AddChild("List");
+        UiRect& inner = UiRect::Stacked(list, 0);
+        inner.childLayout = UiRect::ChildLayout::Column;
+        inner.fitContent = true;
+        inner.spacing = 20;
+        for (int i = 0; i < rows; ++i) {
+            SceneObject& card = list.AddChild("Card" + std::to_string(i));
+            UiRect::Stacked(card, 180);
+            SceneObject& name = card.AddChild("Name");
+            name.AddComponent<TextLabel>("Story");
+            UiRect::TopLeft(name, {10, 10}, {300, 40});
+        }
+        SceneObject& after = panel.AddChild("After");
+        after.AddComponent<ImageWidget>();
+        UiRect::Stacked(after, 100);
+        Lay();
+        const float listHeight = static_cast<float>(rows) * 200.0f - 20.0f;
+        EXPECT_EQ(Box(list).Height(), listHeight);
+        // Rows 0 to 4 show (each 180 high and 20 apart, from the top at 1000).
+        EXPECT_EQ(Box(list.Child(4)).max.y, 200.0f);
+        EXPECT_NE(layout_.Find(list.Child(4).FindChild("Name")), nullptr);
+        EXPECT_EQ(layout_.Find(&list.Child(5)), nullptr);
+        EXPECT_EQ(layout_.Find(list.Child(5).FindChild("Name")), nullptr);
+        const size_t shown = std::min<size_t>(static_cast<size_t>(rows), 5);
+        // The canvas, the panel, the list, and each shown row with its name.
+        EXPECT_EQ(layout_.Nodes().size(), 3 + 2 * shown);
+
+        layout_.ScrollBy(outer, 1e6f);
+        EXPECT_EQ(outer.scroll, listHeight + 10.0f + 100.0f - 1000.0f);
+        Lay();
+        EXPECT_EQ(Box(after).min.y, 0.0f);
+        EXPECT_EQ(Box(list.Child(static_cast<size_t>(rows) - 1)).min.y, 110.0f);
+        EXPECT_EQ(layout_.Find(&list.Child(0)), nullptr);
+        panel.Hide();
+    }
+}
+
+// A row that takes its children's height without stacking them itself is measured as a
+// column would stack them, wherever it lies in the column.
+TEST_F(UiLayoutTest, AFittedRowThatIsNoColumnTakesItsChildrensHeight) {
+    SceneObject& panel = canvas_.AddChild("Panel");
+    UiRect& outer = UiRect::Place(panel, {0, 0}, {1, 1}, {0, 0}, {0, -280});  // 1000 high
+    outer.childLayout = UiRect::ChildLayout::Column;
+    outer.scrollable = true;
+    SceneObject& group = panel.AddChild("Group");
+    UiRect::Stacked(group, 0).fitContent = true;
+    for (const char* name : {"A", "B"}) {
+        SceneObject& o = group.AddChild(name);
+        o.AddComponent<ImageWidget>();
+        UiRect::Stacked(o, 100);
+    }
+    SceneObject& after = panel.AddChild("After");
+    after.AddComponent<ImageWidget>();
+    UiRect::Stacked(after, 50);
+    Lay();
+    EXPECT_EQ(Box(group).Height(), 200.0f);
+    EXPECT_EQ(Box(after).max.y, 800.0f);
+}
+
 TEST_F(UiLayoutTest, LocalScaleShrinksTowardsThePivot) {
     SceneObject& bar = canvas_.AddChild("Bar");
     bar.AddComponent<ImageWidget>();

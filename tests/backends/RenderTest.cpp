@@ -279,6 +279,94 @@ TEST_F(RenderTest, CaptureLeavesOutHiddenObjects) {
     EXPECT_NE(PixelAt(*hidden, 360, 640), glm::ivec3(255, 0, 0));
 }
 
+// A list scrolled so that one card lies wholly above what it shows, two are cut at its
+// edges and the rest lie below: the cards that show are drawn whole up to the edges, and
+// the frame is the frame in which the cards that do not show hold nothing.
+TEST_F(RenderTest, CardsOutsideAListAreLeftOutAndThoseAtItsEdgesDrawnToThem) {
+    WF_REQUIRE_RENDERER(renderer);
+    SceneObject& canvas = MakeObject("Canvas");
+    SceneObject& list = canvas.AddChild("List");
+    UiRect& column = UiRect::Place(list, {0, 0}, {1, 1}, {0, 300}, {0, -100});  // 300 to 1180
+    column.childLayout = UiRect::ChildLayout::Column;
+    column.scrollable = true;
+    column.spacing = 20;
+    column.scroll = 450;  // shows content 450 to 1330 below the list's top, at y 1630 - c
+    const auto colorOf = [](int i) {
+        return glm::vec4(0.2f + 0.15f * static_cast<float>(i % 5), 0.3f, 0.6f, 1.0f);
+    };
+    std::vector<SceneObject*> cards;
+    for (int i = 0; i < 40; ++i) {
+        SceneObject& card = list.AddChild("Card" + std::to_string(i));
+        UiRect& rect = UiRect::Stacked(card, 300);  // content 320 i to 320 i + 300 down
+        rect.background = colorOf(i);
+        rect.cornerRadius = 18;
+        SceneObject& name = card.AddChild("Name");
+        name.AddComponent<TextLabel>("Story " + std::to_string(i) + " of the long list");
+        UiRect::TopLeft(name, {20, 10}, {600, 60}).fontSize = 36;
+        SceneObject& thumb = card.AddChild("Thumbnail");
+        thumb.AddComponent<ImageWidget>().picture = Checker();
+        UiRect::TopLeft(thumb, {20, 110}, {180, 180});
+        cards.push_back(&card);
+    }
+    StepFrames(1);
+    const PicturePtr frame = Draw(*renderer);
+    ASSERT_TRUE(frame);
+    // Card 0 lies wholly above the list, card 1 (y 1310 to 1010) is cut at its top edge
+    // (y 1180), card 4 (y 350 to 50) at its bottom edge (y 300), cards from 5 lie below.
+    const auto near = [](glm::ivec3 a, glm::vec4 b) {
+        const glm::ivec3 d = glm::abs(a - glm::ivec3(glm::round(glm::vec3(b) * 255.0f)));
+        return d.x <= 1 && d.y <= 1 && d.z <= 1;
+    };
+    EXPECT_TRUE(near(PixelAt(*frame, 700, 1179), colorOf(1)));
+    EXPECT_TRUE(near(PixelAt(*frame, 700, 300), colorOf(4)));
+    EXPECT_FALSE(near(PixelAt(*frame, 700, 299), colorOf(4)));
+    // Card 2's name (y 980 to 920) is drawn: some pixel of it is light.
+    int lightest = 0;
+    for (int x = 30; x < 400; ++x) {
+        for (int y = 925; y < 975; ++y) {
+            lightest = std::max(lightest, Brightness(*frame, x, y));
+        }
+    }
+    EXPECT_GT(lightest, 600);
+
+    for (size_t i = 0; i < cards.size(); ++i) {
+        if (i == 0 || i >= 5) {
+            cards[i]->DestroyChildren();
+            cards[i]->RequireComponent<UiRect>().background.a = 0.0f;
+        }
+    }
+    StepFrames(1);
+    const PicturePtr hollow = Draw(*renderer);
+    ASSERT_TRUE(hollow);
+    EXPECT_TRUE(frame->bytes == hollow->bytes);
+}
+
+// A label's kept layout gives way when its text or its room changes, and the same text in
+// the same room is drawn as it was.
+TEST_F(RenderTest, ALabelIsDrawnAnewWhenItsTextOrRoomChanges) {
+    WF_REQUIRE_RENDERER(renderer);
+    SceneObject& canvas = MakeObject("Canvas");
+    SceneObject& o = canvas.AddChild("Name");
+    auto& label = o.AddComponent<TextLabel>("Lisbon by the river");
+    UiRect& rect = UiRect::Row(o, 200, 120, 40);
+    rect.fontSize = 48;
+    StepFrames(1);
+    const PicturePtr first = Draw(*renderer);
+    label.text = "Porto by the sea";
+    StepFrames(1);
+    const PicturePtr changed = engine().Capture().CaptureFrame();
+    label.text = "Lisbon by the river";
+    StepFrames(1);
+    const PicturePtr again = engine().Capture().CaptureFrame();
+    rect.offsetMax.x -= 400;  // narrower: the text wraps or is set smaller
+    StepFrames(1);
+    const PicturePtr narrower = engine().Capture().CaptureFrame();
+    ASSERT_TRUE(first && changed && again && narrower);
+    EXPECT_FALSE(first->bytes == changed->bytes);
+    EXPECT_TRUE(first->bytes == again->bytes);
+    EXPECT_FALSE(first->bytes == narrower->bytes);
+}
+
 // With the renderer drawing every frame, a photo taken during the frame leaves out what
 // is hidden for it, and the frame that ends the engine frame is the whole frame again:
 // the interface once over the scene (not twice, not missing), and a scene object hidden

@@ -9,14 +9,19 @@
 //  - frame: the story scene's frame time (?step=manual, one Module._wf_web_step(1) per frame,
 //    waited for on the GPU), against presenting an already drawn frame in the same run;
 //    with --desktop BENCH (build/release/bench/wf_bench) the desktop's figures for the same
-//    scene, from its Google Benchmark, beside them.
-// Usage: node tests/web/bench.mjs [--runs N] [--frames N] [--desktop PATH] [--json]
+//    scene, from its Google Benchmark, beside them;
+//  - start frame: the start scene's frame time with generated catalogues of each size of
+//    --stories (made as bench/GeneratedCatalogue.h makes them, the shipped stories' ids so
+//    every card has its thumbnail), put in the page's file system in place of the shipped
+//    catalogue before the app starts; a frame costs the same whatever the list's length.
+// Usage: node tests/web/bench.mjs [--runs N] [--frames N] [--stories 12,1000,10000]
+//                                 [--desktop PATH] [--json]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import { DETERMINISTIC, FIRST_OPEN, SITE, dump, launchBrowser, measureFirstVisit, openApp, serveSite, stepUntil, tapControl, waitForFirstFrameOf } from './harness.mjs';
+import { DETERMINISTIC, FIRST_OPEN, SITE, dump, launchBrowser, measureFirstVisit, openApp, serveSite, step, stepUntil, tapControl, waitForFirstFrameOf } from './harness.mjs';
 
 function option(name, fallback) {
   const i = process.argv.indexOf(name);
@@ -25,6 +30,10 @@ function option(name, fallback) {
 const RUNS = Math.max(1, Number(option('--runs', 3)));
 const FRAMES = Math.max(10, Number(option('--frames', 120)));
 const DESKTOP = option('--desktop', null);
+const STORIES = option('--stories', '12,1000,10000')
+  .split(',')
+  .map(Number)
+  .filter((n) => Number.isInteger(n) && n > 0);
 const JSON_OUT = process.argv.includes('--json');
 
 function median(values) {
@@ -134,11 +143,93 @@ async function storyFrameTimes(server) {
   }
 }
 
+// The catalogue bench/GeneratedCatalogue.h makes with the shipped stories' ids: `count`
+// stories over a few kilometres of Lisbon, every text in five languages.
+function generatedCatalogue(count) {
+  const shipped = ['LIS01', 'LIS02', 'LIS03', 'POR01', 'POR02', 'ROM01', 'ROM02', 'PAR01', 'PAR02', 'MAD01', 'EVR01', 'EVR02'];
+  const codes = ['en', 'pt', 'es', 'fr', 'it'];
+  let seed = 12345;
+  const next = () => {
+    seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0;
+    return (seed >>> 8) / (1 << 24);
+  };
+  const stories = [];
+  for (let i = 0; i < count; i++) {
+    const id = shipped[i % shipped.length];
+    const map = (what, words) => Object.fromEntries(codes.map((c) => [c, `${what} ${id} ${c}${' story'.repeat(words)}`]));
+    const latitude = (38.7 + next() * 0.05).toFixed(4);
+    const longitude = (-9.2 + next() * 0.08).toFixed(4);
+    stories.push({ StoryId: id, Latitude: latitude, Longitude: longitude, City: 'Lisbon', StoryName: map('Name', 1), CharacterName: map('Character', 2), Description: map('About', 14) });
+  }
+  return JSON.stringify(stories);
+}
+
+// Runs in the page before its scripts: when the loader hands wayfable.js its Module, the
+// catalogue is written over the shipped one once the content is in the file system and
+// before the app's main starts.
+function replaceCatalogue(text) {
+  let module;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get: () => module,
+    set: (m) => {
+      if (m && m !== module && !m.__wfCatalogue) {
+        m.__wfCatalogue = true;
+        const initialized = m.onRuntimeInitialized;
+        m.onRuntimeInitialized = () => {
+          m.FS.writeFile('/content/Catalogue/stories.json', text);
+          if (initialized) initialized();
+        };
+      }
+      module = m;
+    },
+  });
+}
+
+// The start scene's frames with a generated catalogue of `stories`, each stepped by hand
+// (the engine's frame, the draw and the present) and waited for on the GPU.
+async function startFrameTimes(server, stories) {
+  const browser = await launchBrowser();
+  try {
+    const text = generatedCatalogue(stories);
+    const { page } = await openApp(browser, server, { query: DETERMINISTIC, beforeLoad: (p) => p.evaluateOnNewDocument(replaceCatalogue, text) });
+    await tapControl(page, 'Canvas/LanguagePanel/English');
+    await tapControl(page, 'Canvas/TutorialPanel/Close');
+    await page.waitForFunction(() => window.__wfTest.positions > 0);
+    await step(page, 60); // the list filled and put in order
+    const cards = await page.evaluate(() => Module.ccall('wf_web_dump', 'string', ['string'], ['cards Canvas/Stories/List']));
+    const shown = JSON.parse(cards);
+    const count = Array.isArray(shown) ? shown.length : Array.isArray(shown?.value) ? shown.value.length : -1;
+    if (count !== stories) throw new Error(`the list holds ${count} cards, not ${stories}`);
+    return await page.evaluate((frames) => {
+      const gl = document.getElementById('canvas').getContext('webgl2');
+      const pixel = new Uint8Array(4);
+      const samples = [];
+      for (let i = 0; i < 10; i++) Module._wf_web_step(1); // warm: glyphs, textures, layouts
+      for (let i = 0; i < frames; i++) {
+        const start = performance.now();
+        Module._wf_web_step(1);
+        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+        samples.push(performance.now() - start);
+      }
+      return samples;
+    }, FRAMES);
+  } finally {
+    await browser.close();
+  }
+}
+
 function desktopFigures() {
   if (!DESKTOP) return null;
   const out = execFileSync(DESKTOP, ['--benchmark_filter=BM_RenderStorySceneFrame|BM_RenderEmptyFrame', '--benchmark_format=json'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
   const byName = Object.fromEntries(JSON.parse(out).benchmarks.map((b) => [b.name.split('/')[0], b.real_time]));
-  return { story: byName.BM_RenderStorySceneFrame, empty: byName.BM_RenderEmptyFrame, unit: 'ms' };
+  const start = {};
+  if (STORIES.length > 0) {
+    const filter = `BM_RenderStartSceneFrame/stories:(${STORIES.join('|')})/whole:1`;
+    const startOut = execFileSync(DESKTOP, [`--benchmark_filter=${filter}`, '--benchmark_format=json'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    for (const b of JSON.parse(startOut).benchmarks) start[/stories:(\d+)/.exec(b.name)[1]] = b.real_time;
+  }
+  return { story: byName.BM_RenderStorySceneFrame, empty: byName.BM_RenderEmptyFrame, start, unit: 'ms' };
 }
 
 const kb = (n) => `${(n / 1024).toFixed(1)} KiB`;
@@ -151,6 +242,11 @@ async function main() {
     const load = await loadTimes(server);
     const mobile = await mobileFirstVisits(server);
     const frames = await storyFrameTimes(server);
+    const start = [];
+    for (const stories of STORIES) {
+      const samples = await startFrameTimes(server, stories);
+      start.push({ stories, medianMs: median(samples), p95Ms: percentile(samples, 95), frames: FRAMES });
+    }
     const desktop = desktopFigures();
     const figures = {
       download: sizes,
@@ -172,6 +268,7 @@ async function main() {
         ratioToPresent: median(frames.story) / median(frames.present),
         frames: FRAMES,
       },
+      startFrame: start,
       desktop,
     };
     if (JSON_OUT) {
@@ -190,6 +287,14 @@ async function main() {
     console.log(`\nStory scene frame, headless chromium with SwiftShader, 720x1280, ${FRAMES} frames:`);
     console.log(`  step + draw + present  median ${ms(figures.storyFrame.medianMs)}, p95 ${ms(figures.storyFrame.p95Ms)}`);
     console.log(`  present only (baseline) median ${ms(figures.storyFrame.presentOnlyMedianMs)}; ratio ${figures.storyFrame.ratioToPresent.toFixed(2)}`);
+    if (start.length > 0) {
+      console.log(`\nStart scene frame with a generated catalogue (step + draw + present), ${FRAMES} frames:`);
+      for (const r of start) {
+        const ratio = (r.medianMs / start[0].medianMs).toFixed(2);
+        const beside = desktop?.start?.[r.stories] !== undefined ? `; desktop whole frame ${ms(desktop.start[r.stories])}` : '';
+        console.log(`  ${String(r.stories).padStart(6)} stories  median ${ms(r.medianMs)}, p95 ${ms(r.p95Ms)}; ${ratio} of ${start[0].stories}${beside}`);
+      }
+    }
     if (desktop) {
       console.log(`  desktop (${DESKTOP}): story frame ${ms(desktop.story)}, empty frame ${ms(desktop.empty)}; ratio ${(desktop.story / desktop.empty).toFixed(2)}`);
       console.log(`  web / desktop story frame: ${(figures.storyFrame.medianMs / desktop.story).toFixed(2)}`);
