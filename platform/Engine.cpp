@@ -236,8 +236,11 @@ std::shared_ptr<SceneLoad> Engine::LoadSceneInBackground(int buildIndex) {
         std::string error;
         RunPreload(
             preload, resources, [&](float share) { load->ReportReading(share); }, payload, error);
-        load->FinishReading(std::move(payload), std::move(error));
+        // Marked before the load is told, so that whoever sees the reading finished finds
+        // the worker joinable at the next frame, however late this thread runs again.
+        // What is left of it (telling the load, returning) waits for nothing.
         ended->store(true);
+        load->FinishReading(std::move(payload), std::move(error));
     });
     workers_.push_back({std::move(thread), std::move(ended)});
     return load;
@@ -337,7 +340,7 @@ void Engine::JoinEndedWorkers() {
         if (!worker.ended->load()) {
             return false;
         }
-        worker.thread.join();  // it has returned from its work: this waits for no reading
+        worker.thread.join();  // past its reading: what is left of it waits for nothing
         return true;
     });
 }
