@@ -36,6 +36,7 @@ const SettingsFrameRead::Snapshot* SettingsFrameRead::Get(Engine& engine) {
         stamp_ = files.StampOf(path_);
         present_ =
             SettingsFile::Load(files, path_, engine.GetLog(), snapshot_.text, snapshot_.object);
+        snapshot_.version = reads_;
         if (present_) {
             snapshot_.language = ReadText(snapshot_.object, SettingsFile::kLanguage);
         } else {

@@ -26,6 +26,9 @@ class SettingsFrameRead {
         Json object = Json::object();
         // The file's "Language", or empty text when it holds none.
         std::string language;
+        // Counts the reads: a reader that has seen this number has seen the file as it
+        // is, without comparing its text.
+        uint64_t version = 0;
     };
 
     // The engine's shared read, made on first use; it lives as long as the engine.
@@ -37,6 +40,8 @@ class SettingsFrameRead {
 
     // How many times the file has actually been read (diagnostics and tests).
     uint64_t Reads() const { return reads_; }
+    // The settings file's path, once the first Get has run.
+    const std::string& Path() const { return path_; }
 
   private:
     bool fresh_ = false;

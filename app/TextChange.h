@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/Component.h"
@@ -9,9 +10,12 @@
 
 namespace wf {
 
+class SettingsFrameRead;
+
 // Keeps a fixed interface text in the settings file's language: at start and on every
 // frame it takes the file as read in that frame (SettingsFrameRead), so a change of
-// language shows by the next frame.
+// language shows by the next frame. The shared read numbers its readings, so a frame in
+// which the file is as it was costs a comparison of two numbers.
 // A language outside the five, or no readable file, leaves the label as it is.
 class TextChange : public Component {
   public:
@@ -23,9 +27,10 @@ class TextChange : public Component {
     std::string textItalian;
 
     const std::string& CurrentLanguage() const { return language; }
-    const Json& SavedJson() const { return savedJson; }
-    const std::string& Path() const { return path; }
-    const std::string& JsonString() const { return jsonString; }
+    // The settings file as this label last took it (shared by every label of the engine).
+    const Json& SavedJson() const;
+    const std::string& Path() const;
+    const std::string& JsonString() const;
 
   protected:
     void OnStart() override;
@@ -36,9 +41,10 @@ class TextChange : public Component {
     const std::string* TextFor(const std::string& code) const;
 
     std::string language;
-    Json savedJson = Json::object();
-    std::string path;
-    std::string jsonString;
+    SettingsFrameRead* read_ = nullptr;
+    // The reading last applied; 0 is before the first.
+    uint64_t seenVersion_ = 0;
+    bool seen_ = false;
 };
 
 }  // namespace wf
