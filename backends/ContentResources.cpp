@@ -23,11 +23,12 @@ constexpr std::initializer_list<const char*> kAllExtensions = {".json", ".txt", 
 // before it is read, so that a stray file cannot take the memory.
 constexpr uintmax_t kMaxResourceBytes = 64u * 1024u * 1024u;
 
-std::string ReadBytes(const fs::path& file, const std::string& resource) {
+std::string ReadBytes(const fs::path& file, const std::string& resource,
+                      uintmax_t maxBytes = kMaxResourceBytes) {
     std::error_code ec;
-    if (const uintmax_t size = fs::file_size(file, ec); !ec && size > kMaxResourceBytes) {
+    if (const uintmax_t size = fs::file_size(file, ec); !ec && size > maxBytes) {
         throw PlatformError("Resource \"" + resource + "\" is " + std::to_string(size) +
-                            " bytes, more than the " + std::to_string(kMaxResourceBytes) +
+                            " bytes, more than the " + std::to_string(maxBytes) +
                             " a resource may have");
     }
     std::ifstream in(file, std::ios::binary);
@@ -107,7 +108,8 @@ std::string ContentResources::LoadText(const std::string& path) const {
     if (file.empty()) {
         throw PlatformError("Resource \"" + path + "\" was not found in " + root_.string());
     }
-    return ReadBytes(file, path);
+    const bool catalogue = path.rfind(kCatalogueFolder, 0) == 0;
+    return ReadBytes(file, path, catalogue ? kMaxCatalogueBytes : kMaxResourceBytes);
 }
 
 PicturePtr ContentResources::LoadPicture(const std::string& path) const {

@@ -7,8 +7,10 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "app/LanguageCode.h"
+#include "catalogue/CatalogueImport.h"
 #include "catalogue/JSONImporter.h"
 #include "catalogue/OpenMaps.h"
 #include "catalogue/StoryUISpawner.h"
@@ -85,22 +87,43 @@ void StoriesList::OnStart() {
     Engine& engine = GetEngine();
     // Runs before any card exists, so it finds the scene's own location component.
     mapService = engine.FindFirst<OpenMaps>();
-    std::string text;
+    const auto keep = [this](const Story& s) {
+        return storiesSource == Source::WithLocation ? s.City != JSONImporter::kEverywhere
+                                                     : s.City == JSONImporter::kEverywhere;
+    };
+    bool catalogueEmpty = false;
     try {
-        text = engine.GetResources().LoadText(storiesJSONResource);
-        switch (storiesSource) {
-            case Source::WithLocation:
-                stories = JSONImporter::ImportStoriesWithLocation(text);
-                break;
-            case Source::WithoutLocation:
-                stories = JSONImporter::ImportStoriesWithoutLocation(text);
-                break;
-            default:
-                break;  // keeps the stories the scene gave
+        if (storiesSource != Source::WithLocation && storiesSource != Source::WithoutLocation) {
+            // keeps the stories the scene gave
+        } else if (catalogueImport && catalogueImport->Resource() == storiesJSONResource) {
+            const auto shared = std::exchange(catalogueImport, nullptr);
+            const auto& all = shared->Stories(engine.GetResources());
+            stories.clear();
+            for (const auto& story : all) {
+                if (keep(*story)) {
+                    stories.push_back(story);
+                }
+            }
+            catalogueEmpty = all.empty();
+        } else {
+            catalogueImport.reset();
+            const std::string text = engine.GetResources().LoadText(storiesJSONResource);
+            stories = storiesSource == Source::WithLocation
+                          ? JSONImporter::ImportStoriesWithLocation(text)
+                          : JSONImporter::ImportStoriesWithoutLocation(text);
+            catalogueEmpty = stories.empty();
         }
     } catch (const std::exception& e) {
+        if (SceneObject* notice = unreadableNotice.Get()) {
+            notice->Show();
+        }
         throw PlatformError("Stories list \"" + Owner().Name() + "\" could not import \"" +
                             storiesJSONResource + "\": " + e.what());
+    }
+    if (catalogueEmpty) {
+        if (SceneObject* notice = emptyNotice.Get()) {
+            notice->Show();
+        }
     }
     for (const auto& story : stories) {
         SpawnStory(story);

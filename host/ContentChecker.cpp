@@ -250,6 +250,10 @@ void ContentChecker::CheckFile(const std::string& path) {
             text = ReadWholeFile(path, SimulatedAREngine::kMaxRecordingBytes);
         } else if (EndsWith(path, ".ogg") || EndsWith(path, ".wav")) {
             text = ReadWholeFile(path, kMaxAudioFileBytes);
+        } else if (EndsWith(path, ".json") &&
+                   std::filesystem::path(path).parent_path().filename() == "Catalogue") {
+            // A catalogue may be as large as the app reads one.
+            text = ReadWholeFile(path, ContentResources::kMaxCatalogueBytes);
         } else {
             text = ReadWholeFile(path);
         }

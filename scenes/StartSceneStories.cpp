@@ -1,8 +1,10 @@
 #include <array>
+#include <memory>
 #include <string>
 
 #include "app/LanguageCode.h"
 #include "app/LoadingScreenBarSystem.h"
+#include "catalogue/CatalogueImport.h"
 #include "catalogue/LoadStoryScene.h"
 #include "catalogue/OpenMaps.h"
 #include "catalogue/ShowDescription.h"
@@ -32,6 +34,14 @@ const UiText kDirections{{"Directions", "Direções", "Cómo llegar", "Itinérai
 const UiText kOpen{{"Open", "Abrir", "Abrir", "Ouvrir", "Apri"}};
 const UiText kNoStory{
     {"No story", "Sem história", "Sin historia", "Pas d'histoire", "Nessuna storia"}};
+// What the stories panel says in place of cards when there are none to show.
+const UiText kCatalogueUnreadable{
+    {"The stories could not be loaded", "Não foi possível carregar as histórias",
+     "No se pudieron cargar las historias", "Impossible de charger les histoires",
+     "Impossibile caricare le storie"}};
+const UiText kCatalogueEmpty{{"There are no stories yet", "Ainda não há histórias",
+                              "Todavía no hay historias", "Il n'y a pas encore d'histoires",
+                              "Non ci sono ancora storie"}};
 const UiText kLoading{{"Loading your story", "A carregar a sua história", "Cargando tu historia",
                        "Chargement de votre histoire", "Caricamento della storia"}};
 
@@ -178,22 +188,41 @@ void AddStoriesList(Engine& engine, SceneObject& root) {
     // lists find it rather than a card's directions link.
     canvas.AddChild("Location").AddComponent<OpenMaps>();
 
+    std::string language;
+    engine.Guard([&] { language = engine.Prefs().GetString(kLanguagePreference); });
+
     SceneObject& panel = canvas.AddChild("Stories");
+    // Hidden until a list finds the catalogue unreadable or without a story.
+    SceneObject& unreadable = panel.AddChild("CatalogueUnreadable");
+    kCatalogueUnreadable.Attach(unreadable, language);
+    unreadable.Hide();
+    SceneObject& empty = panel.AddChild("CatalogueEmpty");
+    kCatalogueEmpty.Attach(empty, language);
+    empty.Hide();
     SceneObject& placedList = panel.AddChild("List");
     SceneObject& everywhereList = panel.AddChild("Everywhere");
 
     SceneObject& loadingScreen = AddLoadingScreen(engine, canvas);
     const Ref<SceneObject> loadingRef(loadingScreen);
 
+    // Both lists show parts of the one catalogue: it is read and imported once.
+    const auto catalogue = std::make_shared<CatalogueImport>(StoryContent::kCatalogue);
+
     auto& placed = placedList.AddComponent<StoriesList>();
     placed.storiesSource = StoriesList::Source::WithLocation;
     placed.storiesJSONResource = StoryContent::kCatalogue;
     placed.storyTemplate = CardTemplate(engine, loadingRef, {.placed = true});
+    placed.catalogueImport = catalogue;
+    placed.unreadableNotice = unreadable;
+    placed.emptyNotice = empty;
 
     auto& everywhere = everywhereList.AddComponent<StoriesList>();
     everywhere.storiesSource = StoriesList::Source::WithoutLocation;
     everywhere.storiesJSONResource = StoryContent::kCatalogue;
     everywhere.storyTemplate = CardTemplate(engine, loadingRef, {.placed = false});
+    everywhere.catalogueImport = catalogue;
+    everywhere.unreadableNotice = unreadable;
+    everywhere.emptyNotice = empty;
 
     // The carrier of the chosen story into the story scene.
     root.AddChild("StorySceneData").AddComponent<StorySceneData>();
