@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/Json.h"
@@ -19,8 +19,28 @@ class Engine;
 // (SettingsFile counts those) or, checked once per frame, when its stamp (size, time,
 // identity) differs from the one read, as after a write by someone else. No label ever
 // shows a language older than the file.
+//
+// The labels do not look every frame: they follow the read, which once per frame, after
+// the frame's components, sequences and earlier frame systems have run and before the
+// frame is drawn, tells its followers when the file has been read anew. A list of ten
+// thousand cards with labels on each then costs a frame nothing until the language
+// changes.
 class SettingsFrameRead {
   public:
+    // Told of each new reading of the file (also one that found no file).
+    class Follower {
+      public:
+        virtual void SettingsRead() = 0;
+
+      protected:
+        ~Follower() = default;
+
+      private:
+        friend class SettingsFrameRead;
+        size_t followIndex_ = kNotFollowing;
+        static constexpr size_t kNotFollowing = ~size_t{0};
+    };
+
     struct Snapshot {
         std::string text;
         Json object = Json::object();
@@ -43,7 +63,18 @@ class SettingsFrameRead {
     // The settings file's path, once the first Get has run.
     const std::string& Path() const { return path_; }
 
+    // Starts or stops telling a follower of new readings; each is O(1), and following
+    // twice or stopping a follower that does not follow does nothing.
+    void Follow(Follower& follower);
+    void Unfollow(Follower& follower);
+    size_t FollowerCount() const { return followers_.size(); }
+
   private:
+    // The frame system: reads the file if it changed and tells the followers.
+    void Tell(Engine& engine);
+
+    std::vector<Follower*> followers_;
+    uint64_t toldVersion_ = 0;
     bool fresh_ = false;
     uint64_t frame_ = 0;
     uint64_t writes_ = 0;

@@ -24,13 +24,24 @@ const std::string& TextChange::Path() const {
     return read_ != nullptr ? read_->Path() : kNoText;
 }
 
+void TextChange::OnEnable() {
+    // Shown again after its start: the language may have changed while it was hidden.
+    if (read_ != nullptr) {
+        read_->Follow(*this);
+        Refresh();
+    }
+}
+
 void TextChange::OnStart() {
     read_ = &SettingsFrameRead::Of(GetEngine());
+    read_->Follow(*this);
     Refresh();
 }
 
-void TextChange::OnUpdate() {
-    Refresh();
+void TextChange::OnDisable() {
+    if (read_ != nullptr) {
+        read_->Unfollow(*this);
+    }
 }
 
 void TextChange::Refresh() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/SettingsFrameRead.h"
 #include "platform/Component.h"
 #include "platform/Json.h"
 #include "platform/Ref.h"
@@ -10,14 +11,13 @@
 
 namespace wf {
 
-class SettingsFrameRead;
-
-// Keeps a fixed interface text in the settings file's language: at start and on every
-// frame it takes the file as read in that frame (SettingsFrameRead), so a change of
-// language shows by the next frame. The shared read numbers its readings, so a frame in
-// which the file is as it was costs a comparison of two numbers.
+// Keeps a fixed interface text in the settings file's language: at start, when shown
+// again, and in every frame in which the file was read anew it takes the file as read
+// (SettingsFrameRead, which it follows), so a change of language shows in the frame it is
+// made in, or by the next frame for a change made by someone else. A frame in which the
+// file is as it was costs a label nothing.
 // A language outside the five, or no readable file, leaves the label as it is.
-class TextChange : public Component {
+class TextChange : public Component, private SettingsFrameRead::Follower {
   public:
     Ref<TextLabel> textToTranslate;
     std::string textEnglish;
@@ -33,10 +33,12 @@ class TextChange : public Component {
     const std::string& JsonString() const;
 
   protected:
+    void OnEnable() override;
     void OnStart() override;
-    void OnUpdate() override;
+    void OnDisable() override;
 
   private:
+    void SettingsRead() override { Refresh(); }
     void Refresh();
     const std::string* TextFor(const std::string& code) const;
 
