@@ -4,6 +4,7 @@
 
 #include "app/LanguageCode.h"
 #include "app/LoadingScreenBarSystem.h"
+#include "app/TextChangeSet.h"
 #include "catalogue/CatalogueImport.h"
 #include "catalogue/LoadStoryScene.h"
 #include "catalogue/OpenMaps.h"
@@ -87,6 +88,10 @@ Template CardTemplate(Engine& engine, Ref<SceneObject> loadingScreen, CardParts 
 
         auto card = SceneObject::Make("StoryCard");
         auto& spawner = card->AddComponent<StoryUISpawner>();
+        // One follower of the language for the card's fixed texts: a list may hold
+        // thousands of cards.
+        auto& texts = card->AddComponent<TextChangeSet>();
+        texts.entries.reserve(parts.placed ? 4 : 2);
         SceneObject& thumbnail = card->AddChild("Thumbnail");
         auto& image = thumbnail.AddComponent<ImageWidget>();
         image.fallback = ScenePictures::Placeholder();
@@ -100,7 +105,7 @@ Template CardTemplate(Engine& engine, Ref<SceneObject> loadingScreen, CardParts 
         description.character = AddLabel(panel, "Character");
         description.description = AddLabel(panel, "Text");
         description.noStory = panel.AddChild("NoStory");
-        kNoStory.Attach(*description.noStory, language);
+        kNoStory.Attach(*description.noStory, language, texts);
         description.talkButtons = panel.AddChild("TalkButtons");
         description.talkButtons->Hide();
         spawner.description = description;
@@ -110,7 +115,7 @@ Template CardTemplate(Engine& engine, Ref<SceneObject> loadingScreen, CardParts 
             SceneObject& directions = card->AddChild("Directions");
             auto& maps = directions.AddComponent<OpenMaps>();
             directions.AddComponent<Button>().onPress.Add(maps, &OpenMaps::OpenMap);
-            kDirections.AddLabel(directions, "Label", language);
+            kDirections.AddLabel(directions, "Label", language, texts);
             spawner.directions = maps;
         }
 
@@ -121,7 +126,7 @@ Template CardTemplate(Engine& engine, Ref<SceneObject> loadingScreen, CardParts 
         // The loading screen names the story it brings in.
         openButton.onPress.Add(load, [](LoadStoryScene* l) { ShowOnLoadingScreen(*l); });
         openButton.onPress.Add(load, &LoadStoryScene::Load);
-        kOpen.AddLabel(open, "Label", language);
+        kOpen.AddLabel(open, "Label", language, texts);
         spawner.storySceneData = load;
 
         if (parts.placed) {
@@ -129,7 +134,7 @@ Template CardTemplate(Engine& engine, Ref<SceneObject> loadingScreen, CardParts 
             // and the notice in the open control's place. The directions stay usable.
             SceneObject& overlay = card->AddChild("OutOfReach");
             overlay.AddChild("Veil").AddComponent<UiRect>().background = {0.0f, 0.0f, 0.0f, 0.5f};
-            kOutOfReach.AddLabel(overlay, "Label", language);
+            kOutOfReach.AddLabel(overlay, "Label", language, texts);
             spawner.disabledPanel = overlay;
         }
         return card;
