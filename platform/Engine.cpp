@@ -542,7 +542,10 @@ void Engine::UpdateTree(SceneObject& object) {
             Guard([c] { c->OnUpdate(); });
         }
     }
-    for (size_t i = 0; i < object.children_.size(); ++i) {
+    // A list whose own component is its only updater has its cards skipped without
+    // touching one of them.
+    for (size_t i = 0;
+         object.updatersInSubtree_ != object.ownUpdaters_ && i < object.children_.size(); ++i) {
         if (SceneObject* child = object.children_[i].get(); updatesInSubtree(*child)) {
             UpdateTree(*child);
         }

@@ -99,13 +99,14 @@ SceneObject& SceneObject::AddChild(std::shared_ptr<SceneObject> child) {
     if (children_.capacity() == 0) {
         children_.reserve(4);  // objects that have children mostly have a few
     }
-    children_.push_back(child);
-    AddUpdaters(child->updatersInSubtree_);
-    if (child->engine_ != engine_) {
-        child->SetEngineRecursive(engine_);
+    SceneObject& added = *child;
+    children_.push_back(std::move(child));  // moved: a list adds thousands of cards
+    AddUpdaters(added.updatersInSubtree_);
+    if (added.engine_ != engine_) {
+        added.SetEngineRecursive(engine_);
     }
-    child->RefreshActive(ShownInHierarchy() && engine_ != nullptr);
-    return *child;
+    added.RefreshActive(ShownInHierarchy() && engine_ != nullptr);
+    return added;
 }
 
 SceneObject& SceneObject::AddChild(std::string name) {
@@ -196,12 +197,13 @@ std::string SceneObject::Path() const {
 void SceneObject::Attach(std::shared_ptr<Component> component, bool updates) {
     component->owner_ = this;
     component->updates_ = updates;
-    components_.push_back(component);
+    Component& attached = *component;
+    components_.push_back(std::move(component));
     if (updates) {
         AddOwnUpdater(1);
     }
-    if (engine_ != nullptr && ShownInHierarchy() && component->enabled_ && !destroyQueued_) {
-        engine_->Activate(*component);
+    if (engine_ != nullptr && ShownInHierarchy() && attached.enabled_ && !destroyQueued_) {
+        engine_->Activate(attached);
     }
 }
 
@@ -228,10 +230,9 @@ glm::mat4 SceneObject::LocalMatrix() const {
 
 const SceneObject* SceneObject::TransformingParent() const {
     const SceneObject* p = parent_;
-    const bool plainTop = p != nullptr && p->parent_ == nullptr &&
-                          p->localPosition_ == glm::vec3(0.0f) &&
-                          p->localRotation_ == glm::quat(1.0f, 0.0f, 0.0f, 0.0f) &&
-                          p->localScale_ == glm::vec3(1.0f);
+    const bool plainTop =
+        p != nullptr && p->parent_ == nullptr && p->localPosition_ == glm::vec3(0.0f) &&
+        p->localRotation_ == glm::quat(1.0f, 0.0f, 0.0f, 0.0f) && p->localScale_ == glm::vec3(1.0f);
     return plainTop ? nullptr : p;
 }
 

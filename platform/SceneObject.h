@@ -78,7 +78,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
         static_assert(std::is_base_of_v<Component, T>);
         auto component = std::make_shared<T>(std::forward<Args>(args)...);
         T& ref = *component;
-        Attach(component, OverridesUpdate<T>::value);
+        Attach(std::move(component), OverridesUpdate<T>::value);
         return ref;
     }
     template <typename T>
