@@ -230,9 +230,10 @@ glm::mat4 SceneObject::LocalMatrix() const {
 
 const SceneObject* SceneObject::TransformingParent() const {
     const SceneObject* p = parent_;
-    const bool plainTop =
-        p != nullptr && p->parent_ == nullptr && p->localPosition_ == glm::vec3(0.0f) &&
-        p->localRotation_ == glm::quat(1.0f, 0.0f, 0.0f, 0.0f) && p->localScale_ == glm::vec3(1.0f);
+    const bool plainTop = p != nullptr && p->parent_ == nullptr &&
+                          p->localPosition_ == glm::vec3(0.0f) &&
+                          p->localRotation_ == glm::quat(1.0f, 0.0f, 0.0f, 0.0f) &&
+                          p->localScale_ == glm::vec3(1.0f);
     return plainTop ? nullptr : p;
 }
 
