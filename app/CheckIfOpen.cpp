@@ -2,9 +2,9 @@
 
 #include "app/LanguageCode.h"
 #include "app/SettingsFile.h"
+#include "app/SettingsStore.h"
 #include "platform/Engine.h"
 #include "platform/FileSystem.h"
-#include "platform/Preferences.h"
 
 namespace wf {
 
@@ -14,7 +14,7 @@ void CheckIfOpen::OnStart() {
     tutorialWatched = 0;
     path = SettingsFile::PathIn(engine.Files());
 
-    if (SettingsFile::Load(engine.Files(), path, engine.GetLog(), jsonString, savedJson)) {
+    if (SettingsStore::Of(engine).Load(engine, path, jsonString, savedJson)) {
         isLangSel = ReadInt(savedJson, SettingsFile::kSelectedLanguage);
         if (isLangSel == 1) {
             language = ReadText(savedJson, SettingsFile::kLanguage);
@@ -23,8 +23,10 @@ void CheckIfOpen::OnStart() {
             languagePanel->Show();
         }
     } else {
-        // First run (or the cache was cleared, or a broken file was moved aside).
-        engine.Prefs().SetString(kLanguagePreference, language);
+        // First run (or the cache was cleared, or a broken file was moved aside). A phone
+        // that cannot store anything still gets the panel: the store keeps the choice in
+        // memory for this run.
+        SettingsStore::Of(engine).SetPreference(engine, kLanguagePreference, language);
         WriteSettings(0, 0);
         languagePanel->Show();
     }
@@ -44,7 +46,7 @@ void CheckIfOpen::SaveLanguage(const std::string& lang) {
         path = SettingsFile::PathIn(engine.Files());
     }
     language = lang;
-    engine.Prefs().SetString(kLanguagePreference, lang);
+    SettingsStore::Of(engine).SetPreference(engine, kLanguagePreference, lang);
     // A new choice makes the tutorial due again.
     WriteSettings(0, 1);
     languagePanel->Hide();
@@ -58,7 +60,7 @@ void CheckIfOpen::OpenTutorial() {
     }
     // Without a readable file the tutorial counts as not watched.
     tutorialWatched = 0;
-    if (SettingsFile::Load(engine.Files(), path, engine.GetLog(), jsonString, savedJson)) {
+    if (SettingsStore::Of(engine).Load(engine, path, jsonString, savedJson)) {
         tutorialWatched = ReadInt(savedJson, SettingsFile::kWatchedTutorial);
     }
     if (tutorialWatched != 1) {
@@ -71,7 +73,7 @@ void CheckIfOpen::OpenTutorial() {
 
 void CheckIfOpen::WriteSettings(int watchedTutorial, int selectedLanguage) {
     savedJson = SettingsFile::FirstRunObject(watchedTutorial, language, selectedLanguage);
-    SettingsFile::Save(GetEngine().Files(), path, savedJson);
+    SettingsStore::Of(GetEngine()).Save(GetEngine(), path, savedJson);
 }
 
 }  // namespace wf

@@ -4,6 +4,7 @@
 
 #include "app/LanguageCode.h"
 #include "app/SettingsFile.h"
+#include "app/SettingsStore.h"
 #include "platform/Engine.h"
 #include "platform/FileSystem.h"
 #include "platform/Preferences.h"
@@ -16,7 +17,8 @@ void Language::OnStart() {
     path = SettingsFile::PathIn(engine.Files());
     dropdown = Ref<Dropdown>(Owner().GetComponent<Dropdown>());
 
-    if (!SettingsFile::Load(engine.Files(), path, log, jsonString, savedJson)) {
+    SettingsStore& store = SettingsStore::Of(engine);
+    if (!store.Load(engine, path, jsonString, savedJson)) {
         // Before the first-run flow has written the file there is no language to show:
         // the dropdown and the preference keep what they have.
         log.Warning("The language dropdown found no readable settings file \"" + path +
@@ -32,7 +34,7 @@ void Language::OnStart() {
     // An empty value would count as a stored preference and block the file's language on
     // every later start, so only a real value is stored.
     if (!prefs.HasKey(kLanguagePreference) && !defaultLanguage.empty()) {
-        prefs.SetString(kLanguagePreference, defaultLanguage);
+        store.SetPreference(engine, kLanguagePreference, defaultLanguage);
     }
     if (dropdown && prefs.HasKey(kLanguagePreference)) {
         const auto it = std::find(languages.begin(), languages.end(), defaultLanguage);
@@ -51,12 +53,13 @@ void Language::SetLanguage() {
         return;
     }
     const std::string& code = languages[static_cast<size_t>(index)];
-    engine.Prefs().SetString(kLanguagePreference, code);
+    SettingsStore& store = SettingsStore::Of(engine);
+    store.SetPreference(engine, kLanguagePreference, code);
     if (path.empty()) {
         path = SettingsFile::PathIn(engine.Files());
     }
     savedJson = SettingsFile::LanguageOnlyObject(code);
-    SettingsFile::Save(engine.Files(), path, savedJson);
+    store.Save(engine, path, savedJson);
 }
 
 }  // namespace wf

@@ -1,6 +1,6 @@
 #include "app/OpenURL.h"
 
-#include "app/WebLink.h"
+#include "platform/WebLink.h"
 #include "platform/Engine.h"
 #include "platform/LinkOpener.h"
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/SettingsFile.h"
+#include "app/SettingsStore.h"
 #include "platform/Engine.h"
 
 namespace wf {
@@ -64,7 +65,22 @@ const SettingsFrameRead::Snapshot* SettingsFrameRead::Get(Engine& engine) {
     FileSystem& files = engine.Files();
     if (path_.empty()) {
         path_ = SettingsFile::PathIn(files);
+        store_ = &SettingsStore::Of(engine);
     }
+    // Settings that the storage refused to take stand in for the file in this run.
+    if (const SettingsStore::Held* held = store_->HeldFor(path_)) {
+        if (!fromHeld_ || snapshot_.text != held->text) {
+            ++reads_;
+            snapshot_.version = reads_;
+            snapshot_.text = held->text;
+            snapshot_.object = held->object;
+            snapshot_.language = ReadText(snapshot_.object, SettingsFile::kLanguage);
+        }
+        fromHeld_ = true;
+        fresh_ = false;  // the file is read again once nothing is held
+        return &snapshot_;
+    }
+    fromHeld_ = false;
     bool changed = !fresh_ || SettingsFile::WriteCount() != writes_;
     if (!changed && frame != frame_) {
         changed = files.StampOf(path_) != stamp_;
@@ -74,8 +90,7 @@ const SettingsFrameRead::Snapshot* SettingsFrameRead::Get(Engine& engine) {
         ++reads_;
         // Stamped before the read: a change during the read is seen at the next check.
         stamp_ = files.StampOf(path_);
-        present_ =
-            SettingsFile::Load(files, path_, engine.GetLog(), snapshot_.text, snapshot_.object);
+        present_ = store_->Load(engine, path_, snapshot_.text, snapshot_.object);
         snapshot_.version = reads_;
         if (present_) {
             snapshot_.language = ReadText(snapshot_.object, SettingsFile::kLanguage);

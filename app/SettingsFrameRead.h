@@ -11,6 +11,7 @@
 namespace wf {
 
 class Engine;
+class SettingsStore;
 
 // The settings file as read, shared by every translated label of an engine. Each label
 // follows the file on every frame; reading and parsing it once per label would cost a file
@@ -18,7 +19,8 @@ class Engine;
 // the file is read again only when it changes: when the app writes or moves it
 // (SettingsFile counts those) or, checked once per frame, when its stamp (size, time,
 // identity) differs from the one read, as after a write by someone else. No label ever
-// shows a language older than the file.
+// shows a language older than the file. While the phone's storage refuses the settings
+// (see SettingsStore), the object held in memory stands in for the file.
 //
 // The labels do not look every frame: they follow the read, which once per frame, after
 // the frame's components, sequences and earlier frame systems have run and before the
@@ -82,6 +84,8 @@ class SettingsFrameRead {
     std::optional<FileSystem::Stamp> stamp_;
     uint64_t reads_ = 0;
     std::string path_;
+    SettingsStore* store_ = nullptr;  // the engine's, which outlives this read
+    bool fromHeld_ = false;
     Snapshot snapshot_;
 };
 

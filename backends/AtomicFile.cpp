@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <new>
 
 #include "platform/PlatformError.h"
 
@@ -83,6 +85,10 @@ void WriteFileAtomically(const std::string& path, const std::string& text) {
     if (target.has_parent_path()) {
         fs::create_directories(target.parent_path(), ec);
     }
+    // What an earlier writer of this file left when it was killed goes first: each writer
+    // cleans up after its own kind, whatever folder it writes in.
+    RemoveStaleTemporaries(target.has_parent_path() ? target.parent_path().string() : ".",
+                           target.filename().string());
     const std::string temp = TemporaryPathFor(path);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -162,38 +168,136 @@ void SetWriteObserver(std::function<void(const std::string& path)> observer) {
     Observer() = std::move(observer);
 }
 
-std::string ReadWholeFile(const std::string& path, uint64_t maxBytes) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        throw PlatformError("Could not find file \"" + path + "\"");
-    }
-    if (S_ISDIR(st.st_mode)) {
-        throw PlatformError("\"" + path + "\" is a folder, not a file");
-    }
-    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > maxBytes) {
-        throw PlatformError("\"" + path + "\" is " + std::to_string(st.st_size) +
-                            " bytes, more than the " + std::to_string(maxBytes) +
-                            " that may be read");
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw PlatformError("Could not read file \"" + path + "\"");
-    }
-    // Read in pieces, so that what is not a regular file (a pipe, a device) is bounded too.
-    std::string text;
-    char buffer[65536];
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        text.append(buffer, static_cast<size_t>(in.gcount()));
-        if (text.size() > maxBytes) {
-            throw PlatformError("\"" + path + "\" holds more than the " + std::to_string(maxBytes) +
-                                " bytes that may be read");
+namespace {
+
+std::atomic<bool (*)()> readStopCheck{nullptr};
+
+// Closes a descriptor when the read ends, however it ends.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) {
+            ::close(fd);
         }
     }
-    if (in.bad()) {
-        throw PlatformError("Could not read file \"" + path + "\"");
+};
+
+// Large enough that a read costs few system calls, small enough that a stop is seen soon.
+constexpr size_t kReadPiece = 1u << 20;
+
+std::string Quote(const std::string& path) {
+    return "\"" + path + "\"";
+}
+
+// Throws with the message "\"PATH\" REASON".
+[[noreturn]] void FailRead(FileReadError::Kind kind, const std::string& path,
+                           const std::string& reason) {
+    throw FileReadError(kind, Quote(path) + " " + reason, reason);
+}
+[[noreturn]] void FailMissing(const std::string& path) {
+    throw FileReadError(FileReadError::Kind::Missing, "Could not find file " + Quote(path),
+                        "does not exist");
+}
+[[noreturn]] void FailUnreadable(const std::string& path) {
+    throw FileReadError(FileReadError::Kind::Unreadable, "Could not read file " + Quote(path),
+                        "cannot be read");
+}
+
+// Refuses what is not a regular file, or one larger than the limit.
+void RequireReadable(const struct stat& st, const std::string& path, uint64_t maxBytes) {
+    using Kind = FileReadError::Kind;
+    if (S_ISDIR(st.st_mode)) {
+        FailRead(Kind::Folder, path, "is a folder, not a file");
     }
-    return text;
+    if (!S_ISREG(st.st_mode)) {
+        FailRead(Kind::NotRegular, path, "is not a regular file");
+    }
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        FailRead(Kind::TooBig, path,
+                 "is " + std::to_string(st.st_size) + " bytes, more than the " +
+                     std::to_string(maxBytes) + " that may be read");
+    }
+}
+
+std::string ReadOpened(int fd, const std::string& path, uint64_t maxBytes, uint64_t sizeNow) {
+    using Kind = FileReadError::Kind;
+    std::string text;
+    // The size the file has now, and one byte more to see that it ends there.
+    text.reserve(static_cast<size_t>(std::min<uint64_t>(sizeNow, maxBytes) + 1));
+    while (true) {
+        if (bool (*stop)() = readStopCheck.load(); stop != nullptr && stop()) {
+            FailRead(Kind::Stopped, path, "was not read to its end: a stop was asked for");
+        }
+        const size_t have = text.size();
+        // At most one byte past the limit, which is enough to know it was passed; and
+        // while the file is as long as it was, no more than the room reserved for it.
+        const uint64_t left = maxBytes - have;
+        size_t piece = left >= kReadPiece ? kReadPiece : static_cast<size_t>(left) + 1;
+        if (text.capacity() > have) {
+            piece = std::min(piece, text.capacity() - have);
+        }
+        text.resize(have + piece);
+        const ssize_t n = ::read(fd, text.data() + have, piece);
+        if (n < 0) {
+            text.resize(have);
+            if (errno == EINTR) {
+                continue;
+            }
+            FailUnreadable(path);
+        }
+        text.resize(have + static_cast<size_t>(n));
+        if (text.size() > maxBytes) {
+            FailRead(Kind::TooBig, path,
+                     "holds more than the " + std::to_string(maxBytes) + " bytes that may be read");
+        }
+        if (n == 0) {
+            return text;
+        }
+    }
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path, uint64_t maxBytes) {
+    using Kind = FileReadError::Kind;
+    // A first look by name, so that what is not a regular file is not even opened (opening
+    // some devices has effects of its own).
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            FailMissing(path);
+        }
+        FailUnreadable(path);
+    }
+    RequireReadable(st, path, maxBytes);
+    // Without O_NONBLOCK, a named pipe put in the file's place since would hold the open
+    // until a writer came.
+    Descriptor file;
+    file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file.fd < 0) {
+        if (errno == ENOENT) {
+            FailMissing(path);
+        }
+        FailUnreadable(path);
+    }
+    if (::fstat(file.fd, &st) != 0) {
+        FailUnreadable(path);
+    }
+    RequireReadable(st, path, maxBytes);
+    const int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        FailUnreadable(path);
+    }
+    try {
+        return ReadOpened(file.fd, path, maxBytes, static_cast<uint64_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+        throw FileReadError(Kind::OutOfMemory, "out of memory while reading " + Quote(path),
+                            "could not be read: out of memory");
+    }
+}
+
+void SetReadStopCheck(bool (*check)()) {
+    readStopCheck.store(check);
 }
 
 }  // namespace wf

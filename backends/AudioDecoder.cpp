@@ -3,134 +3,41 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
+// Without it the header defines callback sets for C stdio files, unused here.
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <ogg/ogg.h>
+#include <vorbis/vorbisfile.h>
+
+#include "backends/AtomicFile.h"
 #include "platform/PlatformError.h"
 
-// The C headers that stb_vorbis includes, first, so that the two names below are
-// replaced in the decoder's own code alone.
-#include <alloca.h>
-#include <assert.h>
-#include <limits.h>
-#include <math.h>
-#include <stdlib.h>
-#include <string.h>
-
-#include <unordered_map>
-
-namespace wf {
-namespace {
-
-// stb_vorbis takes its memory from malloc and free, and Debian's version mishandles it on
-// hostile streams: when a comment's allocation fails it frees comment pointers it never
-// set (a crash), when the set-up fails after a sparse codebook it leaks that codebook's
-// lengths, and a few bytes of set-up can declare codebooks of millions of entries that
-// take seconds and hundreds of MB to build. Its allocations come from here instead:
-// zeroed, so that such a free sees null; refused once a stream's decoder holds more than
-// any real stream needs, as a failed allocation it handles; and recorded while a stream
-// is decoded, so that a failed open leaves nothing behind. (The comment header, whose
-// lengths it trusts most, is checked before it sees it.)
-constexpr size_t kMaxVorbisMemory = size_t{16} << 20;  // a narration stream needs ~170 KB
-
-// The blocks of one stream's decoding and their sizes; what the decoder did not free goes
-// with it.
-class VorbisMemory {
-  public:
-    VorbisMemory() { current = this; }
-    ~VorbisMemory() {
-        current = nullptr;
-        for (const auto& [block, size] : blocks_) {
-            free(block);
-        }
-    }
-    VorbisMemory(const VorbisMemory&) = delete;
-    VorbisMemory& operator=(const VorbisMemory&) = delete;
-
-    static void* Allocate(size_t size) {
-        VorbisMemory* memory = current;
-        if (memory != nullptr && size > kMaxVorbisMemory - memory->held_) {
-            return nullptr;
-        }
-        void* block = calloc(1, size);
-        if (block != nullptr && memory != nullptr) {
-            memory->blocks_.emplace(block, size);
-            memory->held_ += size;
-        }
-        return block;
-    }
-    static void Free(void* block) {
-        if (VorbisMemory* memory = current; memory != nullptr && block != nullptr) {
-            if (const auto it = memory->blocks_.find(block); it != memory->blocks_.end()) {
-                memory->held_ -= it->second;
-                memory->blocks_.erase(it);
-            }
-        }
-        free(block);
-    }
-
-  private:
-    static thread_local VorbisMemory* current;
-    std::unordered_map<void*, size_t> blocks_;
-    size_t held_ = 0;
-};
-
-thread_local VorbisMemory* VorbisMemory::current = nullptr;
-
-// The set-up's codebook arithmetic (the number of values of a lookup table) converts
-// floor(pow(...)) and floor(exp(...)) to int, and a stream can declare sizes that make them
-// infinite or not a number, which no int holds. Within ±2^30 every comparison with a real
-// codebook's entries (fewer than 2^24) comes out as before, and the one increment after it
-// cannot overflow; such a stream is then refused as a broken set-up.
-double VorbisFloor(double x) {
-    if (std::isnan(x)) {
-        return 0;
-    }
-    return std::clamp(std::floor(x), -1073741824.0, 1073741824.0);
-}
-
-}  // namespace
-}  // namespace wf
-
-#define malloc(size) wf::VorbisMemory::Allocate(size)
-#define free(block) wf::VorbisMemory::Free(block)
-#define floor(x) wf::VorbisFloor(x)
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-value"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wshadow"
-#if defined(__clang__)
-#pragma GCC diagnostic ignored "-Wunknown-warning-option"
-#endif
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#define STB_VORBIS_NO_STDIO
-#define STB_VORBIS_NO_PUSHDATA_API
-#include <stb/stb_vorbis.h>
-#pragma GCC diagnostic pop
-#undef malloc
-#undef free
-#undef floor
-
 namespace wf {
 
 namespace {
 
-// Ten minutes of 48 kHz stereo: the decoder stops a stream that claims more.
-constexpr size_t kMaxSamples = size_t{48000} * 2 * 600;
+// The longest clip decoded, and the most samples one may hold (ten minutes of 48 kHz
+// stereo, about 220 MB of floats): a stream that declares more is refused before it is
+// decoded.
+constexpr int64_t kMaxSeconds = 600;
+constexpr size_t kMaxSamples = size_t{48000} * 2 * kMaxSeconds;
 constexpr int kMaxChannels = 8;
 constexpr int kMaxSampleRate = 384000;
 
 [[noreturn]] void Fail(const std::string& path, const std::string& why) {
     throw PlatformError("The audio file \"" + path + "\" " + why);
+}
+
+[[noreturn]] void Undecodable(const std::string& path, const std::string& why) {
+    Fail(path, "cannot be decoded: " + why);
 }
 
 std::string ReadFile(const std::string& path) {
@@ -145,12 +52,11 @@ std::string ReadFile(const std::string& path) {
     if (size > kMaxAudioFileBytes) {
         Fail(path, "is larger than " + std::to_string(kMaxAudioFileBytes >> 20) + " MB");
     }
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        Fail(path, "cannot be read");
+    try {
+        return ReadWholeFile(path, kMaxAudioFileBytes);
+    } catch (const FileReadError& e) {
+        Fail(path, e.Reason());
     }
-    return bytes;
 }
 
 uint32_t Le32(const unsigned char* p) {
@@ -234,118 +140,221 @@ std::shared_ptr<AudioClip> DecodeWav(const std::string& bytes, const std::string
     return clip;
 }
 
-// The comment header of an Ogg Vorbis stream: the packet that begins on its second page,
-// as stb_vorbis reads it. Whether the lengths it declares fit inside it and the comments
-// are few. stb_vorbis trusts them: a count whose list it cannot make room for ends in a
-// walk through that missing list.
-bool CommentHeaderFits(const std::string& bytes) {
-    constexpr uint32_t kMaxComments = 4096;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t size = bytes.size();
-    std::string packet;
-    bool whole = false;
-    for (size_t at = 0, page = 1; !whole && at + 27 <= size; ++page) {
-        if (bytes.compare(at, 4, "OggS") != 0) {
-            return false;
+// Whether the bytes are whole, undamaged pages of one Ogg stream, of which the last one
+// ends it; what is wrong with them otherwise. libvorbisfile decodes a stream cut short
+// (inside a page, or after one) without a word, and a damaged page it skips; the clip
+// would then end early, its subtitles running on after the voice. A clip is one stream:
+// pages of another one, or after its end, are refused too.
+std::string OggPagesProblem(const std::string& bytes) {
+    constexpr size_t kChunk = size_t{64} << 10;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    std::string problem;
+    size_t fed = 0;
+    size_t at = 0;  // where the next page begins
+    bool ended = false;
+    int serial = 0;
+    for (;;) {
+        ogg_page page;
+        const long n = ogg_sync_pageseek(&sync, &page);
+        if (n < 0) {
+            problem = "its Ogg page at byte " + std::to_string(at) + " is damaged";
+            break;
         }
-        const size_t segments = data[at + 26];
-        size_t body = at + 27 + segments;
-        if (body > size) {
-            return false;
-        }
-        for (size_t k = 0; k < segments; ++k) {
-            const size_t length = data[at + 27 + k];
-            if (body + length > size) {
-                return false;
+        if (n > 0) {
+            if (ended) {
+                problem =
+                    "it goes on after the end of its Ogg stream, at byte " + std::to_string(at);
+                break;
             }
-            if (page >= 2 && !whole) {
-                packet.append(bytes, body, length);
-                whole = length < 255;
+            if (at == 0) {
+                serial = ogg_page_serialno(&page);
+            } else if (ogg_page_serialno(&page) != serial) {
+                problem = "it holds more than one Ogg stream";
+                break;
             }
-            body += length;
+            at += static_cast<size_t>(n);
+            ended = ogg_page_eos(&page) != 0;
+            continue;
         }
-        at = body;
-    }
-    if (!whole || packet.size() < 7 || packet[0] != 3 || packet.compare(1, 6, "vorbis") != 0) {
-        return false;
-    }
-    const auto* p = reinterpret_cast<const unsigned char*>(packet.data());
-    size_t at = 7;
-    // A length of what follows it, which must fit in the rest of the packet.
-    const auto length = [&](uint32_t& value) {
-        if (at + 4 > packet.size()) {
-            return false;
+        if (fed == bytes.size()) {
+            if (at < bytes.size()) {
+                problem = "it is cut short inside its Ogg page at byte " + std::to_string(at);
+            } else if (!ended) {
+                problem = "it is cut short: its last Ogg page does not end the stream";
+            }
+            break;
         }
-        value = Le32(p + at);
-        at += 4;
-        return value <= packet.size() - at;
-    };
-    uint32_t vendor = 0;
-    uint32_t count = 0;
-    if (!length(vendor)) {
-        return false;
-    }
-    at += vendor;
-    if (!length(count) || count > kMaxComments) {
-        return false;
-    }
-    for (uint32_t k = 0; k < count; ++k) {
-        uint32_t comment = 0;
-        if (!length(comment)) {
-            return false;
+        const size_t chunk = std::min(kChunk, bytes.size() - fed);
+        char* buffer = ogg_sync_buffer(&sync, static_cast<long>(chunk));
+        if (buffer == nullptr) {
+            problem = "its Ogg pages cannot be read";
+            break;
         }
-        at += comment;
+        std::memcpy(buffer, bytes.data() + fed, chunk);
+        ogg_sync_wrote(&sync, static_cast<long>(chunk));
+        fed += chunk;
     }
-    return true;
+    ogg_sync_clear(&sync);
+    return problem;
+}
+
+// The bytes in memory as libvorbisfile reads a file: read, seek and tell.
+struct MemoryStream {
+    const std::string& bytes;
+    size_t at = 0;
+};
+
+size_t ReadStream(void* out, size_t size, size_t count, void* source) {
+    auto& stream = *static_cast<MemoryStream*>(source);
+    if (size == 0) {
+        return 0;
+    }
+    const size_t items = std::min(count, (stream.bytes.size() - stream.at) / size);
+    std::memcpy(out, stream.bytes.data() + stream.at, items * size);
+    stream.at += items * size;
+    return items;
+}
+
+int SeekStream(void* source, ogg_int64_t offset, int whence) {
+    auto& stream = *static_cast<MemoryStream*>(source);
+    const auto size = static_cast<ogg_int64_t>(stream.bytes.size());
+    ogg_int64_t base = 0;
+    if (whence == SEEK_CUR) {
+        base = static_cast<ogg_int64_t>(stream.at);
+    } else if (whence == SEEK_END) {
+        base = size;
+    } else if (whence != SEEK_SET) {
+        return -1;
+    }
+    // Both within the file (at most 64 MB), so the sum cannot overflow.
+    if (offset < -size || offset > size || base + offset < 0 || base + offset > size) {
+        return -1;
+    }
+    stream.at = static_cast<size_t>(base + offset);
+    return 0;
+}
+
+long TellStream(void* source) {
+    return static_cast<long>(static_cast<MemoryStream*>(source)->at);
+}
+
+// An open stream, closed when it goes.
+class VorbisFile {
+  public:
+    VorbisFile() = default;
+    ~VorbisFile() {
+        if (open_) {
+            ov_clear(&file_);
+        }
+    }
+    VorbisFile(const VorbisFile&) = delete;
+    VorbisFile& operator=(const VorbisFile&) = delete;
+
+    // 0, or libvorbisfile's error; on an error there is nothing to close.
+    int Open(MemoryStream& stream) {
+        const ov_callbacks callbacks{ReadStream, SeekStream, nullptr, TellStream};
+        const int result = ov_open_callbacks(&stream, &file_, nullptr, 0, callbacks);
+        open_ = result == 0;
+        return result;
+    }
+    OggVorbis_File* operator->() { return &file_; }
+    OggVorbis_File* get() { return &file_; }
+
+  private:
+    OggVorbis_File file_{};
+    bool open_ = false;
+};
+
+std::string OpenError(int error) {
+    switch (error) {
+        case OV_ENOTVORBIS:
+            return "its Ogg stream holds no Vorbis sound";
+        case OV_EVERSION:
+            return "its Vorbis version is not one the app reads";
+        case OV_EBADHEADER:
+            return "its Ogg Vorbis headers are broken";
+        default:
+            return "not a readable Ogg Vorbis stream (error " + std::to_string(error) + ")";
+    }
 }
 
 std::shared_ptr<AudioClip> DecodeVorbis(const std::string& bytes, const std::string& path) {
-    if (!CommentHeaderFits(bytes)) {
-        Fail(path, "cannot be decoded: its Ogg Vorbis comment header is broken");
+    if (const std::string problem = OggPagesProblem(bytes); !problem.empty()) {
+        Undecodable(path, problem);
     }
-    // Declared first, so that it ends after the decoder is closed.
-    const VorbisMemory memory;
-    int error = 0;
-    std::unique_ptr<stb_vorbis, void (*)(stb_vorbis*)> vorbis(
-        stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                               static_cast<int>(bytes.size()), &error, nullptr),
-        stb_vorbis_close);
-    if (!vorbis) {
-        Fail(path, "cannot be decoded: not a readable Ogg Vorbis stream (error " +
-                       std::to_string(error) + ")");
+    MemoryStream stream{bytes};
+    VorbisFile vorbis;
+    if (const int error = vorbis.Open(stream); error != 0) {
+        Undecodable(path, OpenError(error));
     }
-    const stb_vorbis_info info = stb_vorbis_get_info(vorbis.get());
-    if (info.channels <= 0 || info.channels > kMaxChannels || info.sample_rate == 0 ||
-        info.sample_rate > static_cast<unsigned>(kMaxSampleRate)) {
+    if (ov_streams(vorbis.get()) != 1) {
+        Undecodable(path, "it holds more than one Ogg Vorbis stream");
+    }
+    const vorbis_info* info = ov_info(vorbis.get(), 0);
+    if (info == nullptr || info->channels <= 0 || info->channels > kMaxChannels ||
+        info->rate <= 0 || info->rate > kMaxSampleRate) {
         Fail(path, "has no usable sound format");
     }
+    const auto channels = static_cast<size_t>(info->channels);
+    // The length the stream declares (from the position its last page gives), which the
+    // decoding must come to: more, or less, is a damaged stream.
+    const ogg_int64_t declared = ov_pcm_total(vorbis.get(), 0);
+    if (declared <= 0) {
+        Undecodable(path, "the Ogg Vorbis stream holds no sound");
+    }
+    if (declared > info->rate * kMaxSeconds) {
+        Fail(path, "is longer than ten minutes");
+    }
+    if (static_cast<uint64_t>(declared) * channels > kMaxSamples) {
+        Fail(path, "holds more sound than ten minutes of 48 kHz stereo");
+    }
+    const auto frames = static_cast<size_t>(declared);
     auto clip = std::make_shared<AudioClip>();
-    clip->sampleRate = static_cast<int>(info.sample_rate);
-    clip->channels = info.channels;
-    // Read in blocks: the frame count a stream declares may differ from what decodes.
-    std::vector<float> block(4096 * static_cast<size_t>(info.channels));
+    clip->sampleRate = static_cast<int>(info->rate);
+    clip->channels = info->channels;
+    // No room is set aside for the declared length: a file of a few bytes may declare ten
+    // minutes, and is refused only once its packets run out.
     for (;;) {
-        const int frames = stb_vorbis_get_samples_float_interleaved(
-            vorbis.get(), info.channels, block.data(), static_cast<int>(block.size()));
-        if (frames <= 0) {
+        float** pcm = nullptr;
+        int link = 0;
+        const long got = ov_read_float(vorbis.get(), &pcm, 4096, &link);
+        if (got == 0) {
             break;
         }
-        const size_t got = static_cast<size_t>(frames) * static_cast<size_t>(info.channels);
-        if (clip->samples.size() + got > kMaxSamples) {
-            Fail(path, "is longer than ten minutes");
+        if (got == OV_HOLE) {
+            Undecodable(path, "its Ogg Vorbis stream has a gap (a page is missing or damaged)");
         }
-        // A damaged packet can decode to infinities or NaN, which would reach the mixer and
-        // the lip-sync's level as they are.
-        for (size_t k = 0; k < got; ++k) {
-            if (!std::isfinite(block[k])) {
-                Fail(path, "cannot be decoded: the Ogg Vorbis stream holds a sample that is not a number");
+        if (got == OV_EBADLINK) {
+            // Its set-up, read in full only now, cannot be put to use (a codebook that is
+            // no code, for one).
+            Undecodable(path, "its Ogg Vorbis set-up is broken");
+        }
+        if (got < 0) {
+            Undecodable(path,
+                        "its Ogg Vorbis stream is damaged (error " + std::to_string(got) + ")");
+        }
+        const auto n = static_cast<size_t>(got);
+        if (clip->samples.size() / channels + n > frames) {
+            Undecodable(path, "its Ogg Vorbis stream holds more sound than it declares (" +
+                                  std::to_string(frames) + " frames)");
+        }
+        for (size_t i = 0; i < n; ++i) {
+            for (size_t c = 0; c < channels; ++c) {
+                const float v = pcm[c][i];
+                // A damaged packet can decode to infinities or NaN, which would reach the
+                // mixer and the lip-sync's level as they are.
+                if (!std::isfinite(v)) {
+                    Undecodable(path, "the Ogg Vorbis stream holds a sample that is not a number");
+                }
+                clip->samples.push_back(v);
             }
         }
-        clip->samples.insert(clip->samples.end(), block.begin(),
-                             block.begin() + static_cast<std::ptrdiff_t>(got));
     }
-    if (clip->samples.empty()) {
-        Fail(path, "cannot be decoded: the Ogg Vorbis stream holds no sound");
+    if (const size_t decoded = clip->samples.size() / channels; decoded != frames) {
+        Undecodable(path, "its Ogg Vorbis stream is cut short: it declares " +
+                              std::to_string(frames) + " frames and holds " +
+                              std::to_string(decoded));
     }
     return clip;
 }

@@ -1,9 +1,8 @@
 #include "backends/ContentResources.h"
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
+#include "backends/AtomicFile.h"
 #include "backends/AudioDecoder.h"
 #include "backends/PictureDecoder.h"
 #include "platform/PlatformError.h"
@@ -25,22 +24,15 @@ constexpr uintmax_t kMaxResourceBytes = 64u * 1024u * 1024u;
 
 std::string ReadBytes(const fs::path& file, const std::string& resource,
                       uintmax_t maxBytes = kMaxResourceBytes) {
-    std::error_code ec;
-    if (const uintmax_t size = fs::file_size(file, ec); !ec && size > maxBytes) {
-        throw PlatformError("Resource \"" + resource + "\" is " + std::to_string(size) +
-                            " bytes, more than the " + std::to_string(maxBytes) +
-                            " a resource may have");
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    try {
+        return ReadWholeFile(file.string(), maxBytes);
+    } catch (const FileReadError& e) {
+        if (e.GetKind() == FileReadError::Kind::TooBig ||
+            e.GetKind() == FileReadError::Kind::NotRegular) {
+            throw PlatformError("Resource \"" + resource + "\" " + e.Reason());
+        }
         throw PlatformError("Resource \"" + resource + "\" could not be read");
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) {
-        throw PlatformError("Resource \"" + resource + "\" could not be read");
-    }
-    return bytes.str();
 }
 
 bool Inside(const fs::path& root, const fs::path& file) {

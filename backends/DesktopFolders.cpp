@@ -1,10 +1,11 @@
 #include "backends/DesktopFolders.h"
 
-#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include <fmt/format.h>
 
+#include "backends/AtomicFile.h"
 #include "platform/PlatformError.h"
 
 extern char** environ;
@@ -50,15 +51,21 @@ class Home {
     std::optional<std::string> home_;
 };
 
+// A user-dirs file holds a few lines; anything much larger is not one.
+constexpr uint64_t kMaxUserDirsBytes = 1024u * 1024u;
+
 // The value of XDG_PICTURES_DIR in a user-dirs file: lines of NAME="VALUE" where VALUE
 // is "$HOME/..." or an absolute path, with \" \\ and \$ escapes. The last entry wins;
 // an entry that is just the home folder means "none", and so does anything relative.
 std::optional<std::string> PicturesFromUserDirs(const std::string& file,
                                                 const std::optional<std::string>& home) {
-    std::ifstream in(file);
-    if (!in) {
-        return std::nullopt;  // the file is optional
+    std::string text;
+    try {
+        text = ReadWholeFile(file, kMaxUserDirsBytes);
+    } catch (const PlatformError&) {
+        return std::nullopt;  // the file is optional; one that cannot be read is none
     }
+    std::istringstream in(text);
     std::optional<std::string> found;
     std::string line;
     while (std::getline(in, line)) {

@@ -324,8 +324,14 @@ std::vector<std::string> DesktopGallery::Pictures(const std::string& album) cons
          it.increment(ec)) {
         const std::string name = it->path().filename().string();
         // Hidden files are pictures being written (or left by a crash), not pictures.
-        if (!name.empty() && name.front() != '.' && name.size() > 4 &&
-            name.compare(name.size() - 4, 4, ".png") == 0) {
+        if (name.empty() || name.front() == '.' || name.size() <= 4 ||
+            name.compare(name.size() - 4, 4, ".png") != 0) {
+            continue;
+        }
+        // Only what holds a picture: a regular file, or a link that ends at one; never a
+        // folder, a pipe or a device, nor a link to one.
+        std::error_code statusError;
+        if (it->is_regular_file(statusError) && !statusError) {
             names.push_back(name);
         }
     }

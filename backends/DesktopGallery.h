@@ -52,7 +52,8 @@ class DesktopGallery : public GallerySaver {
     std::string AlbumFolder(const std::string& album) const;
     // Full paths of the pictures written, in order.
     const std::vector<std::string>& SavedFiles() const { return saved_; }
-    // The names of an album's complete pictures, sorted: what a gallery shows.
+    // The names of an album's complete pictures, sorted: what a gallery shows. Only
+    // visible ".png" names of regular files (or of links that end at one) count.
     std::vector<std::string> Pictures(const std::string& album) const;
     // Removes what crashed saves left in an album (see RemoveStaleTemporaries in
     // AtomicFile.h); the host calls it when the app starts.

@@ -30,7 +30,14 @@ FilePreferences::FilePreferences(std::string path) : path_(std::move(path)) {
                                 " bytes, more than the " + std::to_string(kMaxBytes) +
                                 " it may have");
         }
-        Json json = ParseJsonObject(ReadWholeFile(path_, kMaxBytes), path_);
+        std::string text;
+        try {
+            text = ReadWholeFile(path_, kMaxBytes);
+        } catch (const FileReadError& e) {
+            // A pipe or a device in the file's place is refused without waiting for it.
+            throw PlatformError("The preference file \"" + path_ + "\" " + e.Reason());
+        }
+        Json json = ParseJsonObject(text, path_);
         for (auto& [key, value] : json.items()) {
             if (value.is_string()) {
                 values_[key] = value;
@@ -57,10 +64,9 @@ std::string FilePreferences::GetString(const std::string& key) const {
 }
 
 void FilePreferences::SetString(const std::string& key, const std::string& value) {
-    Json next = values_;
-    next[key] = value;
-    WriteFileAtomically(path_, next.dump(2) + "\n");
-    values_ = std::move(next);
+    // Kept before the write: a phone that cannot store it still uses it in this run.
+    values_[key] = value;
+    WriteFileAtomically(path_, values_.dump(2) + "\n");
 }
 
 std::string MemoryPreferences::GetString(const std::string& key) const {

@@ -10,8 +10,10 @@
 namespace wf {
 
 // Preferences kept in a JSON file of text members. Every change rewrites the file
-// atomically. A file that cannot be read as a JSON object, or is far larger than a store
-// of a few short texts, is moved aside as "<file>.broken" (a later one as
+// atomically; when that write fails (a full disk, a read-only folder) the change is kept
+// in memory for the rest of the run and the failure is thrown. A file that cannot be read as a JSON
+// object, or is far larger than a store of a few short texts, is moved aside as "<file>.broken" (a
+// later one as
 // "<file>.broken.2" and so on, see FileSystem::AsideName) and the store starts empty;
 // Problem() says what happened so that the host can log it.
 class FilePreferences : public Preferences {

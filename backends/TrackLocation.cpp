@@ -2,17 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <new>
 
 #include <fmt/format.h>
 
+#include "backends/AtomicFile.h"
 #include "platform/NumberText.h"
 #include "platform/PlatformError.h"
 
@@ -567,21 +565,34 @@ TrackLocation::Track TrackLocation::ParseNmea(const std::string& text, const std
 }
 
 TrackLocation::Track TrackLocation::ReadFile(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        throw PlatformError(fmt::format("{}: is a folder, not a track file", path));
+    // The same words whether the text or what is parsed from it did not fit.
+    const auto outOfMemory = [](const std::string& file) {
+        return fmt::format("{}: out of memory while reading the track file", file);
+    };
+    std::string text;
+    try {
+        text = ReadWholeFile(path, kMaxTrackBytes);
+    } catch (const FileReadError& e) {
+        switch (e.GetKind()) {
+            case FileReadError::Kind::Missing:
+                throw PlatformError(
+                    fmt::format("{}: cannot open the track file: it does not exist", path));
+            case FileReadError::Kind::Folder:
+                throw PlatformError(fmt::format("{}: is a folder, not a track file", path));
+            case FileReadError::Kind::OutOfMemory:
+                throw PlatformError(outOfMemory(path));
+            default:
+                throw PlatformError(fmt::format("{}: the track file {}", path, e.Reason()));
+        }
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw PlatformError(
-            fmt::format("{}: cannot open the track file: {}", path, std::strerror(errno)));
+    try {
+        return ParseFile(std::move(text), path);
+    } catch (const std::bad_alloc&) {
+        throw PlatformError(outOfMemory(path));
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
-        throw PlatformError(fmt::format("{}: cannot read the track file", path));
-    }
-    std::string text = content.str();
+}
+
+TrackLocation::Track TrackLocation::ParseFile(std::string text, const std::string& path) {
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         text.erase(0, 3);  // a byte-order mark some editors write
     }

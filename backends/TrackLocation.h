@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,9 +35,14 @@ class TrackLocation : public LocationService {
         std::vector<std::string> problems;
     };
 
+    // Far longer than any walk a phone records (a point a second for a week of GPX is
+    // about 60 MiB); a larger file is refused before it is read.
+    static constexpr uint64_t kMaxTrackBytes = 64u * 1024u * 1024u;
+
     // Reads a GPX or an NMEA file, told apart by content (a GPX file starts with '<').
-    // Throws PlatformError naming the file when it cannot be read, is empty, or has no
-    // point with a position and a time; lines that are skipped go to Track::problems.
+    // Throws PlatformError naming the file when it cannot be read (missing, a folder, not a
+    // regular file, larger than kMaxTrackBytes), is empty, or has no point with a position
+    // and a time; lines that are skipped go to Track::problems.
     static Track ReadFile(const std::string& path);
     // The parsers, for text already in memory; `file` names it in problem messages.
     static Track ParseGpx(const std::string& text, const std::string& file);
@@ -69,6 +75,9 @@ class TrackLocation : public LocationService {
 
   private:
     const Clock& clock_;
+    // ReadFile's part after the read: the text told apart and parsed.
+    static Track ParseFile(std::string text, const std::string& path);
+
     Track track_;
     std::optional<LocalDateTime> startedAt_;
 };

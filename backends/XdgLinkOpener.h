@@ -9,7 +9,7 @@ namespace wf {
 
 // Opens links with the desktop's handler: runs xdg-open with the link as its one
 // argument, never through a shell, so no text in the link is taken as a command. Only web
-// links (http, https) are opened; any other throws PlatformError.
+// links (IsWebLink: http, https) are opened; any other throws PlatformError.
 class XdgLinkOpener : public LinkOpener {
   public:
     ~XdgLinkOpener() override;

@@ -1,8 +1,8 @@
 # The libraries of the web build. Header libraries come from Debian's packages on the
 # build machine: their folders under /usr/include are linked into one include folder of
 # the build (adding /usr/include itself would mix the machine's C library into the web
-# toolchain's). FreeType, zlib, libspng and simdjson are compiled for the web from
-# Debian's sources by tools/build-web-deps.sh into WF_WEB_DEPS.
+# toolchain's). FreeType, HarfBuzz, zlib, libspng, simdjson, libogg and libvorbis are
+# compiled for the web from Debian's sources by tools/build-web-deps.sh into WF_WEB_DEPS.
 set(WF_WEB_DEPS "${PROJECT_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH
     "Where tools/build-web-deps.sh installed the libraries built for the web")
 
@@ -31,7 +31,7 @@ add_library(fmt::fmt ALIAS wf_fmt_header_only)
 add_library(wf_no_threads INTERFACE)
 add_library(Threads::Threads ALIAS wf_no_threads)
 
-foreach(_dep freetype harfbuzz z spng simdjson)
+foreach(_dep freetype harfbuzz z spng simdjson ogg vorbis vorbisfile)
   if(NOT EXISTS "${WF_WEB_DEPS}/lib/lib${_dep}.a")
     message(FATAL_ERROR "${WF_WEB_DEPS}/lib/lib${_dep}.a is missing: run tools/setup-web.sh")
   endif()
@@ -52,3 +52,8 @@ target_include_directories(wf_web_simdjson SYSTEM INTERFACE "${WF_WEB_DEPS}/incl
 target_compile_definitions(wf_web_simdjson INTERFACE SIMDJSON_NO_PORTABILITY_WARNING)
 target_link_libraries(wf_web_simdjson INTERFACE "${WF_WEB_DEPS}/lib/libsimdjson.a")
 add_library(simdjson::simdjson ALIAS wf_web_simdjson)
+# Ogg Vorbis decoding, as on the desktop: libvorbisfile over libvorbis and libogg.
+add_library(wf_vorbis INTERFACE)
+target_include_directories(wf_vorbis SYSTEM INTERFACE "${WF_WEB_DEPS}/include")
+target_link_libraries(wf_vorbis INTERFACE "${WF_WEB_DEPS}/lib/libvorbisfile.a"
+  "${WF_WEB_DEPS}/lib/libvorbis.a" "${WF_WEB_DEPS}/lib/libogg.a")

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,7 +138,7 @@ int RunScriptText(const std::string& text, const std::string& name, const RunOpt
     try {
         session = std::make_unique<ScriptSession>("run", options.device, options.json);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "wayfable: %s\n", e.what());
+        std::fprintf(stderr, "wayfable: %s\n", FailureText(e).c_str());
         return 2;
     }
     session->Host().OpenLinksOnDesktop(options.openLinks);
@@ -212,7 +213,7 @@ int RunDemo(const DemoOptions& options) {
         std::ofstream(fs::path(phone) / kDemoPhoneMark)
             << "Made by wayfable demo, which removes this folder at its next run.\n";
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "wayfable demo: %s\n", e.what());
+        std::fprintf(stderr, "wayfable demo: %s\n", FailureText(e).c_str());
         return 2;
     }
     ScriptSession& session = *made;
@@ -244,7 +245,7 @@ int RunDemo(const DemoOptions& options) {
     try {
         index = WriteDemoIndex(out.string(), readable, saved);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "wayfable demo: %s\n", e.what());
+        std::fprintf(stderr, "wayfable demo: %s\n", FailureText(e).c_str());
         return 2;
     }
     if (options.json) {
@@ -432,7 +433,7 @@ void Define(CommandLine& line, Options& o) {
     line.Word(completion, "FILE", o.completion.file, "writes it to FILE instead", false);
 }
 
-int RunCommand(int argc, char** argv);
+int RunCommand(int argc, char** argv, std::string& command);
 
 }  // namespace
 
@@ -450,8 +451,15 @@ std::vector<CommandLine::CommandInfo> CliCommands() {
 int RunCli(int argc, char** argv) {
     // The last boundary: whatever a command lets through ends it with a message, not with
     // an abort.
+    std::string command;
     try {
-        return RunCommand(argc, argv);
+        return RunCommand(argc, argv, command);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out outside any reader that names its file. A check's faults are its
+        // problems (status 1); every other command's are its line's or script's (status 2).
+        std::fprintf(stderr, "wayfable%s%s: out of memory\n", command.empty() ? "" : " ",
+                     command.c_str());
+        return command == "check" ? 1 : 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "wayfable: %s\n", e.what());
     } catch (...) {
@@ -462,7 +470,7 @@ int RunCli(int argc, char** argv) {
 
 namespace {
 
-int RunCommand(int argc, char** argv) {
+int RunCommand(int argc, char** argv, std::string& command) {
     CommandLine line(VersionLine());
     Options o;
     Define(line, o);
@@ -476,7 +484,7 @@ int RunCommand(int argc, char** argv) {
                                    "no command given (usage: wayfable COMMAND [OPTIONS]; "
                                    "wayfable --help lists the commands)");
     }
-    const std::string command = outcome.command->get_name();
+    command = outcome.command->get_name();
     if (command == "help") {
         if (o.help.command.empty()) {
             std::fputs(line.Help().c_str(), stdout);
@@ -526,7 +534,7 @@ int RunCommand(int argc, char** argv) {
     try {
         text = ReadWholeFile(o.run.script);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "wayfable: %s\n", e.what());
+        std::fprintf(stderr, "wayfable: %s\n", FailureText(e).c_str());
         return 2;
     }
     return RunScriptText(text, o.run.script, o.run);

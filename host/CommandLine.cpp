@@ -297,6 +297,18 @@ CommandLine::Outcome CommandLine::Parse(const std::vector<std::string>& args, st
         std::fputs(Help(chosen()).c_str(), out);
         return {true, 0, chosen()};
     } catch (const CLI::CallForVersion& e) {
+        // CLI11 answers at the flag and reads no further: whatever else the line holds,
+        // before or after it, is refused here.
+        if (args.size() > 1) {
+            const bool versionFirst = args.front() == "--version";
+            const std::string& other = versionFirst ? args[1] : args.front();
+            return {true,
+                    Refuse(err, nullptr, "--version stands alone: unexpected \"" + other + "\""),
+                    nullptr};
+        }
+        if (args.size() == 1 && args.front() != "--version") {  // "--version=x"
+            return {true, Refuse(err, nullptr, "--version takes no value"), nullptr};
+        }
         std::fprintf(out, "%s\n", e.what());
         return {true, 0, nullptr};
     } catch (const CLI::ParseError& e) {

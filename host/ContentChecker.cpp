@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <set>
 
 #include <fmt/format.h>
@@ -243,32 +244,31 @@ bool ContentChecker::Listed(const std::string& folder, const std::string& name) 
 void ContentChecker::CheckFile(const std::string& path) {
     std::string text;
     try {
-        // A recording may be as long as the AR engine takes one.
-        // A recording may be as long as the AR engine takes one, a clip as long as the
-        // sound decoder takes one.
+        // A recording may be as long as the AR engine takes one, a track as long as the
+        // track reader takes one, a clip as long as the sound decoder takes one.
+        uint64_t limit = FileSystem::kMaxReadBytes;
         if (EndsWith(path, ".jsonl")) {
-            text = ReadWholeFile(path, SimulatedAREngine::kMaxRecordingBytes);
+            limit = SimulatedAREngine::kMaxRecordingBytes;
+        } else if (EndsWith(path, ".gpx") || EndsWith(path, ".nmea")) {
+            limit = TrackLocation::kMaxTrackBytes;
         } else if (EndsWith(path, ".ogg") || EndsWith(path, ".wav")) {
-            text = ReadWholeFile(path, kMaxAudioFileBytes);
+            limit = kMaxAudioFileBytes;
         } else if (EndsWith(path, ".json") &&
                    std::filesystem::path(path).parent_path().filename() == "Catalogue") {
             // A catalogue may be as large as the app reads one.
-            text = ReadWholeFile(path, ContentResources::kMaxCatalogueBytes);
-        } else {
-            text = ReadWholeFile(path);
+            limit = ContentResources::kMaxCatalogueBytes;
         }
-    } catch (const PlatformError& e) {
-        const std::string what = e.what();
-        if (what == "Could not find file " + Quoted(path)) {
-            Problem(path, "", "does not exist");
-        } else if (what == "Could not read file " + Quoted(path)) {
-            Problem(path, "", "cannot be read");
-        } else {
-            Problem(path, "", AfterName(what, path));
-        }
+        text = ReadWholeFile(path, limit);
+    } catch (const FileReadError& e) {
+        Problem(path, "", e.Reason());
         return;
     }
-    CheckText(path, text);
+    try {
+        CheckText(path, text);
+    } catch (const std::bad_alloc&) {
+        // The file was read; what its check builds did not fit. The next file may.
+        Problem(path, "", "could not be checked: out of memory");
+    }
 }
 
 void ContentChecker::CheckText(const std::string& name, const std::string& text) {

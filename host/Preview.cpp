@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/SceneIndex.h"
 #include "backends/DesktopFolders.h"
@@ -20,9 +22,44 @@
 #include "platform/Rotation.h"
 #include "platform/UiRect.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define WF_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WF_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(WF_LEAK_CHECKED)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace wf::host {
 
 namespace {
+
+#if defined(WF_LEAK_CHECKED)
+// The leak checker reports at exit, after SDL has unloaded the GL driver and the sound
+// and D-Bus libraries it opened; what those keep until the end then has no library name,
+// and no suppression (tests/lsan-mesa.supp) can match it. So under the checker every
+// library stays mapped to the end.
+void KeepLibrariesForLeakReport() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+                static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+            }
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names) {
+        ::dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+#else
+void KeepLibrariesForLeakReport() {}
+#endif
 
 // The window shows the phone's screen scaled down to fit a desktop.
 constexpr int kWindowWidth = 405;
@@ -32,6 +69,7 @@ class SdlSession {
   public:
     SdlSession() { ok_ = SDL_Init(SDL_INIT_VIDEO) == 0; }
     ~SdlSession() {
+        KeepLibrariesForLeakReport();
         if (context_ != nullptr)
             SDL_GL_DeleteContext(context_);
         if (window_ != nullptr)
@@ -404,6 +442,8 @@ int RunPreview(const PreviewOptions& options) {
                 running = false;
             }
         }
+        // Before the sound output closes and SDL unloads its sound libraries.
+        KeepLibrariesForLeakReport();
         renderer->Detach();
         engine.GetServices().audio = nullptr;
         engine.ProvideService<XREngine>(&host.AR());

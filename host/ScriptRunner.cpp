@@ -1,5 +1,6 @@
 #include "host/ScriptRunner.h"
 
+#include <new>
 #include <sstream>
 
 namespace wf::host {
@@ -55,6 +56,13 @@ std::vector<ScriptLine> ParseScript(const std::string& text) {
     return lines;
 }
 
+std::string FailureText(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) {
+        return "out of memory";
+    }
+    return e.what();
+}
+
 void RunScript(const std::string& text, const std::string& scriptName, ScriptContext& context,
                const CommandTable& commands) {
     std::vector<ScriptLine> lines;
@@ -84,7 +92,7 @@ void RunScript(const std::string& text, const std::string& scriptName, ScriptCon
         try {
             actions.push_back(command->prepare(args, plan));
         } catch (const std::exception& e) {
-            throw ScriptError(prefix(line) + e.what());
+            throw ScriptError(prefix(line) + FailureText(e));
         }
     }
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -94,7 +102,7 @@ void RunScript(const std::string& text, const std::string& scriptName, ScriptCon
         } catch (const ScriptStopped& e) {
             throw ScriptStopped(prefix(lines[i]) + e.what());
         } catch (const std::exception& e) {
-            throw ScriptError(prefix(lines[i]) + e.what());
+            throw ScriptError(prefix(lines[i]) + FailureText(e));
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,9 @@ std::vector<ScriptLine> ParseScript(const std::string& text);
 // prefixed with "<scriptName>:<line>: ".
 void RunScript(const std::string& text, const std::string& scriptName, ScriptContext& context,
                const CommandTable& commands);
+
+// What a failure says to the user: its message, or "out of memory" for std::bad_alloc,
+// whose own text ("std::bad_alloc") means nothing to a user.
+std::string FailureText(const std::exception& e);
 
 }  // namespace wf::host

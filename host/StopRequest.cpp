@@ -3,6 +3,8 @@
 #include <atomic>
 #include <csignal>
 
+#include "backends/AtomicFile.h"
+
 namespace wf::host {
 
 namespace {
@@ -33,9 +35,12 @@ StopRequest::StopRequest() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, &previousInt);
     sigaction(SIGTERM, &action, &previousTerm);
+    // A long read (a large recording or track) ends at a stop too, between its pieces.
+    SetReadStopCheck(&StopRequest::Requested);
 }
 
 StopRequest::~StopRequest() {
+    SetReadStopCheck(nullptr);
     sigaction(SIGINT, &previousInt, nullptr);
     sigaction(SIGTERM, &previousTerm, nullptr);
 }

@@ -5,8 +5,10 @@ namespace wf::host {
 // A stop asked for by SIGINT (Ctrl-C) or SIGTERM while a run goes on. The handler only
 // records the signal, as a handler may do nothing else safely; the run looks at it between
 // script lines (and frames) and ends the way it ends on a fault, so that its temporary
-// phone folder is removed. A second signal before the run has stopped ends the process at
-// once, for a run that no longer looks.
+// phone folder is removed. A file being read stops between its pieces too (the read stop
+// check of backends/AtomicFile.h is set while a StopRequest lives); no read waits on a
+// pipe or a device. A second signal before the run has stopped ends the process at once,
+// for a run that no longer looks.
 class StopRequest {
   public:
     // Installs the handlers and forgets any earlier stop; the destructor puts the previous

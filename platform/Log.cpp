@@ -21,9 +21,15 @@ void Log::Write(LogLevel level, std::string message) {
     if (sink_) {
         sink_(entry);
     }
-    if (keep_) {
-        entries_.push_back(std::move(entry));
+    if (!keep_) {
+        ++dropped_;
+        return;
     }
+    if (entries_.size() == kMaxEntries) {
+        entries_.pop_front();
+        ++dropped_;
+    }
+    entries_.push_back(std::move(entry));
 }
 
 std::vector<std::string> Log::Messages(LogLevel level) const {

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the C and C++ libraries of the web build from Debian's source packages with
-# Emscripten: FreeType (text), zlib and libspng (PNG pictures), simdjson (the catalogue).
+# Emscripten: FreeType (text), zlib and libspng (PNG pictures), simdjson (the catalogue),
+# libogg and libvorbis (the narration's Ogg Vorbis clips).
 # They go into build/web-deps/prefix, where the web preset finds them. Emscripten's own
 # "ports" would download code; these come from the Debian archive, like every other
 # dependency. Safe to run again: a library already installed is kept.
@@ -96,4 +97,36 @@ if [ ! -f "$prefix/lib/libharfbuzz.a" ]; then
   emar rcs "$prefix/lib/libharfbuzz.a" "$root/build-harfbuzz/harfbuzz.o"
   cp "$dir"/src/hb.h "$dir"/src/hb-*.h "$prefix/include/harfbuzz/"
 fi
-echo "build-web-deps: FreeType, HarfBuzz, zlib, libspng and simdjson for the web are in $prefix" >&2
+if [ ! -f "$prefix/lib/libogg.a" ]; then
+  # libogg's two C files, compiled directly like zlib (its CMake check of the integer
+  # sizes fails under Emscripten); the types header its configure would write is written
+  # here, with WebAssembly's sizes.
+  echo "build-web-deps: building libogg for the web" >&2
+  dir="$(unpack libogg)"
+  rm -rf "$root/build-ogg" && mkdir -p "$root/build-ogg" "$prefix/include/ogg"
+  sed -e 's/@INCLUDE_INTTYPES_H@/0/; s/@INCLUDE_STDINT_H@/1/; s/@INCLUDE_SYS_TYPES_H@/0/' \
+    -e 's/@SIZE16@/int16_t/; s/@USIZE16@/uint16_t/; s/@SIZE32@/int32_t/; s/@USIZE32@/uint32_t/' \
+    -e 's/@SIZE64@/int64_t/; s/@USIZE64@/uint64_t/' \
+    "$dir/include/ogg/config_types.h.in" >"$prefix/include/ogg/config_types.h"
+  cp "$dir/include/ogg/ogg.h" "$dir/include/ogg/os_types.h" "$prefix/include/ogg/"
+  for f in framing bitwise; do
+    emcc -O2 -I"$prefix/include" -c "$dir/src/$f.c" -o "$root/build-ogg/$f.o"
+  done
+  emar rcs "$prefix/lib/libogg.a" "$root/build-ogg"/*.o
+fi
+if [ ! -f "$prefix/lib/libvorbisfile.a" ]; then
+  # The decoding libraries of libvorbis: libvorbis (the codec) and libvorbisfile (streams
+  # over libogg), the files of their Makefile.am; the encoder is left out.
+  echo "build-web-deps: building libvorbis for the web" >&2
+  dir="$(unpack libvorbis)"
+  rm -rf "$root/build-vorbis" && mkdir -p "$root/build-vorbis" "$prefix/include/vorbis"
+  for f in mdct smallft block envelope window lsp lpc analysis synthesis psy info floor1 floor0 \
+    res0 mapping0 registry codebook sharedbook lookup bitrate vorbisfile; do
+    emcc -O2 -I"$dir/include" -I"$dir/lib" -I"$prefix/include" -c "$dir/lib/$f.c" -o "$root/build-vorbis/$f.o"
+  done
+  emar rcs "$prefix/lib/libvorbisfile.a" "$root/build-vorbis/vorbisfile.o"
+  rm "$root/build-vorbis/vorbisfile.o"
+  emar rcs "$prefix/lib/libvorbis.a" "$root/build-vorbis"/*.o
+  cp "$dir/include/vorbis/codec.h" "$dir/include/vorbis/vorbisfile.h" "$prefix/include/vorbis/"
+fi
+echo "build-web-deps: FreeType, HarfBuzz, zlib, libspng, simdjson, libogg and libvorbis for the web are in $prefix" >&2

@@ -25,6 +25,7 @@ fi
 ./install-packages.sh \
   crossbuild-essential-arm64 qemu-user libc6:arm64 libstdc++6:arm64 \
   libfmt-dev:arm64 libsimdjson14:arm64 libspng-dev:arm64 zlib1g-dev:arm64 \
+  libvorbis-dev:arm64 libogg-dev:arm64 \
   libgtest-dev:arm64 libgmock-dev:arm64
 
 # libsimdjson-dev is not multiarch: installing its arm64 build removes the host's, which

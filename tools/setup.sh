@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
   dpkg-dev file \
   nlohmann-json3-dev libglm-dev libfmt-dev libfast-float-dev libsimdjson-dev libcli11-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  libstb-dev libspng-dev \
+  libstb-dev libspng-dev libvorbis-dev libogg-dev \
   libgps-dev gpsd gpsd-clients \
   libegl-dev libgles-dev libegl-mesa0 libgles2 libgl1-mesa-dri libsdl2-dev libfreetype-dev \
   libharfbuzz-dev \

@@ -3,8 +3,8 @@
 #include "app/AndroidCameraPermissions.h"
 #include "app/NoScreenOff.h"
 #include "app/OpenURL.h"
-#include "app/WebLink.h"
 #include "platform/ScreenService.h"
+#include "platform/WebLink.h"
 #include "tests/support/SceneFixture.h"
 
 namespace wf {
@@ -82,46 +82,6 @@ TEST_F(DeviceServicesTest, NoScreenOffKeepsTheScreenOnAlsoInLaterScenes) {
     EXPECT_TRUE(screen_.IsOn());
     EXPECT_EQ(screen_.SleepTimeout(), ScreenService::kNeverSleep);
     EXPECT_EQ(screen_.TimeoutChanges(), 1);
-}
-
-TEST(WebLink, OnlyPlainHttpAndHttpsLinksPass) {
-    const struct {
-        const char* url;
-        bool ok;
-    } cases[] = {
-        {"https://www.google.com/maps/dir/?api=1&origin=1,2&destination=3,4", true},
-        {"http://example.com", true},
-        {"HTTPS://Example.com/Path#frag", true},
-        {"https://user@example.com:8443/", true},
-        {"https://example.com?q=1", true},
-        {"", false},
-        {"example.com", false},
-        {"http://", false},
-        {"https:///path", false},
-        {"https://:443/", false},
-        {"https:example.com", false},
-        {"ftp://example.com/file", false},
-        {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},
-        {"intent://scan/#Intent;scheme=zxing;end", false},
-        {"--help", false},
-        {" https://example.com", false},
-        {"https://exa mple.com", false},
-        {"https://example.com\n--new-window", false},
-        {"https://example.com\t", false},
-        {"https://example.com/\x7f", false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(IsWebLink(c.url), c.ok) << LinkForLog(c.url);
-    }
-}
-
-TEST(WebLink, LogFormEscapesControlCharactersAndIsCut) {
-    EXPECT_EQ(LinkForLog("a\nb\"c\\"), "a\\x0ab\\x22c\\x5c");
-    const std::string longLink = "https://example.com/" + std::string(500, 'x');
-    const std::string shown = LinkForLog(longLink);
-    EXPECT_EQ(shown.size(), 203u);
-    EXPECT_EQ(shown.substr(200), "...");
 }
 
 TEST_F(DeviceServicesTest, OpenLinkOpensWebLinksAndRefusesOthersWithAWarning) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "backends/AudioDecoder.h"
 #include "platform/PlatformError.h"
@@ -46,6 +50,50 @@ void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Where each whole Ogg page of the bytes begins, and where the last one ends.
+std::vector<size_t> PageStarts(const std::string& bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::vector<size_t> starts;
+    size_t at = 0;
+    while (at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0) {
+        starts.push_back(at);
+        size_t end = at + 27 + data[at + 26];
+        for (size_t k = at + 27; k < at + 27 + data[at + 26]; ++k) {
+            end += data[k];
+        }
+        at = end;
+    }
+    starts.push_back(at);
+    return starts;
+}
+
+// The bytes with every page's checksum set right again, after an edit.
+std::string Resealed(std::string bytes) {
+    auto* data = reinterpret_cast<unsigned char*>(bytes.data());
+    const std::vector<size_t> starts = PageStarts(bytes);
+    for (size_t i = 0; i + 1 < starts.size(); ++i) {
+        const size_t header = 27 + size_t{data[starts[i] + 26]};
+        ogg_page page{data + starts[i], static_cast<long>(header), data + starts[i] + header,
+                      static_cast<long>(starts[i + 1] - starts[i] - header)};
+        ogg_page_checksum_set(&page);
+    }
+    return bytes;
+}
+
+// The bytes with the granule position (the stream's length so far) of the page at `start`.
+std::string WithGranule(std::string bytes, size_t start, int64_t granule) {
+    for (int k = 0; k < 8; ++k) {
+        bytes[start + 6 + static_cast<size_t>(k)] =
+            static_cast<char>(static_cast<uint64_t>(granule) >> (8 * k) & 0xff);
+    }
+    return Resealed(bytes);
+}
+
 TEST(AudioDecoder, DecodesWavIntoInterleavedFloats) {
     test::TempDir dir;
     Write(dir.File("tone.wav"), Wav(8000, 2, {16384, -16384, 0, 32767}));
@@ -59,11 +107,26 @@ TEST(AudioDecoder, DecodesWavIntoInterleavedFloats) {
     EXPECT_NEAR(clip->Length(), 2.0 / 8000, 1e-9);
 }
 
-TEST(AudioDecoder, DecodesTheShippedOggNarration) {
+// Every shipped clip decodes to its whole length: the subtitles of a story are timed
+// against it.
+TEST(AudioDecoder, DecodesTheShippedOggNarrationToItsWholeLength) {
+    const struct {
+        const char* story;
+        size_t frames;
+    } stories[] = {{"EVR", 336000}, {"LIS", 288000}, {"MAD", 336000},
+                   {"PAR", 288000}, {"POR", 336000}, {"ROM", 256000}};
+    for (const auto& story : stories) {
+        for (const char* language : {"en", "es", "fr", "pt"}) {
+            const std::string path = std::string(WF_SOURCE_DIR) + "/content/Narration/" +
+                                     story.story + "_" + language + ".ogg";
+            const auto clip = DecodeAudioFile(path);
+            EXPECT_EQ(clip->channels, 1) << path;
+            EXPECT_EQ(clip->sampleRate, 16000) << path;
+            EXPECT_EQ(clip->FrameCount(), story.frames) << path;
+        }
+    }
     const auto clip = DecodeAudioFile(std::string(WF_SOURCE_DIR) + "/content/Narration/ROM_en.ogg");
-    EXPECT_EQ(clip->channels, 1);
-    EXPECT_EQ(clip->sampleRate, 16000);
-    EXPECT_NEAR(clip->Length(), 16.0, 0.05);  // its sentences last 5, 6 and 5 seconds
+    EXPECT_EQ(clip->name, "ROM_en");
     float peak = 0.0f;
     for (float s : clip->samples) {
         peak = std::max(peak, std::abs(s));
@@ -71,27 +134,103 @@ TEST(AudioDecoder, DecodesTheShippedOggNarration) {
     EXPECT_GT(peak, 0.1f);
 }
 
+// Streams cut short, damaged or lying about their length are refused, each with what is
+// wrong with it and the file's name.
+TEST(AudioDecoder, RefusesBrokenOggStreamsSayingWhy) {
+    const std::string ogg = Read(std::string(WF_SOURCE_DIR) + "/content/Narration/ROM_en.ogg");
+    const std::vector<size_t> pages = PageStarts(ogg);
+    ASSERT_EQ(pages.back(), ogg.size());
+    ASSERT_GE(pages.size(), 5u);
+    const size_t last = pages[pages.size() - 2];
+    std::string damaged = ogg;
+    damaged[pages[3] + 100] = static_cast<char>(damaged[pages[3] + 100] ^ 0x10);
+    std::string notVorbis = ogg;
+    notVorbis.replace(pages[0] + 29, 6, "VORBIS");  // the identification header's signature
+    std::string badSetup = ogg;
+    const size_t setup = ogg.find("\x05vorbis", pages[1]);
+    ASSERT_NE(setup, std::string::npos);
+    badSetup.replace(setup + 7, 3, "XYZ");  // the first codebook's sync pattern
+    std::string otherSerial = ogg;
+    otherSerial[pages[3] + 14] = static_cast<char>(otherSerial[pages[3] + 14] ^ 1);
+    std::string eos = ogg.substr(0, pages[3]);
+    eos[pages[2] + 5] = static_cast<char>(eos[pages[2] + 5] | 4);  // ends the stream early
+    const struct {
+        std::string name;
+        std::string bytes;
+        std::string why;
+    } cases[] = {
+        {"inside-page.ogg", ogg.substr(0, ogg.size() - 100),
+         "cannot be decoded: it is cut short inside its Ogg page at byte " + std::to_string(last)},
+        {"header-only.ogg", ogg.substr(0, 64),
+         "cannot be decoded: it is cut short inside its Ogg page at byte 58"},
+        {"page-boundary.ogg", ogg.substr(0, last),
+         "cannot be decoded: it is cut short: its last Ogg page does not end the stream"},
+        {"damaged.ogg", damaged,
+         "cannot be decoded: its Ogg page at byte " + std::to_string(pages[3]) + " is damaged"},
+        {"not-vorbis.ogg", Resealed(notVorbis),
+         "cannot be decoded: its Ogg stream holds no Vorbis sound"},
+        {"bad-setup.ogg", Resealed(badSetup),
+         "cannot be decoded: its Ogg Vorbis headers are broken"},
+        // The last page's position says more than the packets hold.
+        {"longer.ogg", WithGranule(ogg, last, 256000 + 4000),
+         "cannot be decoded: its Ogg Vorbis stream is cut short: it declares 260000 frames and "
+         "holds 256000"},
+        // Its end marked on an earlier page; another clip after it.
+        {"early-end.ogg", Resealed(eos) + ogg.substr(pages[3]),
+         "cannot be decoded: it goes on after the end of its Ogg stream, at byte " +
+             std::to_string(pages[3])},
+        {"chained.ogg", ogg + Read(std::string(WF_SOURCE_DIR) + "/content/Narration/LIS_en.ogg"),
+         "cannot be decoded: it goes on after the end of its Ogg stream, at byte " +
+             std::to_string(ogg.size())},
+        {"multiplexed.ogg", Resealed(otherSerial),
+         "cannot be decoded: it holds more than one Ogg stream"},
+        // A tiny file cannot declare hours of sound.
+        {"hours.ogg", WithGranule(ogg, last, int64_t{16000} * 3600), "is longer than ten minutes"},
+        {"endless.ogg", WithGranule(ogg, last, INT64_MAX), "is longer than ten minutes"},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.File(c.name);
+        Write(path, c.bytes);
+        try {
+            DecodeAudioFile(path);
+            ADD_FAILURE() << c.name << " decoded";
+        } catch (const PlatformError& e) {
+            EXPECT_EQ(std::string(e.what()), "The audio file \"" + path + "\" " + c.why);
+        }
+    }
+}
+
 TEST(AudioDecoder, MissingAndBrokenFilesFailNamingTheFile) {
     test::TempDir dir;
     Write(dir.File("noise.ogg"), "this is not a sound file");
-    // Streams found by the fuzzer whose set-up breaks off: after a comment the decoder
-    // cannot make room for (it used to free pointers it never set), with more comments
-    // than it can list (it used to walk the missing list), and after a sparse codebook (it
-    // used to leak its lengths, which the test's leak checker would see), with a codebook
-    // whose lookup size is infinite (it used to convert that to int, which the test's
-    // undefined-behaviour checker would see), and one whose damaged packet decodes to
-    // samples that are not numbers; and a float WAV with a sample that is not a number.
-    const std::string found = std::string(WF_SOURCE_DIR) + "/fuzz/corpus/audio/regress-vorbis-";
+    // Streams found by the fuzzer that broke an earlier decoder: a comment it could not
+    // make room for, more comments than it could list, a set-up that broke off after a
+    // sparse codebook, a codebook whose lookup size is infinite, a damaged packet that
+    // decoded to samples that are not numbers, a codebook of a 31-bit codeword (a signed
+    // overflow in its search); and a float WAV with a sample that is not a number. The
+    // test's sanitizers see any fault on the way.
+    const std::string found = std::string(WF_SOURCE_DIR) + "/fuzz/corpus/audio/regress-";
     for (const std::string& path :
-         {dir.File("missing.wav"), dir.File("noise.ogg"), found + "comment-free.ogg",
-          found + "comment-count.ogg", found + "setup-leak.ogg",
-          found + "codebook-lookup-overflow.ogg", found + "sample-not-finite.ogg",
-          std::string(WF_SOURCE_DIR) + "/fuzz/corpus/audio/regress-wav-float-not-finite.wav"}) {
-        try {
-            DecodeAudioFile(path);
-            ADD_FAILURE() << path;
-        } catch (const PlatformError& e) {
-            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+         {dir.File("missing.wav"), dir.File("noise.ogg"), found + "vorbis-comment-free.ogg",
+          found + "vorbis-comment-count.ogg", found + "vorbis-setup-leak.ogg",
+          found + "vorbis-codebook-lookup-overflow.ogg", found + "vorbis-sample-not-finite.ogg",
+          found + "vorbis-huge-codebook.ogg", found + "vorbis-codeword-length-overflow.ogg",
+          found + "wav-float-not-finite.wav"}) {
+        // As they are, and with their pages' checksums set right, which takes them past the
+        // page check into the Vorbis decoder.
+        for (const bool reseal : {false, true}) {
+            const std::string bytes = reseal ? Resealed(Read(path)) : Read(path);
+            try {
+                if (reseal) {
+                    DecodeAudioBytes(bytes, path);
+                } else {
+                    DecodeAudioFile(path);
+                }
+                ADD_FAILURE() << path << (reseal ? " resealed" : "") << " decoded";
+            } catch (const PlatformError& e) {
+                EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+            }
         }
     }
 }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "backends/AtomicFile.h"
 #include "backends/ContentResources.h"
 #include "backends/DesktopGallery.h"
 #include "backends/StillFrameCapture.h"
@@ -151,6 +154,30 @@ TEST_F(DesktopGalleryTest, TheAlbumListsOnlyCompletePictures) {
     EXPECT_EQ(gallery.Pictures("Way Fable"), std::vector<std::string>{"Wayfable_1_05-03-21.png"});
     EXPECT_EQ(gallery.RemoveStaleTemporaries("Way Fable"), 2u);
     EXPECT_EQ(Album(), (std::vector<std::string>{"Wayfable_1_05-03-21.png", "notes.txt"}));
+}
+
+// Only what holds a picture is listed: a pipe, a folder, a link to a device or to a
+// folder never is, however it is named; a link to a picture is.
+TEST_F(DesktopGalleryTest, TheAlbumListsRegularPicturesOnly) {
+    namespace fs = std::filesystem;
+    const std::string album = gallery.AlbumFolder("Way Fable");
+    fs::create_directories(album + "/folder.png");
+    const std::string png = DesktopGallery::EncodePng(*capture.CaptureFrame());
+    for (const char* name : {"Wayfable_1_05-03-21.png", "Wayfable_4_05-03-21.png"}) {
+        std::ofstream(album + "/" + name, std::ios::binary) << png;
+    }
+    ASSERT_EQ(::mkfifo((album + "/pipe.png").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", album + "/zero.png");
+    fs::create_symlink(album + "/folder.png", album + "/folder-link.png");
+    fs::create_symlink(album + "/missing.png", album + "/dangling.png");
+    fs::create_symlink("Wayfable_1_05-03-21.png", album + "/Wayfable_2_05-03-21.png");
+    EXPECT_EQ(gallery.Pictures("Way Fable"),
+              (std::vector<std::string>{"Wayfable_1_05-03-21.png", "Wayfable_2_05-03-21.png",
+                                        "Wayfable_4_05-03-21.png"}));
+    // What is listed reads as the picture it is.
+    for (const std::string& name : gallery.Pictures("Way Fable")) {
+        EXPECT_EQ(ReadWholeFile(album + "/" + name), png) << name;
+    }
 }
 
 // Each pixel format comes back from the file as it went in, rows in their order (an opaque

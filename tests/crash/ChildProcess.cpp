@@ -10,10 +10,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 namespace wf::crash {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& stderrFile) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& stderrFile,
+                           const std::string& folder) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
@@ -32,6 +34,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
         const int err = ::open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err >= 0) {
             ::dup2(err, STDERR_FILENO);
+        }
+        if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+            ::_exit(127);
         }
         ::execv(args[0], args.data());
         ::_exit(127);
@@ -79,6 +84,22 @@ bool ChildProcess::WaitForLine(const std::string& line, double timeoutSeconds) {
             end - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) {
             return false;
+        }
+    }
+}
+
+void ChildProcess::ReadFor(double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return;
+        }
+        if (!ReadSome(static_cast<int>(left.count()))) {
+            // The output ended (or nothing came): wait out the rest without reading.
+            std::this_thread::sleep_until(end);
+            return;
         }
     }
 }

@@ -12,7 +12,10 @@ namespace wf::crash {
 // its choosing.
 class ChildProcess {
   public:
-    ChildProcess(const std::vector<std::string>& argv, const std::string& stderrFile);
+    // Runs in `folder` when one is given (a run's relative picture paths are resolved
+    // there), else in the test's own working folder.
+    ChildProcess(const std::vector<std::string>& argv, const std::string& stderrFile,
+                 const std::string& folder = "");
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -20,6 +23,9 @@ class ChildProcess {
     // Reads until a line equal to `line` arrives; false when the output ends first or
     // `timeoutSeconds` pass.
     bool WaitForLine(const std::string& line, double timeoutSeconds);
+    // Reads the output for `seconds`, so that a child that writes much is not held up by
+    // a full pipe while the test waits for its moment.
+    void ReadFor(double seconds);
     // SIGKILL, as the system ends an app without warning.
     void Kill();
     // Waits for the end and reads the rest of the output; the exit status, or 128 + the

@@ -1,12 +1,17 @@
 // The crash test: runs `wayfable run` on one simulated phone again and again and kills it
 // with SIGKILL at a random moment while it rewrites the settings file and the preferences
-// (the language dropdown) or saves screenshots into the gallery. After every kill:
+// (the language dropdown), saves screenshots into the gallery, or writes `screenshot FILE`
+// pictures; and kills `wayfable demo --out DIR` while it writes its stage pictures. After
+// every kill:
 //   - each of the app's files is whole (the old or the new content, never torn),
 //   - no file that was there before is gone,
 //   - the next start of the app on that phone logs no error, its gallery lists only whole
-//     pictures, and no temporary or other stray file is left in the phone's folder.
+//     pictures, and no temporary or other stray file is left in the phone's folder or in
+//     the folder the pictures go to (hidden names included);
+// and after the killed demos, a full demo into the same folder leaves nothing stray there.
 //
-//   wf_crash_test WAYFABLE [--runs N] [--gallery-runs N] [--seed S] [--work DIR]
+//   wf_crash_test WAYFABLE [--runs N] [--gallery-runs N] [--screenshot-runs N]
+//                 [--demo-runs N] [--seed S] [--work DIR]
 //
 // Exits with 1 when any check failed, 2 on misuse or when the app cannot be run at all.
 
@@ -17,10 +22,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/Json.h"
@@ -54,6 +62,8 @@ struct Options {
     std::string wayfable;
     int runs = 30;
     int galleryRuns = 8;
+    int screenshotRuns = 8;
+    int demoRuns = 4;
     unsigned seed = 20210305;
     std::string work;
 };
@@ -89,6 +99,56 @@ std::string GalleryWriter() {
         s += "press Canvas/Screenshot\nframes 1\n";
     }
     return s + "echo done\n";
+}
+
+// The same picture written again and again, as a script's `screenshot FILE` does, into a
+// folder of its own below the one the run starts in.
+constexpr const char* kShotsFolder = "shots";
+constexpr const char* kShotName = "shot.png";
+
+std::string ScreenshotWriter() {
+    std::string s =
+        "screen 144 256\nstart\npress Canvas/LanguagePanel/English\nframes 1\necho tick\n";
+    for (int i = 0; i < 40; ++i) {
+        s += std::string("screenshot ") + kShotsFolder + "/" + kShotName + "\nframes 1\n";
+    }
+    return s + "echo done\n";
+}
+
+// Every entry of a folder, hidden ones too (a shell glob would miss ".NAME.tmpPID"), with
+// the bytes of the regular files.
+std::map<std::string, std::string> FolderEntries(const std::string& folder) {
+    std::map<std::string, std::string> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string bytes;
+        if (it->is_regular_file(ec)) {
+            std::ifstream in(it->path(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        entries[it->path().filename().string()] = std::move(bytes);
+    }
+    return entries;
+}
+
+// A folder that a writer of pictures owns: each picture whole, nothing else in it.
+void CheckPictureFolder(const std::string& folder,
+                        const std::function<bool(const std::string&)>& own, bool strays,
+                        Tally& tally) {
+    for (const auto& [name, bytes] : FolderEntries(folder)) {
+        const std::string path = folder + "/" + name;
+        if (!own(name)) {
+            if (strays && tally.leftovers.insert(path).second) {
+                Report("left over after the next write", path);
+            }
+            continue;
+        }
+        const bool picture = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+        if (picture && !PhoneFolder::WholePicture(bytes)) {
+            ++tally.torn;
+            Report("torn", path + " (" + std::to_string(bytes.size()) + " bytes)");
+        }
+    }
 }
 
 bool IsAlbumPicture(const PhoneFolder& phone, const std::string& path) {
@@ -133,9 +193,9 @@ void CheckAfterKill(const PhoneFolder& phone, const std::map<std::string, std::s
 
 // The next start: no error, the gallery lists whole pictures only, nothing stray is left.
 void CheckNextStart(const Options& options, const PhoneFolder& phone, const std::string& script,
-                    Tally& tally) {
+                    const std::string& folder, Tally& tally) {
     ChildProcess start({options.wayfable, "run", script, "--json", "--device", phone.Root()},
-                       options.work + "/start.stderr");
+                       options.work + "/start.stderr", folder);
     const int status = start.Wait();
     if (status != 0) {
         ++tally.startErrors;
@@ -182,15 +242,22 @@ void CheckNextStart(const Options& options, const PhoneFolder& phone, const std:
 }
 
 // One kind of writes: full runs first (they make the files and measure how long the
-// writes take), then `runs` runs killed at a random moment of their writes.
+// writes take), then `runs` runs killed at a random moment of their writes. The runs start
+// in the kind's folder; with `shots`, the writer's `screenshot` lines write there, and the
+// next start writes the picture once more.
 bool RunKind(const Options& options, const std::string& kind, const std::string& writerText,
-             int runs, std::mt19937& random, Tally& tally) {
+             bool shots, int runs, std::mt19937& random, Tally& tally) {
     const std::string folder = options.work + "/" + kind;
     fs::remove_all(folder);
     fs::create_directories(folder);
     const PhoneFolder phone(folder + "/phone");
     const std::string writer = WriteScript(folder, "writer.wfs", writerText);
-    const std::string check = WriteScript(folder, "start.wfs", "start\nframes 2\ngallery\n");
+    const std::string shot = std::string(kShotsFolder) + "/" + kShotName;
+    const std::string check =
+        WriteScript(folder, "start.wfs",
+                    shots ? "screen 144 256\nstart\nframes 2\ngallery\nscreenshot " + shot + "\n"
+                          : std::string("start\nframes 2\ngallery\n"));
+    const auto ownShot = [](const std::string& name) { return name == kShotName; };
     const std::vector<std::string> writerArgs = {options.wayfable, "run", writer, "--device",
                                                  phone.Root()};
 
@@ -200,7 +267,7 @@ bool RunKind(const Options& options, const std::string& kind, const std::string&
     double startUp = 0.0;
     for (int full = 0; full < 2; ++full) {
         const auto begin = std::chrono::steady_clock::now();
-        ChildProcess run(writerArgs, folder + "/writer.stderr");
+        ChildProcess run(writerArgs, folder + "/writer.stderr", folder);
         if (!run.WaitForLine("== tick", kStepTimeout)) {
             std::fprintf(stderr, "crash test: the %s writer never reached its writes (see %s)\n",
                          kind.c_str(), (folder + "/writer.stderr").c_str());
@@ -223,20 +290,26 @@ bool RunKind(const Options& options, const std::string& kind, const std::string&
 
     for (int run = 0; run < runs; ++run) {
         const auto before = phone.Snapshot();
-        ChildProcess child(writerArgs, folder + "/writer.stderr");
+        ChildProcess child(writerArgs, folder + "/writer.stderr", folder);
         if (!child.WaitForLine("== tick", kStepTimeout)) {
             std::fprintf(stderr, "crash test: the %s writer never reached its writes\n",
                          kind.c_str());
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::duration<double>(moment(random)));
+        child.ReadFor(moment(random));
         child.Kill();
         ++tally.runs;
         if (child.Wait() == 128 + SIGKILL) {
             ++tally.killedWhileWriting;
         }
         CheckAfterKill(phone, before, phone.Snapshot(), tally);
-        CheckNextStart(options, phone, check, tally);
+        if (shots) {
+            CheckPictureFolder(folder + "/" + kShotsFolder, ownShot, false, tally);
+        }
+        CheckNextStart(options, phone, check, folder, tally);
+        if (shots) {
+            CheckPictureFolder(folder + "/" + kShotsFolder, ownShot, true, tally);
+        }
     }
     std::printf(
         "%s: %d runs killed (%d while writing), %d torn files, %d lost files, %d left over "
@@ -244,6 +317,59 @@ bool RunKind(const Options& options, const std::string& kind, const std::string&
         kind.c_str(), tally.runs, tally.killedWhileWriting, tally.torn, tally.lost,
         static_cast<int>(tally.leftovers.size()), static_cast<int>(tally.albumNonPictures.size()),
         tally.startErrors);
+    return true;
+}
+
+// The demo's own names in its output folder: the stage pictures, the page and the phone.
+bool DemoOwn(const std::string& name) {
+    static const std::regex kOwn("[0-9]{2}-[a-z-]+\\.png|index\\.html|phone");
+    return std::regex_match(name, kOwn);
+}
+
+// `wayfable demo --out DIR`: a full demo measures how long it takes, `runs` demos into the
+// same folder are killed at a random moment of it, and a last full demo must leave
+// nothing but its own files there, whatever the killed ones left.
+bool RunDemoKind(const Options& options, int runs, std::mt19937& random, Tally& tally) {
+    const std::string folder = options.work + "/demo";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string out = folder + "/out";
+    const std::vector<std::string> args = {options.wayfable, "demo", "--out", out};
+    const auto full = [&]() -> double {
+        const auto begin = std::chrono::steady_clock::now();
+        ChildProcess demo(args, folder + "/demo.stderr");
+        const bool done = demo.WaitForLine("== Summary", kStepTimeout);
+        if (const int status = demo.Wait(); status != 0 || !done) {
+            std::fprintf(stderr, "crash test: the demo ended with status %d (see %s)\n", status,
+                         (folder + "/demo.stderr").c_str());
+            return -1.0;
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    };
+    const double window = full();
+    if (window < 0.0) {
+        return false;
+    }
+    std::printf("demo: a full demo takes %.2f s\n", window);
+    std::uniform_real_distribution<double> moment(0.0, window);
+    for (int run = 0; run < runs; ++run) {
+        ChildProcess child(args, folder + "/demo.stderr");
+        child.ReadFor(moment(random));
+        child.Kill();
+        ++tally.runs;
+        if (child.Wait() == 128 + SIGKILL) {
+            ++tally.killedWhileWriting;
+        }
+        CheckPictureFolder(out, DemoOwn, false, tally);
+    }
+    if (full() < 0.0) {
+        return false;
+    }
+    CheckPictureFolder(out, DemoOwn, true, tally);
+    std::printf(
+        "demo: %d runs killed (%d before the end), %d torn files, %d left over after a "
+        "full demo\n",
+        tally.runs, tally.killedWhileWriting, tally.torn, static_cast<int>(tally.leftovers.size()));
     return true;
 }
 
@@ -255,6 +381,10 @@ bool ParseArgs(int argc, char** argv, Options& options) {
             options.runs = std::stoi(argv[++i]);
         } else if (arg == "--gallery-runs" && hasValue) {
             options.galleryRuns = std::stoi(argv[++i]);
+        } else if (arg == "--screenshot-runs" && hasValue) {
+            options.screenshotRuns = std::stoi(argv[++i]);
+        } else if (arg == "--demo-runs" && hasValue) {
+            options.demoRuns = std::stoi(argv[++i]);
         } else if (arg == "--seed" && hasValue) {
             options.seed = static_cast<unsigned>(std::stoul(argv[++i]));
         } else if (arg == "--work" && hasValue) {
@@ -265,7 +395,8 @@ bool ParseArgs(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    return !options.wayfable.empty() && options.runs >= 0 && options.galleryRuns >= 0;
+    return !options.wayfable.empty() && options.runs >= 0 && options.galleryRuns >= 0 &&
+           options.screenshotRuns >= 0 && options.demoRuns >= 0;
 }
 
 }  // namespace
@@ -280,8 +411,8 @@ int main(int argc, char** argv) {
         }
     } catch (const std::exception&) {
         std::fprintf(stderr,
-                     "usage: wf_crash_test WAYFABLE [--runs N] [--gallery-runs N] [--seed S] "
-                     "[--work DIR]\n");
+                     "usage: wf_crash_test WAYFABLE [--runs N] [--gallery-runs N] "
+                     "[--screenshot-runs N] [--demo-runs N] [--seed S] [--work DIR]\n");
         return 2;
     }
     if (options.work.empty()) {
@@ -289,20 +420,27 @@ int main(int argc, char** argv) {
             (fs::temp_directory_path() / ("wayfable-crash-" + std::to_string(::getpid()))).string();
     }
     options.wayfable = fs::absolute(options.wayfable).string();
+    // The runs start in folders of their own: every path they are given is absolute.
+    options.work = fs::absolute(options.work).string();
     std::printf("crash test: %s, seed %u, work folder %s\n", options.wayfable.c_str(), options.seed,
                 options.work.c_str());
     std::mt19937 random(options.seed);
 
     Tally settings;
     Tally gallery;
+    Tally screenshots;
+    Tally demo;
     const bool ran =
-        RunKind(options, "settings-and-preferences", SettingsWriter(), options.runs, random,
+        RunKind(options, "settings-and-preferences", SettingsWriter(), false, options.runs, random,
                 settings) &&
-        RunKind(options, "gallery", GalleryWriter(), options.galleryRuns, random, gallery);
+        RunKind(options, "gallery", GalleryWriter(), false, options.galleryRuns, random, gallery) &&
+        RunKind(options, "screenshots", ScreenshotWriter(), true, options.screenshotRuns, random,
+                screenshots) &&
+        RunDemoKind(options, options.demoRuns, random, demo);
     if (!ran) {
         return 2;
     }
-    const bool clean = settings.Clean() && gallery.Clean();
+    const bool clean = settings.Clean() && gallery.Clean() && screenshots.Clean() && demo.Clean();
     if (clean) {
         std::error_code ec;
         fs::remove_all(options.work, ec);

@@ -80,8 +80,8 @@ TEST_F(FakeXdgOpen, WebLinksGoAsOneArgumentOtherLinksAreRefused) {
     EXPECT_TRUE(WaitForOpened().empty());
 
     host.OpenLinksOnDesktop(true);
-    // Spaces, quotes and shell syntax stay inside the one argument.
-    const std::string tricky = "https://example.org/a b?q=1;touch${IFS}x&y=$(id)'\"`";
+    // Quotes and shell syntax stay inside the one argument.
+    const std::string tricky = "https://example.org/a?q=1;touch${IFS}x&y=$(id)'\"`|<b>";
     for (const std::string& url : {tricky, std::string("HTTP://example.org/x")}) {
         host.GetEngine().Links().Open(url);
         EXPECT_EQ(WaitForOpened(), (std::vector<std::string>{"1", url}));
@@ -91,14 +91,15 @@ TEST_F(FakeXdgOpen, WebLinksGoAsOneArgumentOtherLinksAreRefused) {
     host.GetEngine().Links().Open("http://example.org/");
     EXPECT_EQ(WaitForOpened(), (std::vector<std::string>{"1", "http://example.org/"}));
 
-    for (const char* url : {"file:///etc/passwd", "-x https://example.org/", "javascript:alert(1)",
-                            "https:example.org", "ftp://example.org/", ""}) {
+    for (const char* url :
+         {"file:///etc/passwd", "-x https://example.org/", "javascript:alert(1)",
+          "https:example.org", "ftp://example.org/", "https://example.org/a b", "https://", ""}) {
         SCOPED_TRACE(url);
         EXPECT_THROW(host.GetEngine().Links().Open(url), PlatformError);
         EXPECT_TRUE(WaitForOpened().empty());
     }
     // Every link is in the record, refused ones too: the app did ask for them.
-    EXPECT_EQ(host.Links().opened.size(), 10u);
+    EXPECT_EQ(host.Links().opened.size(), 12u);
     EXPECT_EQ(host.Links().opened[1], tricky);
 }
 

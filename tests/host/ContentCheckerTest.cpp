@@ -340,7 +340,7 @@ TEST_F(ContentCheckerTest, PicturesAndClips) {
         {"cut.png", png.substr(0, 100), {"could not be decoded: end of stream"}},
         {"cut.ogg",
          ogg.substr(0, 64),
-         {"cannot be decoded: its Ogg Vorbis comment header is broken"}},
+         {"cannot be decoded: it is cut short inside its Ogg page at byte 58"}},
         {"photo.jpg", "\xFF\xD8\xFF\xE0", {"is a JPEG picture; the app shows PNG pictures only"}},
     };
     for (const auto& c : cases) {

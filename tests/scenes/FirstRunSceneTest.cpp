@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
 #include "app/CheckIfOpen.h"
 #include "platform/Button.h"
 #include "platform/Dropdown.h"
+#include "platform/PlatformError.h"
 #include "platform/ScreenService.h"
 #include "platform/TextLabel.h"
 #include "scenes/SceneParts.h"
@@ -15,7 +20,9 @@ namespace {
 // (or a run script) would.
 class FirstRunSceneTest : public test::SceneFixture {
   protected:
-    FirstRunSceneTest() {
+    FirstRunSceneTest() { RegisterStart(); }
+
+    void RegisterStart() {
         engine().RegisterScene(0, "Start", [](Engine& e, SceneObject& root) {
             root.AddChild("Canvas");
             AddFirstRun(e, root);
@@ -127,6 +134,118 @@ TEST_F(FirstRunSceneTest, ChangingTheLanguageInTheDropdownAsksAgainOnTheNextStar
     EXPECT_EQ(Text("Canvas/Title"), "Historias a tu alrededor");
     ASSERT_TRUE(Press("Canvas/LanguagePanel/Italian"));
     EXPECT_TRUE(Shown("Canvas/TutorialPanel")) << "a new choice makes the tutorial due again";
+}
+
+// A phone's storage that reads what is there and refuses every change with `error`, as a
+// full disk (ENOSPC) or a read-only folder (EROFS) does.
+class RefusingFileSystem : public FileSystem {
+  public:
+    RefusingFileSystem(FileSystem& real, int error) : real_(real), error_(error) {}
+    std::string CachePath() const override { return real_.CachePath(); }
+    bool Exists(const std::string& path) const override { return real_.Exists(path); }
+    std::optional<Stamp> StampOf(const std::string& path) const override {
+        return real_.StampOf(path);
+    }
+    std::string ReadText(const std::string& path) const override { return real_.ReadText(path); }
+    std::vector<std::string> List(const std::string& folder) const override {
+        return real_.List(folder);
+    }
+    void WriteText(const std::string& path, const std::string&) override {
+        Refuse("Could not write file \"" + path + "\"");
+    }
+    void Rename(const std::string& from, const std::string& to) override {
+        Refuse("Could not move \"" + from + "\" to \"" + to + "\"");
+    }
+    void Remove(const std::string& path) override { Refuse("Could not remove \"" + path + "\""); }
+    void CreateDirectories(const std::string& path) override {
+        Refuse("Could not create folder \"" + path + "\"");
+    }
+
+  private:
+    [[noreturn]] void Refuse(const std::string& what) const {
+        throw PlatformError(what + ": " + std::strerror(error_));
+    }
+    FileSystem& real_;
+    int error_;
+};
+
+// The first run on a phone that cannot store the settings, the preference or either:
+// the panel shows, the choice works for the rest of the run, and one error says why it
+// will not be kept.
+class FirstRunOnRefusingStorageTest : public FirstRunSceneTest {
+  protected:
+    // `filesError` 0 lets the settings file be written; `prefsRefuse` puts the preference
+    // file below a regular file, where no write can go.
+    void StartPhone(int filesError, bool prefsRefuse) {
+        engine_.reset();
+        files_.ClearCache();
+        refusing_ = std::make_unique<RefusingFileSystem>(files_, filesError);
+        std::ofstream(temp_.File("plain-file")) << "x";
+        prefs_.Clear();
+        filePrefs_ = std::make_unique<FilePreferences>(temp_.File("plain-file/preferences.json"));
+        engine_ = std::make_unique<Engine>(
+            device_.MakeServices(filesError != 0 ? static_cast<FileSystem*>(refusing_.get())
+                                                 : static_cast<FileSystem*>(&files_),
+                                 prefsRefuse ? static_cast<Preferences*>(filePrefs_.get())
+                                             : static_cast<Preferences*>(&prefs_)));
+        RegisterStart();
+    }
+    std::string SettingsPath() const { return files_.CachePath() + "/cachedinfo.json"; }
+
+    std::unique_ptr<RefusingFileSystem> refusing_;
+    std::unique_ptr<FilePreferences> filePrefs_;
+};
+
+TEST_F(FirstRunOnRefusingStorageTest, TheChoiceWorksFromMemoryAndOneErrorNamesTheFile) {
+    const struct {
+        const char* phone;
+        int filesError;
+        bool prefsRefuse;
+        bool brokenSettings;  // a broken file that cannot even be moved aside
+        const char* named;    // the file the error names
+    } cases[] = {
+        {"full", ENOSPC, true, false, "/plain-file/preferences.json"},
+        {"read-only cache folder", EROFS, false, false, "/cachedinfo.json"},
+        {"read-only preference file", 0, true, false, "/plain-file/preferences.json"},
+        {"read-only with a broken settings file", EROFS, true, true, "/cachedinfo.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phone);
+        StartPhone(c.filesError, c.prefsRefuse);
+        if (c.brokenSettings) {
+            files_.WriteText(SettingsPath(), "{broken");
+        }
+        LoadStart();
+        EXPECT_TRUE(Shown("Canvas/LanguagePanel"));
+        EXPECT_EQ(Text("Canvas/Title"), "Stories around you");
+        ASSERT_TRUE(Press("Canvas/LanguagePanel/French")) << "the panel's controls work";
+        StepFrames(1);
+        EXPECT_EQ(Text("Canvas/Title"), "Des histoires autour de vous");
+        EXPECT_TRUE(Shown("Canvas/TutorialPanel"));
+        EXPECT_EQ(engine().Prefs().GetString("Language"), "fr");
+        ASSERT_TRUE(Pick(2));
+        EXPECT_EQ(Text("Canvas/Title"), "Historias a tu alrededor");
+        EXPECT_EQ(engine().Prefs().GetString("Language"), "es");
+
+        // The scene started again in the same run knows the choice.
+        LoadStart();
+        EXPECT_EQ(Text("Canvas/Title"), "Historias a tu alrededor");
+        EXPECT_EQ(DropdownIndex(), 2);
+
+        const auto errors = log().Messages(LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+        EXPECT_EQ(errors[0].rfind("The phone's storage cannot be written (", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find(c.named), std::string::npos) << errors[0];
+        EXPECT_TRUE(log().Messages(LogLevel::Warning).empty())
+            << testing::PrintToString(log().Messages(LogLevel::Warning));
+        if (c.brokenSettings) {
+            EXPECT_EQ(files_.ReadText(SettingsPath()), "{broken") << "kept, not replaced";
+        } else if (c.filesError != 0) {
+            EXPECT_FALSE(files_.Exists(SettingsPath()));
+        } else {
+            EXPECT_EQ(Settings(), R"({"Language":"es"})");
+        }
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Opens a link for WebLinkOpener (which has checked that it is http or https).
+// Opens a link for WebLinkOpener (which has checked it with IsWebLink).
 mergeInto(LibraryManager.library, {
   wf_js_links_open: function (url) {
     var link = UTF8ToString(url);

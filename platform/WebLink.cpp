@@ -1,4 +1,4 @@
-#include "app/WebLink.h"
+#include "platform/WebLink.h"
 
 #include <cctype>
 #include <cstdio>
@@ -20,6 +20,9 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 bool IsWebLink(std::string_view url) {
+    if (url.size() > kMaxWebLinkLength) {
+        return false;
+    }
     for (const char ch : url) {
         const auto c = static_cast<unsigned char>(ch);
         if (c <= 0x20 || c == 0x7f) {
