@@ -301,6 +301,8 @@ void StoriesList::OrderByLocation(glm::vec2 location) {
         if (steps[i]) {
             if (*steps[i] == Step::kLine) {
                 listLog.Info(StoryUISpawner::ThumbnailPath(story->StoryId));
+            } else if (*steps[i] == Step::kLookAgain && p.card->thumbnailWhenShown) {
+                p.card->LookAgainWhenShown(engine);
             } else if (*steps[i] == Step::kLookAgain) {
                 if (PicturePtr found = StoryUISpawner::FindThumbnail(engine, *story)) {
                     p.card->ShowFoundThumbnail(std::move(found));

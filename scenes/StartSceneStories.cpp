@@ -88,6 +88,7 @@ Template CardTemplate(Engine& engine, Ref<SceneObject> loadingScreen, CardParts 
 
         auto card = SceneObject::Make("StoryCard");
         auto& spawner = card->AddComponent<StoryUISpawner>();
+        spawner.thumbnailWhenShown = true;
         // One follower of the language for the card's fixed texts: a list may hold
         // thousands of cards.
         auto& texts = card->AddComponent<TextChangeSet>();

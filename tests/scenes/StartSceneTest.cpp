@@ -9,6 +9,8 @@
 
 #include "app/SettingsFile.h"
 #include "backends/ContentResources.h"
+#include "backends/DesktopGallery.h"
+#include "catalogue/StoriesList.h"
 #include "catalogue/StorySceneData.h"
 #include "catalogue/StoryUISpawner.h"
 #include "platform/Button.h"
@@ -192,6 +194,7 @@ class CountingResources : public Resources {
         return inner_.LoadText(path);
     }
     PicturePtr LoadPicture(const std::string& path) const override {
+        ++pictureReads;
         return inner_.LoadPicture(path);
     }
     AudioClipPtr LoadAudioClip(const std::string& path) const override {
@@ -199,6 +202,7 @@ class CountingResources : public Resources {
     }
     std::string Root() const override { return inner_.Root(); }
     mutable int textReads = 0;
+    mutable int pictureReads = 0;
 
   private:
     const Resources& inner_;
@@ -217,6 +221,24 @@ TEST_F(StartSceneTest, BothListsShareOneReadingOfTheCatalogue) {
     EXPECT_EQ(Cards("Canvas/Stories/Everywhere"), (std::vector<std::string>{"EVR01", "EVR02"}));
     EXPECT_FALSE(Object("Canvas/Stories/CatalogueUnreadable").ShownSelf());
     EXPECT_FALSE(Object("Canvas/Stories/CatalogueEmpty").ShownSelf());
+    engine().GetServices().resources = &content_;
+}
+
+// A card's thumbnail is looked for when the card is first drawn (the renderer asks its
+// image what it shows), not when the list makes it; its log line comes as it always did.
+TEST_F(StartSceneTest, ThumbnailsAreLookedForWhenACardIsFirstDrawn) {
+    CountingResources counting(content_);
+    engine().GetServices().resources = &counting;
+    location_.enabledByUser = false;
+    LoadStart();
+    StepFrames(1);
+    EXPECT_EQ(counting.pictureReads, 0);
+    EXPECT_EQ(log().Count(LogLevel::Info, "Thumbnail/LIS01"), 1u);
+    const auto& image =
+        Object("Canvas/Stories/List/LIS01/Thumbnail").RequireComponent<ImageWidget>();
+    ASSERT_NE(image.Shown(), nullptr);
+    EXPECT_EQ(image.Shown()->name, "LIS01");
+    EXPECT_EQ(counting.pictureReads, 1) << "looked for once, then kept";
     engine().GetServices().resources = &content_;
 }
 
@@ -304,6 +326,30 @@ TEST_F(StartSceneCatalogueTest, AnUnreadableOrEmptyCatalogueShowsANoticeInTheLan
             EXPECT_EQ(CardCount(), 0u);
         }
     }
+}
+
+// A thumbnail that was missing when its card was drawn is looked for again when the card
+// is next drawn after a re-ordering (it may have been installed since).
+TEST_F(StartSceneCatalogueTest, AMissingThumbnailIsLookedForAgainAfterAReordering) {
+    std::ofstream(CatalogueFile()) << R"([{"StoryId":"A","Latitude":"38.7","Longitude":"-9.1"}])";
+    engine().LoadScene(0);
+    StepFrames(1);
+    const auto& image = Object("Canvas/Stories/List/A/Thumbnail").RequireComponent<ImageWidget>();
+    EXPECT_EQ(image.Shown(), image.fallback) << "no thumbnail yet";
+
+    Picture picture;
+    picture.width = 2;
+    picture.height = 2;
+    picture.format = PixelFormat::RGB24;
+    picture.bytes.assign(12, 128);
+    std::filesystem::create_directories(temp_.Path() + "/content/Thumbnail");
+    std::ofstream(temp_.Path() + "/content/Thumbnail/A.png", std::ios::binary)
+        << DesktopGallery::EncodePng(picture);
+    auto& list = Object("Canvas/Stories/List").RequireComponent<StoriesList>();
+    list.OrderByLocation({38.7f, -9.1f});
+    EXPECT_EQ(log().Count(LogLevel::Info, "Thumbnail/A"), 2u);
+    ASSERT_NE(image.Shown(), image.fallback);
+    EXPECT_EQ(image.Shown()->name, "A");
 }
 
 // The notice follows a change of language as every fixed text does.
