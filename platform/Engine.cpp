@@ -477,7 +477,11 @@ void Engine::Activate(Component& c) {
         Guard([&] { c.OnEnable(); });
     }
     if (c.active_ && !c.started_) {
-        QueueStart(c);
+        if (c.starts_) {
+            QueueStart(c);
+        } else {
+            c.started_ = true;  // no hook waits for the start phase
+        }
     }
 }
 

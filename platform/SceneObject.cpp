@@ -194,9 +194,10 @@ std::string SceneObject::Path() const {
     return path;
 }
 
-void SceneObject::Attach(std::shared_ptr<Component> component, bool updates) {
+void SceneObject::Attach(std::shared_ptr<Component> component, bool updates, bool starts) {
     component->owner_ = this;
     component->updates_ = updates;
+    component->starts_ = starts;
     Component& attached = *component;
     components_.push_back(std::move(component));
     if (updates) {
