@@ -85,8 +85,9 @@ TEST_F(EngineTest, EveryUpdatingComponentRunsAsComponentsComeAndGoAndSubtreesMov
     leaf.AddComponent<Recorder>(&journal, "second");  // a second updater on the same object
     first.Destroy();
     StepFrames(2);
-    EXPECT_EQ(journal, (std::vector<std::string>{"second.create", "second.enable", "second.start",
-                                                 "second.update", "first.disable", "first.destroy",
+    EXPECT_EQ(journal, (std::vector<std::string>{"second.create", "second.enable",
+                                                 "second.start", "second.update",
+                                                 "first.disable", "first.destroy",
                                                  "second.update"}));
     journal.clear();
 
@@ -99,8 +100,8 @@ TEST_F(EngineTest, EveryUpdatingComponentRunsAsComponentsComeAndGoAndSubtreesMov
 
     b.Children()[0]->Destroy();
     StepFrames(2);
-    EXPECT_EQ(journal, (std::vector<std::string>{"onA.update", "second.disable", "second.destroy",
-                                                 "onA.update"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"onA.update", "second.disable",
+                                                 "second.destroy", "onA.update"}));
 }
 
 // A component without a start or frame hook is started as it is enabled; one with a
