@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "app/SettingsFrameRead.h"
 #include "platform/Component.h"
 #include "platform/Json.h"
 #include "platform/Ref.h"
@@ -9,11 +11,13 @@
 
 namespace wf {
 
-// Keeps a fixed interface text in the settings file's language: at start and on every
-// frame it takes the file as read in that frame (SettingsFrameRead), so a change of
-// language shows by the next frame.
+// Keeps a fixed interface text in the settings file's language: at start, when shown
+// again, and in every frame in which the file was read anew it takes the file as read
+// (SettingsFrameRead, which it follows), so a change of language shows in the frame it is
+// made in, or by the next frame for a change made by someone else. A frame in which the
+// file is as it was costs a label nothing.
 // A language outside the five, or no readable file, leaves the label as it is.
-class TextChange : public Component {
+class TextChange : public Component, private SettingsFrameRead::Follower {
   public:
     Ref<TextLabel> textToTranslate;
     std::string textEnglish;
@@ -23,22 +27,26 @@ class TextChange : public Component {
     std::string textItalian;
 
     const std::string& CurrentLanguage() const { return language; }
-    const Json& SavedJson() const { return savedJson; }
-    const std::string& Path() const { return path; }
-    const std::string& JsonString() const { return jsonString; }
+    // The settings file as this label last took it (shared by every label of the engine).
+    const Json& SavedJson() const;
+    const std::string& Path() const;
+    const std::string& JsonString() const;
 
   protected:
+    void OnEnable() override;
     void OnStart() override;
-    void OnUpdate() override;
+    void OnDisable() override;
 
   private:
+    void SettingsRead() override { Refresh(); }
     void Refresh();
     const std::string* TextFor(const std::string& code) const;
 
     std::string language;
-    Json savedJson = Json::object();
-    std::string path;
-    std::string jsonString;
+    SettingsFrameRead* read_ = nullptr;
+    // The reading last applied; 0 is before the first.
+    uint64_t seenVersion_ = 0;
+    bool seen_ = false;
 };
 
 }  // namespace wf

@@ -22,9 +22,10 @@ constexpr std::initializer_list<const char*> kAllExtensions = {".json", ".txt", 
 // before it is read, so that a stray file cannot take the memory.
 constexpr uintmax_t kMaxResourceBytes = 64u * 1024u * 1024u;
 
-std::string ReadBytes(const fs::path& file, const std::string& resource) {
+std::string ReadBytes(const fs::path& file, const std::string& resource,
+                      uintmax_t maxBytes = kMaxResourceBytes) {
     try {
-        return ReadWholeFile(file.string(), kMaxResourceBytes);
+        return ReadWholeFile(file.string(), maxBytes);
     } catch (const FileReadError& e) {
         if (e.GetKind() == FileReadError::Kind::TooBig ||
             e.GetKind() == FileReadError::Kind::NotRegular) {
@@ -99,7 +100,8 @@ std::string ContentResources::LoadText(const std::string& path) const {
     if (file.empty()) {
         throw PlatformError("Resource \"" + path + "\" was not found in " + root_.string());
     }
-    return ReadBytes(file, path);
+    const bool catalogue = path.rfind(kCatalogueFolder, 0) == 0;
+    return ReadBytes(file, path, catalogue ? kMaxCatalogueBytes : kMaxResourceBytes);
 }
 
 PicturePtr ContentResources::LoadPicture(const std::string& path) const {

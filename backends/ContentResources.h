@@ -26,6 +26,13 @@ class ContentResources : public Resources {
     AudioClipPtr LoadAudioClip(const std::string& path) const override;
     std::string Root() const override { return root_.string(); }
 
+    // The largest catalogue (a text resource in "Catalogue/") the app reads: some 190,000
+    // stories, which the start scene still lists in its memory and time bounds. Other
+    // resources may have up to 64 MiB. `wayfable check` reads catalogues with this limit.
+    static constexpr uintmax_t kMaxCatalogueBytes = 256u * 1024u * 1024u;
+    // The folder the catalogues lie in.
+    static constexpr const char* kCatalogueFolder = "Catalogue/";
+
     // Whether a resource path stays inside the content folder: relative, without "..",
     // backslashes or NULs.
     static bool IsSafePath(const std::string& path);

@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -171,13 +172,16 @@ BENCHMARK(BM_ParseOnlyPlainTree)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmar
 // picture still asks for one).
 class BenchResources : public Resources {
   public:
-    std::string catalogue;
+    // The text the catalogue resource reads, as a file would give it (it is not copied
+    // here, so that the memory a start adds is the start's own).
+    const std::string* catalogue = nullptr;
+    std::string owned;
     bool Exists(const std::string& path) const override { return path == "Catalogue/stories"; }
     std::string LoadText(const std::string& path) const override {
         if (path != "Catalogue/stories") {
             throw PlatformError("Resource \"" + path + "\" was not found");
         }
-        return catalogue;
+        return *catalogue;
     }
     PicturePtr LoadPicture(const std::string&) const override { return nullptr; }
     AudioClipPtr LoadAudioClip(const std::string& path) const override {
@@ -217,8 +221,12 @@ class StartScene {
         prefs_.SetString("Language", "pt");
         resources_ = shippedThumbnails ? std::make_unique<ShippedPictures>()
                                        : std::make_unique<BenchResources>();
-        resources_->catalogue = shippedThumbnails ? bench::GeneratedCatalogue(stories, true)
-                                                  : bench::CatalogueText(stories);
+        if (shippedThumbnails) {
+            resources_->owned = bench::GeneratedCatalogue(stories, true);
+            resources_->catalogue = &resources_->owned;
+        } else {
+            resources_->catalogue = &bench::CatalogueText(stories);
+        }
         device_.location.position = {38.72f, -9.15f};
         engine_ =
             std::make_unique<Engine>(device_.MakeServices(&files_, &prefs_, resources_.get()));
@@ -239,7 +247,10 @@ class StartScene {
             AddStoriesList(e, root);
         });
         engine_->LoadScene(0);
+        const auto start = std::chrono::steady_clock::now();
         Step();  // the scene comes in and starts
+        firstFrameSeconds_ =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         list_ = &engine_->FindObject("Canvas/Stories/List")->RequireComponent<StoriesList>();
         list_->sortTimeInterval = 1e9f;  // only the benchmark re-orders after the first time
         for (int i = 0; i < 4; ++i) {
@@ -254,6 +265,7 @@ class StartScene {
     void Step() { engine_->Step(1.0 / 30.0); }
     StoriesList& List() { return *list_; }
     Engine& GetEngine() { return *engine_; }
+    double FirstFrameSeconds() const { return firstFrameSeconds_; }
 
   private:
     std::filesystem::path dir_;
@@ -263,6 +275,7 @@ class StartScene {
     std::unique_ptr<BenchResources> resources_;
     std::unique_ptr<Engine> engine_;
     StoriesList* list_ = nullptr;
+    double firstFrameSeconds_ = 0.0;
 };
 
 // Re-ordering alone: measuring, sorting and putting the start scene's cards in the new
@@ -364,5 +377,36 @@ void BM_StartSceneFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartSceneFrame)->Arg(0)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// The start scene at catalogue sizes from the shipped one's to far beyond it: the time of
+// an ordinary frame (the benchmark's own), the time of the first frame (the catalogue read
+// and imported, the cards made) and the resident memory the scene adds at its peak, as a
+// multiple of the catalogue's bytes and in MiB (the catalogue's text not counted: it is the
+// file). The kernel's high-water mark is reset before the scene is made.
+void BM_StartSceneAtSize(benchmark::State& state) {
+    const std::string& text = bench::CatalogueText(static_cast<int>(state.range(0)));
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = StatusKb("VmRSS:");
+    StartScene scene(static_cast<int>(state.range(0)), 0);
+    const long peak = StatusKb("VmHWM:");
+    for (auto _ : state) {
+        scene.Step();
+    }
+    state.counters["first_frame_ms"] = scene.FirstFrameSeconds() * 1e3;
+    state.counters["peak_MiB"] = static_cast<double>(peak - before) / 1024.0;
+    state.counters["peak_x_text"] =
+        static_cast<double>(peak - before) * 1024.0 / static_cast<double>(text.size());
+    state.counters["text_MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_StartSceneAtSize)
+    ->Arg(12)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

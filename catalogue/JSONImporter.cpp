@@ -116,7 +116,7 @@ std::vector<JSONImporter::StoryPtr> JSONImporter::ImportStoriesListThroughTree(
 
 std::vector<JSONImporter::StoryPtr> JSONImporter::ImportKeptStories(
     std::string_view json, std::vector<StoryRule::Problem>& refused,
-    std::optional<bool> everywhere) {
+    std::optional<bool> everywhere, std::vector<StoryRule::Problem>* refusedEverywhere) {
     std::vector<StoryPtr> stories;
     std::vector<StoryRule::Problem> unread;  // by entry: what the object mapper refused
     std::vector<size_t> unreadAt;
@@ -170,7 +170,9 @@ std::vector<JSONImporter::StoryPtr> JSONImporter::ImportKeptStories(
             problems.push_back({StoryRule::EntryName(*fields, index), unread[nextUnread].what});
         }
         kept[index] = problems.empty() && stories[index] != nullptr;
-        refused.insert(refused.end(), problems.begin(), problems.end());
+        const bool inEverywhere = fields != nullptr && fields->city == kEverywhere;
+        auto& into = refusedEverywhere != nullptr && inEverywhere ? *refusedEverywhere : refused;
+        into.insert(into.end(), problems.begin(), problems.end());
     };
     if (!StoryRule::ForEachFast(json, visit)) {
         StoryRule::ForEach(ParseJson(json, "story catalogue"), visit);

@@ -39,9 +39,12 @@ class JSONImporter {
     // the rule, or has a member of the wrong type, is left out and its problems added to
     // `refused` (an entry without a City, or that is not an object, counts in the half
     // with a place). Text that is not a JSON array throws as above.
-    static std::vector<StoryPtr> ImportKeptStories(std::string_view json,
-                                                   std::vector<StoryRule::Problem>& refused,
-                                                   std::optional<bool> everywhere = {});
+    // With `refusedEverywhere` given (and `everywhere` not), the problems of entries whose
+    // City is "Everywhere" go there instead, so that one import serves both halves.
+    static std::vector<StoryPtr> ImportKeptStories(
+        std::string_view json, std::vector<StoryRule::Problem>& refused,
+        std::optional<bool> everywhere = {},
+        std::vector<StoryRule::Problem>* refusedEverywhere = nullptr);
     // The entries whose City is not exactly "Everywhere" (an entry without City passes).
     static std::vector<StoryPtr> ImportStoriesWithLocation(std::string_view json);
     // The entries whose City is exactly "Everywhere".

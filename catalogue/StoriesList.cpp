@@ -7,8 +7,10 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "app/LanguageCode.h"
+#include "catalogue/CatalogueImport.h"
 #include "catalogue/JSONImporter.h"
 #include "catalogue/OpenMaps.h"
 #include "catalogue/StoryUISpawner.h"
@@ -97,22 +99,49 @@ void StoriesList::OnStart() {
     Engine& engine = GetEngine();
     // Runs before any card exists, so it finds the scene's own location component.
     mapService = engine.FindFirst<OpenMaps>();
-    std::string text;
+    const auto keep = [this](const Story& s) {
+        return storiesSource == Source::WithLocation ? s.City != JSONImporter::kEverywhere
+                                                     : s.City == JSONImporter::kEverywhere;
+    };
+    bool catalogueEmpty = false;
     try {
-        text = engine.GetResources().LoadText(storiesJSONResource);
         const bool placed = storiesSource == Source::WithLocation;
-        if (placed || storiesSource == Source::WithoutLocation) {
-            // A story the catalogue's rule refuses is left out, said in the check's words,
-            // by the list of its half of the catalogue.
-            std::vector<StoryRule::Problem> refused;
-            stories = JSONImporter::ImportKeptStories(text, refused, !placed);
-            for (const auto& problem : refused) {
-                engine.GetLog().Warning(StoryRule::Line(storiesJSONResource, problem));
+        std::vector<StoryRule::Problem> refused;
+        if (!placed && storiesSource != Source::WithoutLocation) {
+            // keeps the stories the scene gave
+        } else if (catalogueImport && catalogueImport->Resource() == storiesJSONResource) {
+            const auto shared = std::exchange(catalogueImport, nullptr);
+            const auto& all = shared->Stories(engine.GetResources());
+            stories.clear();
+            for (const auto& story : all) {
+                if (keep(*story)) {
+                    stories.push_back(story);
+                }
             }
-        }  // any other source keeps the stories the scene gave
+            refused = shared->Refused(!placed);
+            catalogueEmpty = all.empty();
+        } else {
+            catalogueImport.reset();
+            const std::string text = engine.GetResources().LoadText(storiesJSONResource);
+            stories = JSONImporter::ImportKeptStories(text, refused, !placed);
+            catalogueEmpty = stories.empty();
+        }
+        // A story the catalogue's rule refuses is left out, said in the check's words, by
+        // the list of its half of the catalogue.
+        for (const auto& problem : refused) {
+            engine.GetLog().Warning(StoryRule::Line(storiesJSONResource, problem));
+        }
     } catch (const std::exception& e) {
+        if (SceneObject* notice = unreadableNotice.Get()) {
+            notice->Show();
+        }
         throw PlatformError("Stories list \"" + Owner().Name() + "\" could not import \"" +
                             storiesJSONResource + "\": " + e.what());
+    }
+    if (catalogueEmpty) {
+        if (SceneObject* notice = emptyNotice.Get()) {
+            notice->Show();
+        }
     }
     for (const auto& story : stories) {
         SpawnStory(story);
@@ -292,6 +321,8 @@ void StoriesList::OrderByLocation(glm::vec2 location) {
         if (steps[i]) {
             if (*steps[i] == Step::kLine) {
                 listLog.Info(StoryUISpawner::ThumbnailPath(story->StoryId));
+            } else if (*steps[i] == Step::kLookAgain && p.card->thumbnailWhenShown) {
+                p.card->LookAgainWhenShown(engine);
             } else if (*steps[i] == Step::kLookAgain) {
                 if (PicturePtr found = StoryUISpawner::FindThumbnail(engine, *story)) {
                     p.card->ShowFoundThumbnail(std::move(found));

@@ -15,12 +15,15 @@
 
 namespace wf {
 
+class CatalogueImport;
 class Log;
 class OpenMaps;
 class StoryUISpawner;
 
-// The start scene's list of story cards. At start it imports the catalogue and makes one
-// card per story, in catalogue order, every story disabled and without a distance. Once
+// The start scene's list of story cards. At start it imports the catalogue (or takes its
+// part of an import shared with other lists) and makes one card per story, in catalogue
+// order, every story disabled and without a distance. A catalogue that cannot be read or
+// holds no story shows the notice for it, when the scene gives one. Once
 // the location component has the device position, and then every `sortTimeInterval`
 // seconds, it measures each story's distance, disables the stories from
 // `disabledAtDistance` on and rebuilds its cards nearest first.
@@ -67,6 +70,14 @@ class StoriesList : public Component {
     float disabledAtDistance = 0.5f;
     Ref<OpenMaps> mapService;
     float sortTimer = 0.0f;
+    // One reading of `storiesJSONResource` shared with the scene's other lists; without
+    // it (or for another resource) the list reads the catalogue itself. Let go once the
+    // list has its records.
+    std::shared_ptr<CatalogueImport> catalogueImport;
+    // Shown when the catalogue cannot be read (missing, refused for its size, broken),
+    // and when it holds no story at all (every list of a shared import is empty).
+    Ref<SceneObject> unreadableNotice;
+    Ref<SceneObject> emptyNotice;
 
     // Measures every story from `location` (latitude, longitude in degrees), marks the
     // stories out of reach and orders the cards nearest first: a card moves with its

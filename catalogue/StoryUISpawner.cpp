@@ -44,9 +44,32 @@ std::string StoryUISpawner::ThumbnailPath(std::string_view storyId) {
 }
 
 PicturePtr StoryUISpawner::FindThumbnail(Engine& engine, const StoriesList::Story& story) {
+    engine.GetLog().Info(ThumbnailPath(story.StoryId));  // whether or not there is a picture
+    return LoadThumbnail(engine, story);
+}
+
+void StoryUISpawner::ThumbnailWhenShown(Engine& engine, ImageWidget& picture) {
+    const StoriesList::StoryPtr& shown = story;
+    engine.GetLog().Info(ThumbnailPath(shown->StoryId));
+    picture.picture = nullptr;
+    picture.pictureSource = nullptr;
+    if (!IsSafeThumbnailId(shown->StoryId)) {
+        LoadThumbnail(engine, *shown);  // its warning, now: no file is looked at
+        return;
+    }
+    // The engine outlives its scenes' cards; the record is shared with the source.
+    picture.pictureSource = [&engine, record = shown] { return LoadThumbnail(engine, *record); };
+}
+
+void StoryUISpawner::LookAgainWhenShown(Engine& engine) {
+    if (ImageWidget* picture = image.Get(); picture != nullptr && story) {
+        ThumbnailWhenShown(engine, *picture);
+    }
+}
+
+PicturePtr StoryUISpawner::LoadThumbnail(Engine& engine, const StoriesList::Story& story) {
     Log& log = engine.GetLog();
     const std::string path = ThumbnailPath(story.StoryId);
-    log.Info(path);  // written whether or not there is a picture
     if (!IsSafeThumbnailId(story.StoryId)) {
         story.WarnOnce(log, "thumbnail",
                        "Story id \"" + story.StoryId +
@@ -106,6 +129,13 @@ std::optional<StoryUISpawner::ThumbnailStep> StoryUISpawner::Refresh(const std::
     if (!hasImage_) {
         return ThumbnailStep::kNone;
     }
+    if (thumbnailWhenShown) {
+        // Not yet drawn (still to be looked for), or drawn: found or missing.
+        const ImageWidget* picture = image.Get();
+        const bool missing =
+            picture != nullptr && !picture->pictureSource && picture->picture == nullptr;
+        return missing ? ThumbnailStep::kLookAgain : ThumbnailStep::kLine;
+    }
     return shownPicture_ ? ThumbnailStep::kLine : ThumbnailStep::kLookAgain;
 }
 
@@ -123,6 +153,8 @@ void StoryUISpawner::Spawn(StoriesList::StoryPtr record) {
     if (const auto step = Refresh(language)) {
         if (*step == ThumbnailStep::kLine) {
             log.Info(ThumbnailPath(story->StoryId));
+        } else if (*step == ThumbnailStep::kLookAgain && thumbnailWhenShown) {
+            LookAgainWhenShown(engine);
         } else if (*step == ThumbnailStep::kLookAgain) {
             ShowFoundThumbnail(FindThumbnail(engine, *story));
         }
@@ -147,7 +179,10 @@ void StoryUISpawner::Spawn(StoriesList::StoryPtr record) {
     if (TextLabel* label = characterName.Get()) {
         SetLabel(*label, story->TextIn(story->CharacterName, language, log));
     }
-    if (picture != nullptr) {
+    if (picture != nullptr && thumbnailWhenShown) {
+        ThumbnailWhenShown(engine, *picture);
+    } else if (picture != nullptr) {
+        picture->pictureSource = nullptr;
         picture->picture = FindThumbnail(engine, *story);
     }
     if (ShowDescription* panel = description.Get()) {

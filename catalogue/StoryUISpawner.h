@@ -32,6 +32,11 @@ class StoryUISpawner : public Component {
     Ref<SceneObject> disabledPanel;
     Ref<TextLabel> distance;
     StoriesList::StoryPtr story;
+    // The thumbnail's file is looked for when the card is first drawn (its picture's
+    // source, see ImageWidget), not when it is filled: a list of thousands of cards reads
+    // the thumbnails of those that come into view. The log line of the thumbnail is still
+    // written at the fill; a broken picture file's warning comes when it is looked for.
+    bool thumbnailWhenShown = false;
 
     void Spawn(StoriesList::StoryPtr story);
 
@@ -51,6 +56,9 @@ class StoryUISpawner : public Component {
     // showing a picture that was found.
     static PicturePtr FindThumbnail(Engine& engine, const StoriesList::Story& story);
     void ShowFoundThumbnail(PicturePtr found);
+    // The kLookAgain step of a card with thumbnailWhenShown: the log line, and the picture
+    // looked for again when the card is next drawn.
+    void LookAgainWhenShown(Engine& engine);
     // "Thumbnail/<id>": the resource of a story's thumbnail and its log line.
     static std::string ThumbnailPath(std::string_view storyId);
 
@@ -61,6 +69,13 @@ class StoryUISpawner : public Component {
     static bool IsSafeThumbnailId(const std::string& storyId);
 
   private:
+    // The picture of a safe id, after a warning once per story for a broken file; no log
+    // line.
+    static PicturePtr LoadThumbnail(Engine& engine, const StoriesList::Story& story);
+    // Logs the thumbnail's line and gives the image a source that looks the picture up
+    // when the image is first drawn (none for an unsafe id, after its warning).
+    void ThumbnailWhenShown(Engine& engine, ImageWidget& picture);
+
     // What the card was last filled with. The stories list fills its cards again at every
     // re-ordering, moving each card with its story: then only the distance, the overlay
     // and the log line can change, and a card touches little of its memory (10,000 cards

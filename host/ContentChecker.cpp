@@ -127,6 +127,10 @@ void ContentChecker::CheckFile(const std::string& path) {
             limit = TrackLocation::kMaxTrackBytes;
         } else if (EndsWith(path, ".ogg") || EndsWith(path, ".wav")) {
             limit = kMaxAudioFileBytes;
+        } else if (EndsWith(path, ".json") &&
+                   std::filesystem::path(path).parent_path().filename() == "Catalogue") {
+            // A catalogue may be as large as the app reads one.
+            limit = ContentResources::kMaxCatalogueBytes;
         }
         text = ReadWholeFile(path, limit);
     } catch (const FileReadError& e) {

@@ -80,6 +80,7 @@ class Component : public std::enable_shared_from_this<Component> {
     bool destroyed_ = false;
     bool destroyQueued_ = false;
     bool updates_ = false;  // overrides OnUpdate
+    bool starts_ = true;    // overrides OnStart or OnUpdate: waits for the start phase
     std::vector<SequenceId> sequences_;
 };
 
@@ -94,6 +95,21 @@ struct OverridesUpdate {
             using U::OnUpdate;
         };
         return !std::is_same_v<decltype(&Probe::OnUpdate), void (Component::*)()>;
+    }
+    static constexpr bool value = Check<T>();
+};
+
+// True when T overrides OnStart. A component that overrides neither OnStart nor OnUpdate
+// is started as it is enabled: there is nothing to wait for, and a list of thousands of
+// cards would otherwise queue every label and image for the start phase.
+template <typename T>
+struct OverridesStart {
+    template <typename U>
+    static constexpr bool Check() {
+        struct Probe : U {
+            using U::OnStart;
+        };
+        return !std::is_same_v<decltype(&Probe::OnStart), void (Component::*)()>;
     }
     static constexpr bool value = Check<T>();
 };

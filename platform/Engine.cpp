@@ -480,7 +480,11 @@ void Engine::Activate(Component& c) {
         Guard([&] { c.OnEnable(); });
     }
     if (c.active_ && !c.started_) {
-        QueueStart(c);
+        if (c.starts_) {
+            QueueStart(c);
+        } else {
+            c.started_ = true;  // no hook waits for the start phase
+        }
     }
 }
 
@@ -533,16 +537,23 @@ void Engine::UpdateTree(SceneObject& object) {
     }
     // The walk touches only what it runs: a list of cards has thousands of objects and
     // components, and most of them never update.
+    //
+    // It holds plain pointers and takes no reference counts: nothing an object or a
+    // component does during the frame frees one. Destruction waits for FlushDestroyed,
+    // a scene is replaced only before the walk, and a child moved to another parent is
+    // owned by that parent. The lists are read by index on every step, as a hook may
+    // add components or children, reorder them or move them away.
     for (size_t i = 0; object.ownUpdaters_ != 0 && i < object.components_.size(); ++i) {
         Component* c = object.components_[i].get();
         if (c->updates_ && c->active_ && c->started_ && !c->destroyQueued_) {
-            auto keep = object.components_[i];
-            Guard([&] { c->OnUpdate(); });
+            Guard([c] { c->OnUpdate(); });
         }
     }
-    for (size_t i = 0; i < object.children_.size(); ++i) {
-        if (updatesInSubtree(*object.children_[i])) {
-            auto child = object.children_[i];
+    // A list whose own component is its only updater has its cards skipped without
+    // touching one of them.
+    for (size_t i = 0;
+         object.updatersInSubtree_ != object.ownUpdaters_ && i < object.children_.size(); ++i) {
+        if (SceneObject* child = object.children_[i].get(); updatesInSubtree(*child)) {
             UpdateTree(*child);
         }
     }

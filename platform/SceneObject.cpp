@@ -99,13 +99,14 @@ SceneObject& SceneObject::AddChild(std::shared_ptr<SceneObject> child) {
     if (children_.capacity() == 0) {
         children_.reserve(4);  // objects that have children mostly have a few
     }
-    children_.push_back(child);
-    AddUpdaters(child->updatersInSubtree_);
-    if (child->engine_ != engine_) {
-        child->SetEngineRecursive(engine_);
+    SceneObject& added = *child;
+    children_.push_back(std::move(child));  // moved: a list adds thousands of cards
+    AddUpdaters(added.updatersInSubtree_);
+    if (added.engine_ != engine_) {
+        added.SetEngineRecursive(engine_);
     }
-    child->RefreshActive(ShownInHierarchy() && engine_ != nullptr);
-    return *child;
+    added.RefreshActive(ShownInHierarchy() && engine_ != nullptr);
+    return added;
 }
 
 SceneObject& SceneObject::AddChild(std::string name) {
@@ -193,15 +194,17 @@ std::string SceneObject::Path() const {
     return path;
 }
 
-void SceneObject::Attach(std::shared_ptr<Component> component, bool updates) {
+void SceneObject::Attach(std::shared_ptr<Component> component, bool updates, bool starts) {
     component->owner_ = this;
     component->updates_ = updates;
-    components_.push_back(component);
+    component->starts_ = starts;
+    Component& attached = *component;
+    components_.push_back(std::move(component));
     if (updates) {
         AddOwnUpdater(1);
     }
-    if (engine_ != nullptr && ShownInHierarchy() && component->enabled_ && !destroyQueued_) {
-        engine_->Activate(*component);
+    if (engine_ != nullptr && ShownInHierarchy() && attached.enabled_ && !destroyQueued_) {
+        engine_->Activate(attached);
     }
 }
 

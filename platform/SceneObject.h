@@ -78,7 +78,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
         static_assert(std::is_base_of_v<Component, T>);
         auto component = std::make_shared<T>(std::forward<Args>(args)...);
         T& ref = *component;
-        Attach(component, OverridesUpdate<T>::value);
+        Attach(std::move(component), OverridesUpdate<T>::value,
+               OverridesStart<T>::value || OverridesUpdate<T>::value);
         return ref;
     }
     template <typename T>
@@ -157,7 +158,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     // parent at the top of the tree with no transform of its own, as the scene root is,
     // so its children's matrices skip a multiplication by the identity.
     const SceneObject* TransformingParent() const;
-    void Attach(std::shared_ptr<Component> component, bool updates);
+    void Attach(std::shared_ptr<Component> component, bool updates, bool starts);
     [[noreturn]] void ThrowMissingComponent(const std::string& type) const;
     // Walks the subtree and brings every component's active state in line with the
     // object's shown state. Called when shown flags or membership of a live scene change.

@@ -135,6 +135,12 @@ void LayOutStartScene(Engine& engine, SceneObject& root) {
         rect.childLayout = UiRect::ChildLayout::Column;
         rect.scrollable = true;
         rect.spacing = kGap;
+        // A notice in place of the cards, when it is shown.
+        for (const char* notice : {"CatalogueUnreadable", "CatalogueEmpty"}) {
+            At(o, notice, [](SceneObject& n) {
+                Text(UiRect::Stacked(n, 120.0f, kGap), kBody, Align::Center);
+            });
+        }
         At(o, "List", LayOutList);
         At(o, "Everywhere", LayOutList);
     });

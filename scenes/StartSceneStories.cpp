@@ -1,8 +1,11 @@
 #include <array>
+#include <memory>
 #include <string>
 
 #include "app/LanguageCode.h"
 #include "app/LoadingScreenBarSystem.h"
+#include "app/TextChangeSet.h"
+#include "catalogue/CatalogueImport.h"
 #include "catalogue/LoadStoryScene.h"
 #include "catalogue/OpenMaps.h"
 #include "catalogue/ShowDescription.h"
@@ -32,6 +35,14 @@ const UiText kDirections{{"Directions", "Direções", "Cómo llegar", "Itinérai
 const UiText kOpen{{"Open", "Abrir", "Abrir", "Ouvrir", "Apri"}};
 const UiText kNoStory{
     {"No story", "Sem história", "Sin historia", "Pas d'histoire", "Nessuna storia"}};
+// What the stories panel says in place of cards when there are none to show.
+const UiText kCatalogueUnreadable{
+    {"The stories could not be loaded", "Não foi possível carregar as histórias",
+     "No se pudieron cargar las historias", "Impossible de charger les histoires",
+     "Impossibile caricare le storie"}};
+const UiText kCatalogueEmpty{{"There are no stories yet", "Ainda não há histórias",
+                              "Todavía no hay historias", "Il n'y a pas encore d'histoires",
+                              "Non ci sono ancora storie"}};
 const UiText kLoading{{"Loading your story", "A carregar a sua história", "Cargando tu historia",
                        "Chargement de votre histoire", "Caricamento della storia"}};
 
@@ -77,6 +88,11 @@ Template CardTemplate(Engine& engine, Ref<SceneObject> loadingScreen, CardParts 
 
         auto card = SceneObject::Make("StoryCard");
         auto& spawner = card->AddComponent<StoryUISpawner>();
+        spawner.thumbnailWhenShown = true;
+        // One follower of the language for the card's fixed texts: a list may hold
+        // thousands of cards.
+        auto& texts = card->AddComponent<TextChangeSet>();
+        texts.entries.reserve(parts.placed ? 4 : 2);
         SceneObject& thumbnail = card->AddChild("Thumbnail");
         auto& image = thumbnail.AddComponent<ImageWidget>();
         image.fallback = ScenePictures::Placeholder();
@@ -90,7 +106,7 @@ Template CardTemplate(Engine& engine, Ref<SceneObject> loadingScreen, CardParts 
         description.character = AddLabel(panel, "Character");
         description.description = AddLabel(panel, "Text");
         description.noStory = panel.AddChild("NoStory");
-        kNoStory.Attach(*description.noStory, language);
+        kNoStory.Attach(*description.noStory, language, texts);
         description.talkButtons = panel.AddChild("TalkButtons");
         description.talkButtons->Hide();
         spawner.description = description;
@@ -100,7 +116,7 @@ Template CardTemplate(Engine& engine, Ref<SceneObject> loadingScreen, CardParts 
             SceneObject& directions = card->AddChild("Directions");
             auto& maps = directions.AddComponent<OpenMaps>();
             directions.AddComponent<Button>().onPress.Add(maps, &OpenMaps::OpenMap);
-            kDirections.AddLabel(directions, "Label", language);
+            kDirections.AddLabel(directions, "Label", language, texts);
             spawner.directions = maps;
         }
 
@@ -111,7 +127,7 @@ Template CardTemplate(Engine& engine, Ref<SceneObject> loadingScreen, CardParts 
         // The loading screen names the story it brings in.
         openButton.onPress.Add(load, [](LoadStoryScene* l) { ShowOnLoadingScreen(*l); });
         openButton.onPress.Add(load, &LoadStoryScene::Load);
-        kOpen.AddLabel(open, "Label", language);
+        kOpen.AddLabel(open, "Label", language, texts);
         spawner.storySceneData = load;
 
         if (parts.placed) {
@@ -119,7 +135,7 @@ Template CardTemplate(Engine& engine, Ref<SceneObject> loadingScreen, CardParts 
             // and the notice in the open control's place. The directions stay usable.
             SceneObject& overlay = card->AddChild("OutOfReach");
             overlay.AddChild("Veil").AddComponent<UiRect>().background = {0.0f, 0.0f, 0.0f, 0.5f};
-            kOutOfReach.AddLabel(overlay, "Label", language);
+            kOutOfReach.AddLabel(overlay, "Label", language, texts);
             spawner.disabledPanel = overlay;
         }
         return card;
@@ -178,22 +194,41 @@ void AddStoriesList(Engine& engine, SceneObject& root) {
     // lists find it rather than a card's directions link.
     canvas.AddChild("Location").AddComponent<OpenMaps>();
 
+    std::string language;
+    engine.Guard([&] { language = engine.Prefs().GetString(kLanguagePreference); });
+
     SceneObject& panel = canvas.AddChild("Stories");
+    // Hidden until a list finds the catalogue unreadable or without a story.
+    SceneObject& unreadable = panel.AddChild("CatalogueUnreadable");
+    kCatalogueUnreadable.Attach(unreadable, language);
+    unreadable.Hide();
+    SceneObject& empty = panel.AddChild("CatalogueEmpty");
+    kCatalogueEmpty.Attach(empty, language);
+    empty.Hide();
     SceneObject& placedList = panel.AddChild("List");
     SceneObject& everywhereList = panel.AddChild("Everywhere");
 
     SceneObject& loadingScreen = AddLoadingScreen(engine, canvas);
     const Ref<SceneObject> loadingRef(loadingScreen);
 
+    // Both lists show parts of the one catalogue: it is read and imported once.
+    const auto catalogue = std::make_shared<CatalogueImport>(StoryContent::kCatalogue);
+
     auto& placed = placedList.AddComponent<StoriesList>();
     placed.storiesSource = StoriesList::Source::WithLocation;
     placed.storiesJSONResource = StoryContent::kCatalogue;
     placed.storyTemplate = CardTemplate(engine, loadingRef, {.placed = true});
+    placed.catalogueImport = catalogue;
+    placed.unreadableNotice = unreadable;
+    placed.emptyNotice = empty;
 
     auto& everywhere = everywhereList.AddComponent<StoriesList>();
     everywhere.storiesSource = StoriesList::Source::WithoutLocation;
     everywhere.storiesJSONResource = StoryContent::kCatalogue;
     everywhere.storyTemplate = CardTemplate(engine, loadingRef, {.placed = false});
+    everywhere.catalogueImport = catalogue;
+    everywhere.unreadableNotice = unreadable;
+    everywhere.emptyNotice = empty;
 
     // The carrier of the chosen story into the story scene.
     root.AddChild("StorySceneData").AddComponent<StorySceneData>();

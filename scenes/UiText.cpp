@@ -2,6 +2,7 @@
 
 #include "app/LanguageCode.h"
 #include "app/TextChange.h"
+#include "app/TextChangeSet.h"
 #include "platform/SceneObject.h"
 #include "platform/TextLabel.h"
 
@@ -26,6 +27,18 @@ TextLabel& UiText::Attach(SceneObject& object, std::string_view language) const 
     change.textSpanish = texts[2];
     change.textFrench = texts[3];
     change.textItalian = texts[4];
+    return label;
+}
+
+TextLabel& UiText::AddLabel(SceneObject& parent, const std::string& name, std::string_view language,
+                            TextChangeSet& set) const {
+    return Attach(parent.AddChild(name), language, set);
+}
+
+TextLabel& UiText::Attach(SceneObject& object, std::string_view language,
+                          TextChangeSet& set) const {
+    auto& label = object.AddComponent<TextLabel>(In(language));
+    set.entries.push_back({label, &texts});
     return label;
 }
 

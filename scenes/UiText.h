@@ -7,6 +7,7 @@
 namespace wf {
 
 class SceneObject;
+class TextChangeSet;
 class TextLabel;
 
 // A fixed interface text in the app's five languages, in the order of kLanguageCodes
@@ -24,6 +25,12 @@ struct UiText {
                         std::string_view language) const;
     // The same on an existing object.
     TextLabel& Attach(SceneObject& object, std::string_view language) const;
+    // The same label kept in the language by `set` (one for a whole card, say) instead of
+    // a TextChange of its own. The set points at these texts: use it with the scenes'
+    // constant texts only.
+    TextLabel& AddLabel(SceneObject& parent, const std::string& name, std::string_view language,
+                        TextChangeSet& set) const;
+    TextLabel& Attach(SceneObject& object, std::string_view language, TextChangeSet& set) const;
 };
 
 }  // namespace wf

@@ -199,5 +199,30 @@ TEST_F(LanguageTest, BrokenFileIsReportedOnceAndLabelsKeepTheirText) {
     EXPECT_EQ(log().Messages(LogLevel::Error).size(), 1u) << "not one error per frame";
 }
 
+// Labels are told of a new reading instead of looking every frame: only the shown ones
+// follow the file, and a label shown again takes the language that changed meanwhile.
+TEST_F(LanguageTest, OnlyShownLabelsFollowAndAShownAgainLabelCatchesUp) {
+    WriteSettings(R"({"WatchedTutorial":1,"Language":"es","SelectedLanguage":1})");
+    auto& title = AddLabel("Title", kTitle);
+    auto& close = AddLabel("Close", kClose);
+    auto& gone = AddLabel("Gone", kClose);
+    StepFrames(1);
+    auto& shared = SettingsFrameRead::Of(engine());
+    EXPECT_EQ(shared.FollowerCount(), 3u);
+
+    title.Owner().Hide();
+    gone.Owner().Destroy();
+    StepFrames(1);
+    EXPECT_EQ(shared.FollowerCount(), 1u);
+
+    WriteSettings(R"({"WatchedTutorial":1,"Language":"it","SelectedLanguage":1})");
+    StepFrames(1);
+    EXPECT_EQ(close.text, "Chiudi");
+    EXPECT_EQ(title.text, "Título ES") << "a hidden label is left alone";
+    title.Owner().Show();
+    EXPECT_EQ(title.text, "Titolo");
+    EXPECT_EQ(shared.FollowerCount(), 2u);
+}
+
 }  // namespace
 }  // namespace wf

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "backends/ContentResources.h"
 #include "backends/DesktopGallery.h"
 #include "host/ContentChecker.h"
+#include "platform/FileSystem.h"
 #include "platform/JsonSyntax.h"
 #include "platform/PlatformError.h"
 #include "tests/scenes/ContentFolder.h"
@@ -424,6 +426,37 @@ TEST_F(ContentCheckerTest, HostileFilesAreProblemLinesInValidOutput) {
                 EXPECT_TRUE(Json::accept(line)) << line;
             }
         }
+    }
+}
+
+// A catalogue (a .json file in a "Catalogue" folder) may be as large as the app reads one;
+// every other file keeps the checker's own limit. The files are sparse: only their sizes
+// matter here.
+TEST_F(ContentCheckerTest, CataloguesHaveTheAppsSizeLimit) {
+    namespace fs = std::filesystem;
+    fs::create_directories(temp_.File("Catalogue"));
+    const uintmax_t overChecker = FileSystem::kMaxReadBytes + 1;
+    const uintmax_t overApp = ContentResources::kMaxCatalogueBytes + 1;
+    const struct {
+        const char* file;
+        uintmax_t size;
+        bool refusedForSize;
+    } cases[] = {
+        {"Catalogue/big.json", overChecker, false},
+        {"big.json", overChecker, true},
+        {"Catalogue/huge.json", overApp, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = temp_.File(c.file);
+        std::ofstream(path).close();
+        fs::resize_file(path, c.size);
+        ContentChecker checker(temp_.Path());
+        checker.CheckFile(path);
+        ASSERT_FALSE(checker.Problems().empty()) << "zeros are no catalogue either";
+        const std::string what = checker.Problems()[0].what;
+        EXPECT_EQ(what.find("bytes, more than the") != std::string::npos, c.refusedForSize) << what;
+        fs::remove(path);
     }
 }
 

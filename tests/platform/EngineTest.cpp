@@ -38,6 +38,8 @@ class Quiet : public Component {};
 TEST(OverridesUpdate, TellsComponentsThatUpdateFromOthers) {
     EXPECT_TRUE(OverridesUpdate<Recorder>::value);
     EXPECT_FALSE(OverridesUpdate<Quiet>::value);
+    EXPECT_TRUE(OverridesStart<Recorder>::value);
+    EXPECT_FALSE(OverridesStart<Quiet>::value);
 }
 
 class EngineTest : public SceneFixture {
@@ -100,6 +102,20 @@ TEST_F(EngineTest, EveryUpdatingComponentRunsAsComponentsComeAndGoAndSubtreesMov
     StepFrames(2);
     EXPECT_EQ(journal, (std::vector<std::string>{"onA.update", "second.disable",
                                                  "second.destroy", "onA.update"}));
+}
+
+// A component without a start or frame hook is started as it is enabled; one with a
+// start hook waits for the start phase, also when it comes in the same pass.
+TEST_F(EngineTest, OnlyComponentsWithAStartOrFrameHookWaitForTheStartPhase) {
+    SceneObject& object = MakeObject("o");
+    StepFrames(1);
+    auto& quiet = object.AddComponent<Quiet>();
+    auto& recorder = object.AddComponent<Recorder>(&journal);
+    EXPECT_TRUE(quiet.Started());
+    EXPECT_FALSE(recorder.Started());
+    StepFrames(1);
+    EXPECT_TRUE(recorder.Started());
+    EXPECT_EQ(journal, (std::vector<std::string>{"r.create", "r.enable", "r.start", "r.update"}));
 }
 
 TEST_F(EngineTest, HiddenParentKeepsChildInactive) {
