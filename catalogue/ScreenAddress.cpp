@@ -147,8 +147,10 @@ void ScreenAddress::TryOpen() {
         Notify(notFound.Get());
         return;
     }
-    if (blocker && blocker->ShownInHierarchy()) {
-        return;  // the first run's language comes first
+    for (const Ref<SceneObject>& blocker : blockers) {
+        if (blocker && blocker->ShownInHierarchy()) {
+            return;  // the first run's language and tutorial come first
+        }
     }
     SceneObject* card = nullptr;
     StoriesList* list = nullptr;

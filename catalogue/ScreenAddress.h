@@ -22,7 +22,7 @@ class UiRect;
 // close control, the story's back control. In the start scene GoTo also opens a story's
 // address: it scrolls to that story's card and marks it, then opens the story when it is
 // within reach, or shows why not (not in the catalogue, out of reach). While the first
-// run's panel is up, or the position is still coming, the story waits.
+// run's panels are up, or the position is still coming, the story waits.
 class ScreenAddress : public Component {
   public:
     static constexpr const char* kStoryPrefix = "story/";
@@ -42,11 +42,11 @@ class ScreenAddress : public Component {
     std::vector<Panel> panels;
 
     // Start scene: the lists whose cards an address opens, the column that scrolls them,
-    // a panel that must be closed first, and the notices that say why a story did not
+    // the panels that must be closed first (the first run's), and the notices that say why a story did not
     // open (shown for noticeSeconds).
     std::vector<Ref<StoriesList>> lists;
     Ref<SceneObject> scroller;
-    Ref<SceneObject> blocker;
+    std::vector<Ref<SceneObject>> blockers;
     Ref<SceneObject> notFound;
     Ref<SceneObject> outOfReach;
     float noticeSeconds = 6.0f;

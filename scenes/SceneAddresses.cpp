@@ -68,7 +68,7 @@ void AddStartAddress(Engine& engine, SceneObject& root) {
     auto& address = root.AddChild("Address").AddComponent<ScreenAddress>();
     address.panels.push_back(
         {"tutorial", Optional(canvas, "TutorialPanel"), ButtonAt(canvas, "TutorialPanel/Close")});
-    address.blocker = Optional(canvas, "LanguagePanel");
+    address.blockers = {Optional(canvas, "LanguagePanel"), Optional(canvas, "TutorialPanel")};
     address.scroller = Optional(canvas, "Stories");
     for (const char* path : {"Stories/List", "Stories/Everywhere"}) {
         if (SceneObject* list = canvas.FindPath(path)) {

@@ -123,7 +123,7 @@ TEST_F(SceneAddressTest, ScreensHaveAddressesAndBackGoesToTheOneBeneath) {
 }
 
 // A story's address opened in the list: the story in reach opens, once the first run's
-// language is chosen; one out of reach is scrolled to and marked with the reason; an id the
+// language is chosen and its tutorial closed; one out of reach is scrolled to and marked with the reason; an id the
 // catalogue lacks says so; a stray address does nothing.
 TEST_F(SceneAddressTest, AStorysAddressOpensItFromItsCardOrSaysWhyNot) {
     engine().LoadScene(0);
@@ -132,6 +132,9 @@ TEST_F(SceneAddressTest, AStorysAddressOpensItFromItsCardOrSaysWhyNot) {
     StepSeconds(2);
     EXPECT_EQ(engine().CurrentSceneName(), "Start") << "the language panel comes first";
     ASSERT_TRUE(Press("Canvas/LanguagePanel/English"));
+    StepSeconds(2);
+    EXPECT_EQ(engine().CurrentSceneName(), "Start") << "and the tutorial";
+    ASSERT_TRUE(Press("Canvas/TutorialPanel/Close"));
     StepUntilScene("Story");
     EXPECT_EQ(Shown(), "story/LIS03");
     ASSERT_TRUE(Press("Canvas/Back"));
