@@ -120,8 +120,7 @@ void ScreenAddress::GoTo(const std::string& address) {
     }
     // A panel shown over the scene that the address is not inside of: its close control.
     for (const Panel& p : panels) {
-        if (p.panel && p.panel->ShownInHierarchy() && p.close &&
-            !address.starts_with(now + "/")) {
+        if (p.panel && p.panel->ShownInHierarchy() && p.close && !address.starts_with(now + "/")) {
             p.close->Press();
         }
     }
@@ -199,8 +198,8 @@ void ScreenAddress::TryOpen() {
 
 void ScreenAddress::Reveal(SceneObject& card) {
     if (scroller) {
-        if (auto* column = scroller->GetComponent<UiRect>(); column != nullptr &&
-                                                             card.Parent() != nullptr) {
+        if (auto* column = scroller->GetComponent<UiRect>();
+            column != nullptr && card.Parent() != nullptr) {
             column->scroll = OffsetInColumn(*card.Parent()) + OffsetInColumn(card);
         }
     }

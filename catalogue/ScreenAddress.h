@@ -42,8 +42,8 @@ class ScreenAddress : public Component {
     std::vector<Panel> panels;
 
     // Start scene: the lists whose cards an address opens, the column that scrolls them,
-    // the panels that must be closed first (the first run's), and the notices that say why a story did not
-    // open (shown for noticeSeconds).
+    // the panels that must be closed first (the first run's), and the notices that say why a story
+    // did not open (shown for noticeSeconds).
     std::vector<Ref<StoriesList>> lists;
     Ref<SceneObject> scroller;
     std::vector<Ref<SceneObject>> blockers;

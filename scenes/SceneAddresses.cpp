@@ -28,8 +28,8 @@ const UiText kOutOfReach{{"This story is out of reach: get closer to open it",
                           "Cette histoire est hors de portée : approchez-vous pour l'ouvrir",
                           "Questa storia è fuori portata: avvicinati per aprirla"}};
 const UiText kShare{{"Share", "Partilhar", "Compartir", "Partager", "Condividi"}};
-const UiText kCopied{{"Link copied", "Ligação copiada", "Enlace copiado", "Lien copié",
-                      "Link copiato"}};
+const UiText kCopied{
+    {"Link copied", "Ligação copiada", "Enlace copiado", "Lien copié", "Link copiato"}};
 
 std::string CurrentLanguage(Engine& engine) {
     Preferences* prefs = engine.GetServices().preferences;
@@ -90,8 +90,8 @@ void AddStoryAddress(Engine& engine, SceneObject& root) {
     address.storyScene = true;
     address.back = ButtonAt(canvas, "Back");
     address.panels.push_back({"menu", Optional(canvas, "Menu"), ButtonAt(canvas, "Menu")});
-    address.panels.push_back({"about", Optional(canvas, "StoryCard/Description"),
-                              ButtonAt(canvas, "StoryCard/Toggle")});
+    address.panels.push_back(
+        {"about", Optional(canvas, "StoryCard/Description"), ButtonAt(canvas, "StoryCard/Toggle")});
 
     // The share control, beside "More about" in the card's description, where the host
     // can share an address (a desktop has none, and its card stays as it was).
@@ -107,9 +107,8 @@ void AddStoryAddress(Engine& engine, SceneObject& root) {
     SceneObject& share = buttons->AddChild("Share");
     share.SetLayer(Layers::kUI);
     kShare.AddLabel(share, "Label", CurrentLanguage(engine));
-    share.AddComponent<Button>().onPress.Add(address, [](ScreenAddress* a) {
-        a->Share(kCopied.In(CurrentLanguage(a->GetEngine())));
-    });
+    share.AddComponent<Button>().onPress.Add(
+        address, [](ScreenAddress* a) { a->Share(kCopied.In(CurrentLanguage(a->GetEngine()))); });
     Surface(share,
             Text(UiRect::Place(share, {0.62f, 0.0f}, {1.0f, 1.0f}, {kGap, 0.0f}, {0.0f, 0.0f}),
                  kSecondary, Align::Center),

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "app/LanguageCode.h"
-#include "catalogue/StorySceneData.h"
+#include "app/TextChange.h"
 #include "ar/PlaceObject.h"
 #include "ar/XRSurfaceController.h"
-#include "app/TextChange.h"
+#include "catalogue/StorySceneData.h"
 #include "platform/Animator.h"
 #include "platform/Button.h"
 #include "platform/Dropdown.h"

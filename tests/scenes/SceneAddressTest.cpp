@@ -56,9 +56,8 @@ class SceneAddressTest : public SceneFixture {
     }
     // The host's address changed, as a popstate hands it in.
     void GoTo(const std::string& address) {
-        engine().QueueInput([this, address] {
-            engine().FindFirst<ScreenAddress>()->GoTo(address);
-        });
+        engine().QueueInput(
+            [this, address] { engine().FindFirst<ScreenAddress>()->GoTo(address); });
         StepFrames(1);
     }
     void StepUntilScene(const std::string& name) {
@@ -116,15 +115,15 @@ TEST_F(SceneAddressTest, ScreensHaveAddressesAndBackGoesToTheOneBeneath) {
     ASSERT_TRUE(Press("Canvas/Back"));
     StepUntilScene("Start");
     EXPECT_EQ(Shown(), "");
-    EXPECT_EQ(bar_.shown, (std::vector<std::string>{"", "tutorial", "story/LIS03",
-                                                     "story/LIS03/menu", "story/LIS03/about", "",
-                                                     "story/LIS03", ""}));
+    EXPECT_EQ(bar_.shown,
+              (std::vector<std::string>{"", "tutorial", "story/LIS03", "story/LIS03/menu",
+                                        "story/LIS03/about", "", "story/LIS03", ""}));
     EXPECT_EQ(log().Messages(LogLevel::Error), std::vector<std::string>{});
 }
 
 // A story's address opened in the list: the story in reach opens, once the first run's
-// language is chosen and its tutorial closed; one out of reach is scrolled to and marked with the reason; an id the
-// catalogue lacks says so; a stray address does nothing.
+// language is chosen and its tutorial closed; one out of reach is scrolled to and marked with the
+// reason; an id the catalogue lacks says so; a stray address does nothing.
 TEST_F(SceneAddressTest, AStorysAddressOpensItFromItsCardOrSaysWhyNot) {
     engine().LoadScene(0);
     StepFrames(1);
@@ -216,8 +215,12 @@ TEST_F(SceneAddressTest, WithoutAnAddressBarTheCardIsAsBefore) {
 
 TEST(ScreenAddressText, TheStoryIdOfAnAddress) {
     const std::pair<const char*, const char*> cases[] = {
-        {"story/LIS03", "LIS03"}, {"story/LIS03/menu", "LIS03"}, {"story/", ""},
-        {"stories/LIS03", ""},    {"", ""},                      {"/story/LIS03", ""},
+        {"story/LIS03", "LIS03"},
+        {"story/LIS03/menu", "LIS03"},
+        {"story/", ""},
+        {"stories/LIS03", ""},
+        {"", ""},
+        {"/story/LIS03", ""},
     };
     for (const auto& [address, id] : cases) {
         EXPECT_EQ(ScreenAddress::StoryIdOf(address), id) << address;

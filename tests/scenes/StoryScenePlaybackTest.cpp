@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "app/SettingsFile.h"
+#include "ar/XRSurfaceController.h"
 #include "backends/ContentResources.h"
 #include "backends/DesktopGallery.h"
-#include "ar/XRSurfaceController.h"
-#include "backends/SimulatedAREngine.h"
 #include "backends/SilentAudioOutput.h"
+#include "backends/SimulatedAREngine.h"
 #include "backends/StillFrameCapture.h"
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
