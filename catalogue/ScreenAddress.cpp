@@ -8,6 +8,7 @@
 #include "platform/LocationService.h"
 #include "platform/Preferences.h"
 #include "platform/UiRect.h"
+#include "platform/WebLink.h"
 
 namespace wf {
 
@@ -166,7 +167,8 @@ void ScreenAddress::TryOpen() {
         }
     }
     if (card == nullptr) {
-        GetEngine().GetLog().Info("No story \"" + pending_ + "\" to open");
+        // The id comes from outside (a link): logged escaped.
+        GetEngine().GetLog().Info("No story \"" + LinkForLog(pending_) + "\" to open");
         pending_.clear();
         Notify(notFound.Get());
         return;
