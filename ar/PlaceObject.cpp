@@ -32,6 +32,8 @@ void PlaceObject::CreateObject(const glm::vec3& place) {
     object.SetWorldPosition(place);
     object.SetLocalScale(glm::vec3(objectScale));
     myObj = object;
+    ++placedCount_;
+    onPlaced.Invoke(GetEngine().GetLog());
 }
 
 }  // namespace wf

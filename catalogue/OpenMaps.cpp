@@ -79,8 +79,11 @@ std::string OpenMaps::PathPiece(const std::string& text) {
 }
 
 std::string OpenMaps::DirectionsLink() const {
-    return directionsAddress + CoordinateText(mylat) + "," + CoordinateText(mylon) + "/" +
-           PathPiece(lat) + "," + PathPiece(lon);
+    // Without a position the origin stays empty: the maps service then starts from where
+    // the traveller is, where 0,0 would start in the Gulf of Guinea.
+    const std::string origin =
+        hasGPSPosition ? CoordinateText(mylat) + "," + CoordinateText(mylon) : std::string();
+    return directionsAddress + origin + "/" + PathPiece(lat) + "," + PathPiece(lon);
 }
 
 void OpenMaps::OpenMap() {

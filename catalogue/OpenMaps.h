@@ -9,7 +9,8 @@ namespace wf {
 
 // The location component: when it starts it brings up the device location service and
 // records the device position once; OpenMap opens a directions link from that position to
-// the destination `lat`, `lon`. The start scene holds one by itself for the stories list,
+// the destination `lat`, `lon`, or with an empty origin ("from where I am") when there is
+// no position. The start scene holds one by itself for the stories list,
 // and every story card carries one as its directions link.
 class OpenMaps : public Component {
   public:

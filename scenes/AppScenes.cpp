@@ -26,6 +26,7 @@ void BuildStartScene(Engine& engine, SceneObject& root) {
     AddFirstRun(engine, root);
     AddStoriesList(engine, root);
     LayOutStartScene(engine, root);
+    AddStartAddress(engine, root);
 }
 
 void BuildStoryScene(Engine& engine, SceneObject& root) {
@@ -49,6 +50,7 @@ void BuildStoryScene(Engine& engine, SceneObject& root) {
     AddSunlight(engine, root);
     AddPlayback(engine, root, content);
     LayOutStoryScene(engine, root);
+    AddStoryAddress(engine, root);
 }
 
 }  // namespace wf

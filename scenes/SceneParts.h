@@ -23,4 +23,10 @@ void AddPlayback(Engine& engine, SceneObject& root,
 void AddAugmentedReality(Engine& engine, SceneObject& root);  // StorySceneAR.cpp
 void AddSunlight(Engine& engine, SceneObject& root);          // StorySceneSun.cpp
 
+// Each scene's address for the host ("Address", ScreenAddress), added after the scene's
+// layout: the start scene's with its notices, the story scene's with the card's share
+// control where the host can share.
+void AddStartAddress(Engine& engine, SceneObject& root);  // SceneAddresses.cpp
+void AddStoryAddress(Engine& engine, SceneObject& root);  // SceneAddresses.cpp
+
 }  // namespace wf

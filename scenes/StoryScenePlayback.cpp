@@ -4,6 +4,9 @@
 #include <string>
 
 #include "app/LanguageCode.h"
+#include "app/TextChange.h"
+#include "ar/PlaceObject.h"
+#include "ar/XRSurfaceController.h"
 #include "catalogue/StorySceneData.h"
 #include "platform/Animator.h"
 #include "platform/Button.h"
@@ -21,7 +24,6 @@
 #include "playback/CharactersManager.h"
 #include "playback/CountDown.h"
 #include "playback/DeactivateAll.h"
-#include "playback/FadeText.h"
 #include "playback/RotateBar.h"
 #include "playback/SubScript.h"
 #include "playback/SubtitleAsset.h"
@@ -30,6 +32,7 @@
 #include "scenes/SceneParts.h"
 #include "scenes/ScenePictures.h"
 #include "scenes/StoryContent.h"
+#include "scenes/StoryHints.h"
 #include "scenes/StoryMenu.h"
 #include "scenes/SubtitlePlacement.h"
 #include "scenes/TextBackdrop.h"
@@ -46,6 +49,13 @@ constexpr std::array<const char*, 6> kSentenceLanguages = {"en", "pt", "fr", "es
 
 const UiText kNarration{{"Narration", "Narração", "Narración", "Narration", "Narrazione"}};
 const UiText kSubtitles{{"Subtitles", "Legendas", "Subtítulos", "Sous-titres", "Sottotitoli"}};
+// The hint line's steps: find the ground, place the story, start a narration.
+const UiText kGroundHint{{"Point the camera at the ground.", "Aponta a câmara para o chão.",
+                          "Apunta la cámara al suelo.", "Pointe la caméra vers le sol.",
+                          "Punta la fotocamera verso il suolo."}};
+const UiText kPlaceHint{{"Tap to place the story.", "Toca para colocar a história.",
+                         "Toca para colocar la historia.", "Touche pour placer l'histoire.",
+                         "Tocca per posizionare la storia."}};
 const UiText kHint{{"Tap \xE2\x96\xB6 to hear the story.",
                     "Toque em \xE2\x96\xB6 para ouvir a história.",
                     "Toca \xE2\x96\xB6 para escuchar la historia.",
@@ -167,13 +177,12 @@ void AddCharacterEntries(SceneObject& root, CharactersManager& manager,
 NarrationControls& AddNarrationControls(Engine& engine, SceneObject& canvas,
                                         CharactersManager& manager, DeactivateAll& hideAll,
                                         const StoryContent& content, const std::string& language,
-                                        SceneObject& hint) {
+                                        StoryHints& hints) {
     SceneObject& bar = canvas.AddChild("Characters");
     bar.SetLayer(Layers::kUI);
     auto& controls = bar.AddComponent<NarrationControls>();
     controls.manager = manager;
     const auto story = StoryCharacters(engine, content);
-    const Ref<SceneObject> hintRef(hint);
     for (size_t k = 0; k < std::max(story.size(), DeactivateAll::kSlots); ++k) {
         if (k >= story.size()) {
             SceneObject& spare = bar.AddChild("Spare" + std::to_string(k));
@@ -226,7 +235,7 @@ NarrationControls& AddNarrationControls(Engine& engine, SceneObject& canvas,
         talk.onPress.Add(manager, &CharactersManager::Talk);
         talk.onPress.Add(manager, &CharactersManager::StartSubs);
         talk.onPress.Add(controls, [id](NarrationControls* c) { c->Talking(id); });
-        talk.onPress.Add([hintRef] { hintRef->Hide(); });
+        talk.onPress.Add(hints, &StoryHints::NarrationStarted);
         stop.onPress.Add(manager, [id](CharactersManager* m) { m->SetCharacter(id); });
         stop.onPress.Add(manager, &CharactersManager::Stop);
         stop.onPress.Add(manager, &CharactersManager::StopTalk);
@@ -278,8 +287,10 @@ void InstallSentenceFiles(Engine& engine, const StoryContent& content) {
 //   "Canvas/AudioLanguage", "Canvas/SubsLanguage"  the manager's language dropdowns
 //   "Canvas/Subtitles"         the manager's subtitle box, kept off the faces
 //   "Guided Tour"              SubScript, showing "Canvas/Tour/Box"; on and off in the menu
-//   "Timeline"                 the welcome lines in "Canvas/TimelineSubtitle"
-//   "Canvas/Hint", "Canvas/Spinner", "Canvas/CountdownPanel"  timed effects, driven from
+//   "Timeline"                 the timed welcome line in "Canvas/TimelineSubtitle"
+//   "Canvas/Hint"              StoryHints on "Effects": the step the traveller is at (find
+//                              the ground, place the story, start a narration)
+//   "Canvas/Spinner", "Canvas/CountdownPanel"  timed effects, driven from
 //                              "Effects" so that the photo (which hides the canvas) leaves
 //                              their sequences running
 //   "Photo"                    TakeScreenShot: hides the whole interface for the picture,
@@ -314,20 +325,34 @@ void AddPlayback(Engine& engine, SceneObject& root, const StoryContent& content)
     subtitles.Owner().Hide();
     manager.textMBox = subtitles.Owner();
 
-    TextLabel& hint = kHint.AddLabel(canvas, "Hint", language);
+    // The hint follows the traveller's steps, raised by the AR part's ground and placement
+    // (built before this part) and by the narration controls.
+    TextLabel& hint = kGroundHint.AddLabel(canvas, "Hint", language);
     hint.Owner().AddComponent<TextBackdrop>();
-    auto& fade = effects.AddComponent<FadeText>();
-    fade.fadeObject = hint;
-    fade.timeToStart = 1;
-    fade.timeToFadeIn = 1;
-    fade.timeToWait = 7;
-    fade.timeToFadeOut = 1;
+    auto& hints = effects.AddComponent<StoryHints>();
+    hints.hint = hint.Owner().RequireComponent<TextChange>();
+    hints.groundText = kGroundHint;
+    hints.placeText = kPlaceHint;
+    hints.listenText = kHint;
+    hints.language = language;
+    if (SceneObject* groundObject = root.FindChild("Ground")) {
+        if (auto* surface = groundObject->GetComponent<XRSurfaceController>()) {
+            hints.ground = *surface;
+            surface->onSurfaceReady.Add(hints, &StoryHints::GroundFound);
+        }
+    }
+    if (SceneObject* placementObject = root.FindChild("Placement")) {
+        if (auto* place = placementObject->GetComponent<PlaceObject>()) {
+            hints.placement = *place;
+            place->onPlaced.Add(hints, &StoryHints::Placed);
+        }
+    }
 
     auto& hideAll = effects.AddComponent<DeactivateAll>();
     hideAll.subs = subtitles.Owner();
     AddCharacterEntries(root, manager, content);
     NarrationControls& controls =
-        AddNarrationControls(engine, canvas, manager, hideAll, content, language, hint.Owner());
+        AddNarrationControls(engine, canvas, manager, hideAll, content, language, hints);
     auto& placement = effects.AddComponent<SubtitlePlacement>();
     placement.box = subtitles.Owner();
     if (SceneObject* characters = root.FindChild("Characters")) {
@@ -361,7 +386,7 @@ void AddPlayback(Engine& engine, SceneObject& root, const StoryContent& content)
     StoryMenu::AddItem(canvas, "TourOff", kTourOff, language)
         .onPress.Add(runner, &SubScript::SwitchSubsOff);
 
-    // --- Timeline with a subtitle track: the welcome lines ---------------------------
+    // --- Timeline with a subtitle track: the welcome line, timed from the start --------
     AddLabel(canvas, "TimelineSubtitle").Owner().AddComponent<TextBackdrop>();
     auto welcome = std::make_shared<SubtitleAsset>();
     welcome->uiText.exposedName = "Canvas/TimelineSubtitle";

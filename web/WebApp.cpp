@@ -17,6 +17,7 @@
 #include "backends/PointerInput.h"
 #include "backends/SimulatedAREngine.h"
 #include "backends/SimulatedClock.h"
+#include "catalogue/ScreenAddress.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/CameraFeed.h"
@@ -27,6 +28,7 @@
 #include "platform/TextLabel.h"
 #include "scenes/AppScenes.h"
 #include "scenes/SceneReport.h"
+#include "web/WebAddressBar.h"
 #include "web/WebAudioOutput.h"
 #include "web/WebCamera.h"
 #include "web/WebCompass.h"
@@ -113,6 +115,7 @@ struct WebApp::Parts {
     WebScreen screen;
     WebLinkOpener links;
     WebContentFetch contentFetch;
+    WebAddressBar addressBar;
     WebAudioOutput audio;
     std::unique_ptr<WebGallery> gallery;
     SimulatedAREngine simulatedAR;
@@ -269,11 +272,26 @@ bool WebApp::Start() {
     emscripten_get_canvas_element_size("#canvas", &width, &height);
     engine.Touches().screenSize =
         options_.screen.x > 0 ? glm::vec2(options_.screen) : glm::vec2(std::max(width, 1), std::max(height, 1));
+    ProvideAddresses();
     engine.LoadScene(kStartSceneIndex);
     // The start scene is drawn at once, without waiting for a touch.
     StepEngine(kManualFrame);
     Present();
     return true;
+}
+
+void WebApp::ProvideAddresses() {
+    parts_->engine->ProvideService<AddressBar>(&parts_->addressBar);
+}
+
+void WebApp::GoTo(const std::string& address) {
+    Engine& engine = *parts_->engine;
+    // As a touch would: in the next frame's input, on the screen that frame shows.
+    engine.QueueInput([&engine, address] {
+        if (auto* screen = engine.FindFirst<ScreenAddress>()) {
+            screen->GoTo(address);
+        }
+    });
 }
 
 void WebApp::StepEngine(double seconds) {

@@ -48,9 +48,14 @@ class WebApp {
     std::string Controls();
     std::string Dump(const std::string& request);
 
+    // The page's address changed to `address` (see web/js/router.js): the app goes there
+    // with its own controls.
+    void GoTo(const std::string& address);
+
     Engine& GetEngine();
 
   private:
+    void ProvideAddresses();
     struct Parts;
     void StepEngine(double seconds);
     void Present();

@@ -75,6 +75,14 @@ EMSCRIPTEN_KEEPALIVE void wf_web_pointer(int kind, int pointer, double x, double
     }
 }
 
+// The page's address went to `address` ("story/LIS03"; the browser's Back or Forward, or
+// the address the page was opened at).
+EMSCRIPTEN_KEEPALIVE void wf_web_go(const char* address) {
+    if (app && address != nullptr) {
+        app->GoTo(address);
+    }
+}
+
 // The visible controls as JSON; valid until the next call of a wf_web_ function.
 EMSCRIPTEN_KEEPALIVE const char* wf_web_controls() {
     reply = app ? app->Controls() : "[]";

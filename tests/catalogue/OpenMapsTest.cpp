@@ -94,10 +94,15 @@ TEST_F(OpenMapsTest, DirectionsLinkFromDevicePositionToDestination) {
     const Case cases[] = {
         {45.0f, 10.0f, true, "45.002", "10.003", "45,10/45.002,10.003"},
         {45.12345f, -9.5f, true, "38.6916", "-9.2160", "45.12345,-9.5/38.6916,-9.2160"},
-        {0.0f, 0.0f, false, "41.89", "12.49", "0,0/41.89,12.49"},
         {-33.8688f, 151.2093f, true, "-33.85", "151.2", "-33.8688,151.2093/-33.85,151.2"},
+        // A real position on the equator and the prime meridian is still an origin.
+        {0.0f, 0.0f, true, "41.89", "12.49", "0,0/41.89,12.49"},
+        // No position: the origin is left empty ("from where I am"), never 0,0.
+        {0.0f, 0.0f, false, "41.89", "12.49", "/41.89,12.49"},
+        {38.7f, -9.14f, false, "41.89", "12.49", "/41.89,12.49"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
         links_.opened.clear();
         location_.Reset();
         location_.enabledByUser = c.positioned;

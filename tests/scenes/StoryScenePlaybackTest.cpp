@@ -5,13 +5,16 @@
 #include <vector>
 
 #include "app/SettingsFile.h"
+#include "ar/XRSurfaceController.h"
 #include "backends/ContentResources.h"
 #include "backends/DesktopGallery.h"
 #include "backends/SilentAudioOutput.h"
+#include "backends/SimulatedAREngine.h"
 #include "backends/StillFrameCapture.h"
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
 #include "platform/Button.h"
+#include "platform/Camera.h"
 #include "platform/Dropdown.h"
 #include "platform/LipSync.h"
 #include "platform/TextLabel.h"
@@ -19,6 +22,7 @@
 #include "scenes/NarrationControls.h"
 #include "scenes/SceneParts.h"
 #include "scenes/StoryContent.h"
+#include "scenes/StoryHints.h"
 #include "tests/scenes/StoryFixture.h"
 
 namespace wf::test {
@@ -40,6 +44,16 @@ class StoryScenePlaybackTest : public StoryFixture {
             AddStorySelection(e, root, content);
             AddPlayback(e, root, content);
         });
+        // The same with the AR part before the playback, as the app builds it.
+        engine().RegisterScene(2, "Story with AR", [](Engine& e, SceneObject& root) {
+            root.AddChild("AR Session").SetTag("XRController");
+            root.AddChild("Main Camera").SetTag("MainCamera");
+            root.AddChild("Directional Light");
+            root.AddChild("Canvas");
+            AddStorySelection(e, root, content);
+            AddAugmentedReality(e, root);
+            AddPlayback(e, root, content);
+        });
     }
     ~StoryScenePlaybackTest() override { engine_.reset(); }
 
@@ -53,10 +67,20 @@ class StoryScenePlaybackTest : public StoryFixture {
         return Press("Canvas/MenuButton") && Press("Canvas/Menu/" + item);
     }
     bool Shown(const std::string& path) { return Object(path).ShownInHierarchy(); }
+    // The scene with its AR part, replaying the built-in recording.
+    void OpenWithAR(const std::string& storyId) {
+        ar.LoadBuiltIn();
+        ar.Attach(engine());
+        engine().Touches().screenSize = {720, 1280};
+        CarryStory(storyId);
+        engine().LoadScene(2);
+        StepFrames(1);
+    }
 
     SilentAudioOutput audio;
     DesktopGallery gallery{temp_.Path() + "/Pictures"};
     StillFrameCapture capture{StillFrameCapture::Solid(8, 6, 200, 100, 50)};
+    SimulatedAREngine ar;
 };
 
 TEST_F(StoryScenePlaybackTest, TheBarHoldsTheStorysOwnCharacterByName) {
@@ -211,8 +235,10 @@ TEST_F(StoryScenePlaybackTest, ThePhotoLeavesTheWholeInterfaceOutAndTheEffectsRu
 TEST_F(StoryScenePlaybackTest, TimelineAndGuidedTourShowTheirLines) {
     Open("LIS03");
     EXPECT_EQ(Text("Canvas/TimelineSubtitle"), "Welcome to the story.");
-    StepSeconds(3.1);
-    EXPECT_EQ(Text("Canvas/TimelineSubtitle"), "Point the camera at the ground.");
+    StepSeconds(3.9);
+    EXPECT_EQ(Text("Canvas/TimelineSubtitle"), "Welcome to the story.");
+    StepSeconds(0.2);
+    EXPECT_EQ(Text("Canvas/TimelineSubtitle"), "") << "the steps are the hint's, not timed";
 
     ASSERT_TRUE(PressInMenu("TourOn"));
     StepSeconds(1.1);
@@ -234,6 +260,74 @@ TEST_F(StoryScenePlaybackTest, TheCardOpensItsDescriptionWithALinkAboutThePlace)
               "https://en.wikipedia.org/w/index.php?search=Pra%C3%A7a%20do%20Com%C3%A9rcio");
     ASSERT_TRUE(Press("Canvas/StoryCard/Toggle"));
     EXPECT_FALSE(Shown("Canvas/StoryCard/Description"));
+}
+
+// The hint follows the traveller through the built-in AR recording: it asks for the ground
+// until the floor is found (after a second), for a tap until one places the story, for ▶
+// until a narration starts, and then goes. No amount of waiting moves it on.
+TEST_F(StoryScenePlaybackTest, TheHintFollowsGroundPlacementAndNarration) {
+    OpenWithAR("LIS03");
+    const auto& hints = Object("Effects").RequireComponent<StoryHints>();
+    const auto& ground = Object("Ground").RequireComponent<XRSurfaceController>();
+
+    EXPECT_EQ(hints.CurrentStep(), StoryHints::Step::Ground);
+    EXPECT_EQ(Text("Canvas/Hint"), "Point the camera at the ground.");
+    StepFrames(10);
+    ASSERT_FALSE(ground.SurfaceReady()) << "the recording finds the floor after a second";
+    EXPECT_EQ(Text("Canvas/Hint"), "Point the camera at the ground.");
+
+    // Ground found: the next step, and it stays however long the traveller waits.
+    int frames = 0;
+    while (!ground.SurfaceReady() && frames++ < 300) {
+        StepFrames(1);
+    }
+    ASSERT_TRUE(ground.SurfaceReady());
+    EXPECT_EQ(hints.CurrentStep(), StoryHints::Step::Place);
+    EXPECT_EQ(Text("Canvas/Hint"), "Tap to place the story.");
+    StepSeconds(20);
+    EXPECT_EQ(Text("Canvas/Hint"), "Tap to place the story.");
+    EXPECT_TRUE(Shown("Canvas/Hint"));
+
+    // A tap on the ground places the story; the language still follows the settings.
+    const auto& camera = Object("Main Camera").RequireComponent<Camera>();
+    const glm::vec2 floor = glm::vec2(camera.WorldToScreenPoint({0.2f, -1.2f, 1.0f}));
+    engine().Touches().SetTouches({{0, floor, {}, TouchPhase::Began}});
+    StepFrames(1);
+    engine().Touches().Clear();
+    EXPECT_EQ(hints.CurrentStep(), StoryHints::Step::Listen);
+    EXPECT_EQ(Text("Canvas/Hint"), "Tap \xE2\x96\xB6 to hear the story.");
+    files_.WriteText(SettingsFile::PathIn(files_), R"({"Language":"fr"})");
+    StepFrames(1);
+    EXPECT_EQ(Text("Canvas/Hint"), "Touchez \xE2\x96\xB6 pour écouter l'histoire.");
+
+    // The narration starts: the hint gives way and does not come back when it stops.
+    ASSERT_TRUE(Press("Canvas/Characters/LIS/Talk"));
+    EXPECT_EQ(hints.CurrentStep(), StoryHints::Step::Done);
+    EXPECT_FALSE(Shown("Canvas/Hint"));
+    ASSERT_TRUE(Press("Canvas/Characters/LIS/Stop"));
+    StepSeconds(5);
+    EXPECT_FALSE(Shown("Canvas/Hint"));
+    EXPECT_EQ(log().Messages(LogLevel::Error), std::vector<std::string>{});
+}
+
+// Steps are passed in the order the traveller does them, not the order they were asked
+// for: a tap before the ground is found already places the story, and the ground found
+// later does not bring the earlier hint back. A scene without AR starts at ▶.
+TEST_F(StoryScenePlaybackTest, HintStepsOnlyMoveOn) {
+    OpenWithAR("LIS03");
+    engine().Touches().SetTouches({{0, {360, 900}, {}, TouchPhase::Began}});
+    StepFrames(1);
+    engine().Touches().Clear();
+    const auto& hints = Object("Effects").RequireComponent<StoryHints>();
+    EXPECT_EQ(hints.CurrentStep(), StoryHints::Step::Listen);
+    StepSeconds(3);
+    ASSERT_TRUE(Object("Ground").RequireComponent<XRSurfaceController>().SurfaceReady());
+    EXPECT_EQ(Text("Canvas/Hint"), "Tap \xE2\x96\xB6 to hear the story.");
+
+    Open("LIS03");  // the scene without AR: nothing to find or place
+    EXPECT_EQ(Object("Effects").RequireComponent<StoryHints>().CurrentStep(),
+              StoryHints::Step::Listen);
+    EXPECT_EQ(Text("Canvas/Hint"), "Tap \xE2\x96\xB6 to hear the story.");
 }
 
 }  // namespace

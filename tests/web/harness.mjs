@@ -24,6 +24,8 @@ export const LISBON = { latitude: 38.7075, longitude: -9.1364 };
 export const DETERMINISTIC = 'step=manual&clock=2021-03-05T10:00:00Z&screen=720x1280&ar=simulated';
 // A portrait phone: 360x640 CSS pixels at a device pixel ratio of 2 is the app's 720x1280.
 export const PHONE = { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+// A taller phone: 390x844 CSS pixels at a device pixel ratio of 2.
+export const TALL_PHONE = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
 const TIMEOUT = Number(process.env.WF_WEB_TIMEOUT_MS || 60000);
 
@@ -316,16 +318,17 @@ export function formatLines(lines) {
 // service workers: what one test leaves never starts the next). `permissions` maps a permission name ("geolocation",
 // "camera") to "granted", "denied" or "prompt"; `position` is {latitude, longitude};
 // `heading` the compass heading the phone faces; `beforeLoad(page)` runs before the
-// page loads (e.g. to break WebGL2). Waits for the first frame unless `waitForFirstFrame`
-// is false.
+// page loads (e.g. to break WebGL2); `hash` is put after the address (a shared link's
+// "#/story/LIS03") and `viewport` is the phone's size. Waits for the first frame unless
+// `waitForFirstFrame` is false.
 export async function openApp(browser, server, options = {}) {
-  const { query = DETERMINISTIC, permissions = { geolocation: 'granted', camera: 'granted' }, position = LISBON, heading = 0, beforeLoad, waitForFirstFrame = true, page: reuse } = options;
+  const { query = DETERMINISTIC, hash = '', viewport = PHONE, permissions = { geolocation: 'granted', camera: 'granted' }, position = LISBON, heading = 0, beforeLoad, waitForFirstFrame = true, page: reuse } = options;
   const page = reuse || (await (await browser.createBrowserContext()).newPage());
   const lines = reuse ? reuse.__wfLines : captureConsole(page);
   page.__wfLines = lines;
   page.setDefaultTimeout(TIMEOUT);
   if (!reuse) {
-    await page.setViewport(PHONE);
+    await page.setViewport(viewport);
     await page.evaluateOnNewDocument(instrument);
   }
   const context = page.browserContext();
@@ -335,7 +338,7 @@ export async function openApp(browser, server, options = {}) {
   if (position) await setGeolocation(page, position);
   if (heading !== null && heading !== undefined) await setOrientation(page, { alpha: (360 - heading) % 360, beta: 90, gamma: 0 });
   if (beforeLoad) await beforeLoad(page);
-  await page.goto(server.url + (query ? `?${query}` : ''), { waitUntil: 'load' });
+  await page.goto(server.url + (query ? `?${query}` : '') + hash, { waitUntil: 'load' });
   if (waitForFirstFrame) await waitForFirstFrameOf(page, lines);
   return { page, lines };
 }
