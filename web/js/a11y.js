@@ -117,9 +117,22 @@ mergeInto(LibraryManager.library, {
       placed.push(el);
     }
     // What the frame no longer shows goes; the containers' order counters are reset.
+    // A keyboard's focus on a control that went moves to the one now in its place (a
+    // control that swaps for another, as play for stop), else to the first control.
+    var lostFocus = null;
     state.elements.forEach(function (el, key) {
-      if (!keep.has(key)) el.remove();
+      if (keep.has(key)) return;
+      if (el === document.activeElement || el.contains(document.activeElement)) lostFocus = el.getAttribute('style');
+      el.remove();
     });
+    if (lostFocus !== null) {
+      var next = null;
+      keep.forEach(function (el) {
+        if (!next && (el.tagName === 'BUTTON' || el.tagName === 'SELECT') && el.getAttribute('style') === lostFocus) next = el;
+      });
+      next = next || state.layer.querySelector('button, select');
+      if (next) next.focus({ preventScroll: true });
+    }
     state.layer.__wfNext = 0;
     keep.forEach(function (el) {
       el.__wfNext = 0;
