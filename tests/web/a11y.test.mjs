@@ -149,7 +149,9 @@ describe('the journey through the accessibility tree', () => {
     await expectNoViolations(page, 'the story scene');
     await pressWith(page, await the(page, 'button', /^Écouter Vasco/));
     assert.ok((await dump(page, 'audio')).some((a) => a.clip === 'LIS_fr'), 'the French narration plays');
+    // The stop control takes the talk control's place, and the keyboard's focus with it.
     await the(page, 'button', /^Arrêter Vasco/);
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Arrêter Vasco');
     await step(page, 60);
     const live = await page.$eval('[aria-live="polite"]', (e) => e.textContent);
     assert.match(live, /Vasco/);
@@ -170,6 +172,16 @@ describe('the journey through the accessibility tree', () => {
     await pressWith(page, await the(page, 'button', 'Fermer le menu'));
     assert.equal((await the(page, 'button', 'Menu')).node.expanded, false);
     assert.deepEqual(await byRole(page, 'button', 'Amener ici'), []);
+  });
+
+  journeyStep("the story's card opens and closes its details, telling its state", async () => {
+    const details = await the(page, 'button', 'Détails');
+    assert.equal(details.node.expanded, false);
+    await pressWith(page, details, ' ');
+    assert.equal((await the(page, 'button', 'Détails')).node.expanded, true);
+    assert.equal(await dump(page, 'shown Canvas/StoryCard/Description'), true);
+    await pressWith(page, await the(page, 'button', 'Détails'));
+    assert.equal((await the(page, 'button', 'Détails')).node.expanded, false);
   });
 
   journeyStep('Back returns to the list', async () => {
