@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <functional>
 #include <string_view>
 
 #include "app/LanguageCode.h"
@@ -13,6 +14,7 @@
 #include "platform/Preferences.h"
 #include "platform/Ref.h"
 #include "platform/SceneObject.h"
+#include "platform/TextLabel.h"
 #include "platform/UiLayout.h"
 #include "platform/UiOutline.h"
 #include "scenes/UiText.h"
@@ -113,6 +115,49 @@ bool IsSubtitle(const SceneObject& object) {
     return false;
 }
 
+// Folds `value` into `seed` (the boost hash_combine mix).
+template <typename T>
+void Mix(size_t& seed, const T& value) {
+    seed ^= std::hash<T>{}(value) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+// A cheap fingerprint of what the description is made of: each laid-out node's object,
+// rectangles, shown texts, opacities and control states. Equal fingerprints describe the
+// same (the walk with its press tests is the costly part, so it runs only on a change).
+size_t Fingerprint(const UiLayout& layout, const std::string& language, glm::vec2 css) {
+    size_t seed = std::hash<std::string>{}(language);
+    Mix(seed, css.x);
+    Mix(seed, css.y);
+    Mix(seed, layout.OpenedDropdown());
+    for (const UiLayout::Node& node : layout.Nodes()) {
+        const SceneObject& object = *node.object;
+        Mix(seed, static_cast<const void*>(&object));
+        for (const float f : {node.box.min.x, node.box.min.y, node.box.max.x, node.box.max.y,
+                              node.clip.min.x, node.clip.min.y, node.clip.max.x, node.clip.max.y}) {
+            Mix(seed, f);
+        }
+        if (const auto* widget = object.GetComponent<Widget>()) {
+            Mix(seed, widget->Opacity());
+            Mix(seed, widget->color.a);
+        }
+        if (const auto* label = object.GetComponent<TextLabel>()) {
+            Mix(seed, label->text);
+        }
+        if (const auto* button = object.GetComponent<Button>()) {
+            Mix(seed, button->interactable);
+            Mix(seed, button->IsActive());
+        }
+        if (const auto* dropdown = object.GetComponent<Dropdown>()) {
+            Mix(seed, dropdown->SelectedIndex());
+            for (const std::string& option : dropdown->options) {
+                Mix(seed, option);
+            }
+            Mix(seed, dropdown->IsActive());
+        }
+    }
+    return seed;
+}
+
 }  // namespace
 
 WebAccessibility::WebAccessibility(Engine& engine) : engine_(engine) {
@@ -184,6 +229,11 @@ void WebAccessibility::Mirror(const UiLayout& layout) {
     double cssHeight = 1.0;
     emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
     const glm::vec2 css(static_cast<float>(cssWidth), static_cast<float>(cssHeight));
+    const size_t fingerprint = Fingerprint(layout, Language(engine_), css);
+    if (fingerprint == fingerprint_ && !sent_.empty()) {
+        return;
+    }
+    fingerprint_ = fingerprint;
     std::string description;
     engine_.Guard([&] { description = Describe(layout, css); });
     if (description.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -47,6 +48,7 @@ class WebAccessibility {
     Engine& engine_;
     WebMotionPreference motion_;
     std::string sent_;
+    size_t fingerprint_ = 0;
 };
 
 }  // namespace wf
