@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/MotionPreference.h"
 
 namespace wf {
 
@@ -64,7 +65,8 @@ class OpacityFades {
 
 void Widget::CrossFadeOpacity(float target, float seconds) {
     Engine& engine = GetEngine();
-    if (seconds <= 0.0f) {
+    // A phone set to reduce motion gets the end of the fade at once.
+    if (seconds <= 0.0f || MotionPreference::Reduced(engine)) {
         SetOpacity(target);
         return;
     }

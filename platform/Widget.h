@@ -20,9 +20,9 @@ class Widget : public Component {
     }
 
     // Cross-fades the opacity from its current value to `target` over `seconds` of game
-    // time (0 or less: at once). Fading widgets are advanced by one frame system of the
-    // engine (after the sequences), so widgets that don't fade cost nothing per frame.
-    // Needs the widget to be in a live scene.
+    // time (0 or less, or on a device set to reduce motion: at once). Fading widgets are
+    // advanced by one frame system of the engine (after the sequences), so widgets that
+    // don't fade cost nothing per frame. Needs the widget to be in a live scene.
     void CrossFadeOpacity(float target, float seconds);
     bool IsFading() const { return fading_; }
     // The opacity a running fade ends at (the current opacity when none runs).

@@ -28,6 +28,7 @@
 #include "platform/TextLabel.h"
 #include "scenes/AppScenes.h"
 #include "scenes/SceneReport.h"
+#include "web/WebAccessibility.h"
 #include "web/WebAddressBar.h"
 #include "web/WebAudioOutput.h"
 #include "web/WebCamera.h"
@@ -124,6 +125,7 @@ struct WebApp::Parts {
     double lastXRFrame = -1.0;
     std::unique_ptr<CameraPicture> picture;
     std::unique_ptr<Engine> engine;
+    std::unique_ptr<WebAccessibility> a11y;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<PointerInput> pointers;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
@@ -211,6 +213,7 @@ bool WebApp::Start() {
         engine.GetLog().Error(p.prefs->Problem());
     }
     RegisterAppScenes(engine);
+    p.a11y = std::make_unique<WebAccessibility>(engine);
     p.simulatedAR.LoadBuiltIn();
     p.simulatedAR.Attach(engine);
     p.picture = std::make_unique<CameraPicture>(p.camera, p.simulatedAR);
@@ -321,6 +324,7 @@ void WebApp::Present() {
     int height = 0;
     emscripten_get_canvas_element_size("#canvas", &width, &height);
     p.renderer->Present({width, height});
+    p.a11y->Mirror(p.renderer->Layout());
     if (!firstFrameShown_) {
         firstFrameShown_ = true;
         wf_js_host_first_frame();

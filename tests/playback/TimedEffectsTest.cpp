@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/ImageWidget.h"
+#include "platform/MotionPreference.h"
 #include "playback/AutoActivate.h"
 #include "playback/AutoDeactivate.h"
 #include "playback/AutoSetDesactive.h"
@@ -171,6 +172,41 @@ TEST_F(TimedEffectsTest, RotateBarTurnsAQuarterPerSecondAtAnyFrameRate) {
         bar.Destroy();
         StepFrames(1);
     }
+}
+
+// A phone set to reduce motion: the fades jump to where they end, at the same moments,
+// and the spinner stands still.
+class ReducedMotion : public MotionPreference {
+  public:
+    bool ReduceMotion() const override { return true; }
+};
+
+TEST_F(TimedEffectsTest, ReducedMotionMakesFadesJumpAndKeepsTheSpinnerStill) {
+    ReducedMotion reduced;
+    engine().ProvideService<MotionPreference>(&reduced);
+    auto& image = MakeObject("Image").AddComponent<ImageWidget>();
+    auto& fade = MakeObject("Fader").AddComponent<FadeImage>();
+    fade.fadeObject = image;
+    fade.timeToStart = 1;
+    fade.timeToFadeIn = 2;
+    fade.timeToWait = 5;
+    fade.timeToFadeOut = 2;
+    SceneObject& bar = MakeObject("Bar");
+    bar.AddComponent<RotateBar>().speed = 90.0f;
+    StepFrames(1);
+    const double start = Now();
+    const glm::quat still = bar.LocalRotation();
+    // (seconds after the start, expected opacity): no value in between is ever shown.
+    const std::vector<std::pair<double, float>> samples = {
+        {0.9, 0.0f}, {1.1, 1.0f}, {5.9, 1.0f}, {6.1, 0.0f}, {9.0, 0.0f}};
+    for (const auto& [at, opacity] : samples) {
+        while (Now() - start < at - 1e-9) {
+            StepFrames(1);
+            EXPECT_FALSE(image.IsFading());
+        }
+        EXPECT_EQ(image.Opacity(), opacity) << "at " << at;
+    }
+    EXPECT_EQ(bar.LocalRotation(), still);
 }
 
 TEST_F(TimedEffectsTest, DeactivateAllStopsAtTheFirstUnsetSlot) {
