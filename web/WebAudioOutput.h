@@ -37,6 +37,11 @@ class WebAudioOutput : public AudioOutput {
     std::vector<std::string> PlayingClips() const;
     // Whether the browser plays sound yet (the first touch has come).
     bool Audible() const;
+    // The audio context's clock in seconds, or a negative number while it does not run
+    // (before the first touch, while suspended). It goes on while the page is hidden.
+    double Clock() const;
+    // Holds every voice where it is (the context is suspended) or lets them go on.
+    void SetPaused(bool paused);
 
   private:
     struct SentClip {
