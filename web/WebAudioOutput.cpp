@@ -13,6 +13,7 @@ void wf_js_audio_end(double voice);
 int wf_js_audio_running();
 double wf_js_audio_clock();
 void wf_js_audio_pause(int paused);
+double wf_js_audio_lead();
 }
 
 namespace wf {
@@ -97,6 +98,11 @@ bool WebAudioOutput::Audible() const {
 
 double WebAudioOutput::Clock() const {
     return wf_js_audio_clock();
+}
+
+double WebAudioOutput::Lead() const {
+    const double lead = wf_js_audio_lead();
+    return std::isfinite(lead) ? std::max(0.0, lead) : 0.0;
 }
 
 void WebAudioOutput::SetPaused(bool paused) {

@@ -110,10 +110,14 @@ void WebPhone::PageShown(bool shown) {
     if (shown == !hidden_) {
         return;
     }
+    // The voice is the truth: the engine first steps on to where it is heard, then (while
+    // hidden) keeps pace with the audio clock.
     if (shown) {
         FollowAudioClock();
+        CatchUpToVoices();
         hidden_ = false;
     } else {
+        CatchUpToVoices();
         hidden_ = true;
         lastClock_ = devices_.audio.Clock();
     }
@@ -138,6 +142,17 @@ void WebPhone::FollowAudioClock() {
     const double seconds = std::min(now - last, kLongestCatchUp);
     if (seconds > 0.0 && std::isfinite(seconds)) {
         stepFor_(seconds);
+    }
+}
+
+void WebPhone::CatchUpToVoices() {
+    if (arSession_) {
+        return;
+    }
+    const double lead = std::min(devices_.audio.Lead(), kLongestCatchUp);
+    // Less than a frame apart is in step already.
+    if (lead > 1.0 / 60.0) {
+        stepFor_(lead);
     }
 }
 

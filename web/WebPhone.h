@@ -62,6 +62,7 @@ class WebPhone {
   private:
     void FollowDevices();
     void FollowAudioClock();
+    void CatchUpToVoices();
     void FollowLanguage();
     void FollowMediaSession();
     void Pause(bool paused);

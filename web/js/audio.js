@@ -168,6 +168,20 @@ mergeInto(LibraryManager.library, {
     return context && context.state === 'running' ? context.currentTime : -1;
   },
 
+  // How far the browser has played a voice past where the engine last put it: the most of
+  // any playing voice that does not loop, or 0.
+  wf_js_audio_lead__deps: ['$WF_AUDIO'],
+  wf_js_audio_lead: function () {
+    var A = WF_AUDIO;
+    if (!A.context || A.context.state !== 'running') return 0;
+    var lead = 0;
+    for (var id in A.voices) {
+      var voice = A.voices[id];
+      if (voice.source && !voice.loop) lead = Math.max(lead, A.heard(voice) - voice.position);
+    }
+    return lead;
+  },
+
   wf_js_audio_pause__deps: ['$WF_AUDIO'],
   wf_js_audio_pause: function (paused) {
     var A = WF_AUDIO;

@@ -51,14 +51,15 @@ mergeInto(LibraryManager.library, {
         "Way Fable n'a pas pu télécharger ses fichiers et ne les a pas encore gardés sur ce téléphone. Connectez-vous à internet et réessayez.",
         "Way Fable non ha potuto scaricare i suoi file e non li ha ancora salvati su questo telefono. Connettiti a internet e riprova."]],
     ],
-    // Texts that carry a file name: English pattern, then the four others with "%s".
+    // Texts that carry a file name: the English text's pattern (a string: the library's
+    // objects cannot hold regular expressions), then the four others with "%s".
     PATTERNS: [
-      [/^Photo saved as (.+) in the browser's downloads\.$/, [
+      ["^Photo saved as (.+) in the browser's downloads\\.$", [
         'Foto guardada como %s nas transferências do navegador.',
         'Foto guardada como %s en las descargas del navegador.',
         'Photo enregistrée sous %s dans les téléchargements du navigateur.',
         'Foto salvata come %s nei download del browser.']],
-      [/^Your photo (.+) was not shared\.$/, [
+      ["^Your photo (.+) was not shared\\.$", [
         'A sua foto %s não foi partilhada.',
         'Tu foto %s no se ha compartido.',
         "Votre photo %s n'a pas été partagée.",
@@ -84,7 +85,7 @@ mergeInto(LibraryManager.library, {
         }
       }
       for (var i = 0; i < B.PATTERNS.length; ++i) {
-        var match = B.PATTERNS[i][0].exec(text);
+        var match = new RegExp(B.PATTERNS[i][0]).exec(text);
         if (match) return B.PATTERNS[i][1][index].replace('%s', match[1]);
       }
       return text;
