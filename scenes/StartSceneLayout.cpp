@@ -121,7 +121,8 @@ std::array<const char*, 5> LanguageControlOrder(Engine& engine) {
     constexpr std::array<const char*, 5> kUsual{"English", "Portuguese", "Spanish", "French",
                                                 "Italian"};
     const DeviceLocale* locale = engine.GetServices().locale;
-    const int first = locale == nullptr ? -1 : LanguageIndex(PhoneLanguage(locale->PreferredLanguages()));
+    const int first =
+        locale == nullptr ? -1 : LanguageIndex(PhoneLanguage(locale->PreferredLanguages()));
     if (first <= 0) {
         return kUsual;
     }

@@ -301,9 +301,9 @@ void WebApp::StepEngine(double seconds) {
 
 void WebApp::StartPhone() {
     Parts& p = *parts_;
-    p.phone = std::make_unique<WebPhone>(
-        *p.engine, WebPhone::Devices{p.camera, p.compass, p.screen, p.audio},
-        [this](double seconds) { StepFor(seconds); });
+    p.phone = std::make_unique<WebPhone>(*p.engine,
+                                         WebPhone::Devices{p.camera, p.compass, p.screen, p.audio},
+                                         [this](double seconds) { StepFor(seconds); });
 }
 
 void WebApp::StepFor(double seconds) {

@@ -158,7 +158,8 @@ void WebPhone::CatchUpToVoices() {
 
 void WebPhone::FollowLanguage() {
     Preferences& prefs = engine_.Prefs();
-    std::string code = prefs.HasKey(kLanguagePreference) ? prefs.GetString(kLanguagePreference) : "";
+    std::string code =
+        prefs.HasKey(kLanguagePreference) ? prefs.GetString(kLanguagePreference) : "";
     if (!IsLanguageCode(code)) {
         code = "en";
     }
@@ -169,7 +170,7 @@ void WebPhone::FollowLanguage() {
 }
 
 void WebPhone::FollowMediaSession() {
-    auto* controls = engine_.FindFirst<NarrationControls>();
+    auto* controls = Narration();
     AudioSource* source = controls != nullptr ? TalkingSource(*controls) : nullptr;
     std::string title;
     std::string artist;
@@ -210,7 +211,7 @@ void WebPhone::Pause(bool paused) {
 }
 
 bool WebPhone::PressNarrationControl(const std::string& character, bool stop) {
-    auto* controls = engine_.FindFirst<NarrationControls>();
+    auto* controls = Narration();
     if (controls == nullptr || character.empty()) {
         return false;
     }
@@ -232,13 +233,22 @@ bool WebPhone::PressNarrationControl(const std::string& character, bool stop) {
     return false;
 }
 
+NarrationControls* WebPhone::Narration() const {
+    // Looked up once per scene: the story scene builds its controls with the scene.
+    if (engine_.SceneChangeCount() != narrationScene_) {
+        narrationScene_ = engine_.SceneChangeCount();
+        narration_ = Ref<NarrationControls>(engine_.FindFirst<NarrationControls>(true));
+    }
+    return narration_.Get();
+}
+
 std::string WebPhone::TalkingCharacter() const {
-    auto* controls = engine_.FindFirst<NarrationControls>();
+    auto* controls = Narration();
     return controls != nullptr ? controls->TalkingCharacter() : std::string();
 }
 
 double WebPhone::NarrationPosition() const {
-    auto* controls = engine_.FindFirst<NarrationControls>();
+    auto* controls = Narration();
     AudioSource* source = controls != nullptr ? TalkingSource(*controls) : nullptr;
     return source != nullptr ? source->PlayPosition() : -1.0;
 }

@@ -4,9 +4,12 @@
 #include <functional>
 #include <string>
 
+#include "platform/Ref.h"
+
 namespace wf {
 
 class Engine;
+class NarrationControls;
 class WebAudioOutput;
 class WebCamera;
 class WebCompass;
@@ -69,6 +72,7 @@ class WebPhone {
     // A character's "Talk" or "Stop" control, pressed in the next frame's input.
     bool PressNarrationControl(const std::string& character, bool stop);
     std::string TalkingCharacter() const;
+    NarrationControls* Narration() const;
     double NarrationPosition() const;
 
     Engine& engine_;
@@ -88,6 +92,9 @@ class WebPhone {
 
     bool paused_ = false;
     uint64_t pausedScene_ = 0;
+
+    mutable Ref<NarrationControls> narration_;
+    mutable uint64_t narrationScene_ = 0;
 
     std::string language_;
     std::string mediaKey_;  // what the lock screen shows now; empty: nothing
