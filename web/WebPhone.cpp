@@ -99,9 +99,10 @@ void WebPhone::FollowDevices() {
     }
     devices_.compass.Suspend(hidden_);
     devices_.screen.SetAllowed(storyShows && !hidden_);
-    // A pause holds game time for its scene only: a scene change or a narration that has
-    // gone (its stop control) lets time run again.
-    if (paused_ && (scene != pausedScene_ || devices_.audio.PlayingClips().empty())) {
+    // A pause holds game time for its narration only: a scene change, a narration that has
+    // gone (its stop control) or another character's lets time run again.
+    if (paused_ && (scene != pausedScene_ || devices_.audio.PlayingClips().empty() ||
+                    TalkingCharacter() != pausedCharacter_)) {
         Pause(false);
     }
 }
@@ -204,6 +205,7 @@ void WebPhone::Pause(bool paused) {
     }
     paused_ = paused;
     pausedScene_ = engine_.SceneChangeCount();
+    pausedCharacter_ = paused ? TalkingCharacter() : std::string();
     engine_.SetTimeScale(paused ? 0.0f : 1.0f);
     devices_.audio.SetPaused(paused);
     lastClock_ = devices_.audio.Clock();

@@ -92,6 +92,7 @@ class WebPhone {
 
     bool paused_ = false;
     uint64_t pausedScene_ = 0;
+    std::string pausedCharacter_;
 
     mutable Ref<NarrationControls> narration_;
     mutable uint64_t narrationScene_ = 0;
