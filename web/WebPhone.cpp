@@ -62,9 +62,11 @@ void WebPhone::AfterFrame() {
 }
 
 void WebPhone::FollowDevices() {
-    const uint64_t scene = engine_.SceneChangeCount();
     // A device asked for during this frame belongs to the scene that shows now (a scene
-    // that has just been built asks in its first frame).
+    // that has just been built asks in its first frame). Scenes count by their build
+    // index: a story scene loaded again in place of itself keeps the camera it has (it
+    // does not ask again for a camera that is granted).
+    const int scene = engine_.CurrentSceneIndex();
     if (devices_.camera.Requests() != cameraRequests_) {
         cameraRequests_ = devices_.camera.Requests();
         cameraScene_ = scene;
@@ -74,17 +76,17 @@ void WebPhone::FollowDevices() {
         compassEnables_ = devices_.compass.Enables();
         compassScene_ = scene;
     }
-    if (cameraScene_ != 0 && cameraScene_ != scene) {
-        cameraScene_ = 0;
+    if (cameraScene_ != kNoScene && cameraScene_ != scene) {
+        cameraScene_ = kNoScene;
         cameraStopped_ = false;
         devices_.camera.Stop();
     }
-    if (compassScene_ != 0 && compassScene_ != scene) {
-        compassScene_ = 0;
+    if (compassScene_ != kNoScene && compassScene_ != scene) {
+        compassScene_ = kNoScene;
         devices_.compass.SetEnabled(false);
         compassEnables_ = devices_.compass.Enables();
     }
-    const bool storyShows = cameraScene_ != 0;
+    const bool storyShows = cameraScene_ != kNoScene;
     if (hidden_) {
         if (storyShows && !arSession_ && devices_.camera.Open()) {
             devices_.camera.Stop();
@@ -101,7 +103,7 @@ void WebPhone::FollowDevices() {
     devices_.screen.SetAllowed(storyShows && !hidden_);
     // A pause holds game time for its narration only: a scene change, a narration that has
     // gone (its stop control) or another character's lets time run again.
-    if (paused_ && (scene != pausedScene_ || devices_.audio.PlayingClips().empty() ||
+    if (paused_ && (engine_.SceneChangeCount() != pausedScene_ || devices_.audio.PlayingClips().empty() ||
                     TalkingCharacter() != pausedCharacter_)) {
         Pause(false);
     }

@@ -83,9 +83,10 @@ class WebPhone {
     bool arSession_ = false;
     double lastClock_ = -1.0;
 
-    // The scene (by its change count) that last asked for each device; 0: none.
-    uint64_t cameraScene_ = 0;
-    uint64_t compassScene_ = 0;
+    // The scene (by its build index) that last asked for each device.
+    static constexpr int kNoScene = -1;
+    int cameraScene_ = kNoScene;
+    int compassScene_ = kNoScene;
     uint64_t cameraRequests_ = 0;
     uint64_t compassEnables_ = 0;
     bool cameraStopped_ = false;  // stopped by this host, to be opened again
