@@ -103,8 +103,9 @@ void WebPhone::FollowDevices() {
     devices_.screen.SetAllowed(storyShows && !hidden_);
     // A pause holds game time for its narration only: a scene change, a narration that has
     // gone (its stop control) or another character's lets time run again.
-    if (paused_ && (engine_.SceneChangeCount() != pausedScene_ || devices_.audio.PlayingClips().empty() ||
-                    TalkingCharacter() != pausedCharacter_)) {
+    if (paused_ &&
+        (engine_.SceneChangeCount() != pausedScene_ || devices_.audio.PlayingClips().empty() ||
+         TalkingCharacter() != pausedCharacter_)) {
         Pause(false);
     }
 }
