@@ -1,5 +1,7 @@
 #include "app/LanguageCode.h"
 
+#include <cctype>
+
 namespace wf {
 
 bool IsLanguageCode(std::string_view text) {
@@ -20,6 +22,26 @@ std::string_view LanguageAt(int index) {
         return {};
     }
     return kLanguageCodes[static_cast<size_t>(index)];
+}
+
+std::string_view PhoneLanguage(const std::vector<std::string>& tags) {
+    constexpr size_t kLongestTag = 35;
+    for (const std::string& tag : tags) {
+        if (tag.empty() || tag.size() > kLongestTag) {
+            continue;
+        }
+        std::string primary;
+        for (const char c : tag) {
+            if (c == '-' || c == '_') {
+                break;
+            }
+            primary += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (const int index = LanguageIndex(primary); index >= 0) {
+            return kLanguageCodes[static_cast<size_t>(index)];
+        }
+    }
+    return {};
 }
 
 }  // namespace wf

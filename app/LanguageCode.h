@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace wf {
 
@@ -18,5 +20,9 @@ bool IsLanguageCode(std::string_view text);
 int LanguageIndex(std::string_view code);
 // The code at a dropdown position, or empty text for a position that names none.
 std::string_view LanguageAt(int index);
+// The first of the phone's preferred languages (BCP 47 tags, most preferred first) that
+// the app speaks, by its primary subtag in any case ("pt-BR" and "PT" are "pt"); empty
+// text when it speaks none of them. Tags longer than 35 characters are no language tag.
+std::string_view PhoneLanguage(const std::vector<std::string>& tags);
 
 }  // namespace wf

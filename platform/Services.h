@@ -14,6 +14,7 @@ class ScreenService;
 class GallerySaver;
 class FrameCapture;
 class AudioOutput;
+class DeviceLocale;
 
 // The device services the host hands to the engine. The host owns them; tests and
 // headless runs pass simulated backends, the desktop host real ones. A slot left empty
@@ -31,6 +32,8 @@ struct Services {
     GallerySaver* gallery = nullptr;
     FrameCapture* frameCapture = nullptr;
     AudioOutput* audio = nullptr;
+    // Optional: without it the phone is taken to have said nothing about its languages.
+    DeviceLocale* locale = nullptr;
 };
 
 }  // namespace wf

@@ -1,4 +1,9 @@
+#include <array>
+
+#include "app/LanguageCode.h"
 #include "catalogue/StoriesList.h"
+#include "platform/DeviceLocale.h"
+#include "platform/Engine.h"
 #include "platform/SceneObject.h"
 #include "platform/TextLabel.h"
 #include "platform/UiRect.h"
@@ -110,10 +115,31 @@ void LayOutList(SceneObject& list) {
     }
 }
 
+// The language panel's controls from the top: the phone's own language first when the app
+// speaks it, then the others in their usual order.
+std::array<const char*, 5> LanguageControlOrder(Engine& engine) {
+    constexpr std::array<const char*, 5> kUsual{"English", "Portuguese", "Spanish", "French",
+                                                "Italian"};
+    const DeviceLocale* locale = engine.GetServices().locale;
+    const int first =
+        locale == nullptr ? -1 : LanguageIndex(PhoneLanguage(locale->PreferredLanguages()));
+    if (first <= 0) {
+        return kUsual;
+    }
+    std::array<const char*, 5> order{};
+    order[0] = kUsual[static_cast<size_t>(first)];
+    size_t next = 1;
+    for (size_t i = 0; i < kUsual.size(); ++i) {
+        if (static_cast<int>(i) != first) {
+            order[next++] = kUsual[i];
+        }
+    }
+    return order;
+}
+
 }  // namespace
 
 void LayOutStartScene(Engine& engine, SceneObject& root) {
-    (void)engine;
     SceneObject* canvasObject = root.FindChild("Canvas");
     if (canvasObject == nullptr) {
         return;
@@ -145,14 +171,14 @@ void LayOutStartScene(Engine& engine, SceneObject& root) {
         At(o, "Everywhere", LayOutList);
     });
 
-    At(canvas, "LanguagePanel", [](SceneObject& o) {
+    At(canvas, "LanguagePanel", [&engine](SceneObject& o) {
         UiRect& panel = UiRect::Fill(o);
         panel.background = kSheet;
         panel.sortOrder = 10;
         At(o, "Prompt",
            [](SceneObject& p) { Text(UiRect::Row(p, 200, 90, 40), kTitle, Align::Center); });
         float top = 330.0f;
-        for (const char* name : {"English", "Portuguese", "Spanish", "French", "Italian"}) {
+        for (const char* name : LanguageControlOrder(engine)) {
             At(o, name, [top](SceneObject& b) {
                 Surface(b, Text(Centred(b, top, 380, 90), kBody, Align::Center), kAccent, 45.0f);
             });

@@ -36,7 +36,9 @@
 #include "web/WebContentFetch.h"
 #include "web/WebGallery.h"
 #include "web/WebLinkOpener.h"
+#include "web/WebLocale.h"
 #include "web/WebLocation.h"
+#include "web/WebPhone.h"
 #include "web/WebScreen.h"
 #include "web/WebStorage.h"
 #include "web/WebXREngine.h"
@@ -118,6 +120,7 @@ struct WebApp::Parts {
     WebContentFetch contentFetch;
     WebAddressBar addressBar;
     WebAudioOutput audio;
+    WebLocale locale;
     std::unique_ptr<WebGallery> gallery;
     SimulatedAREngine simulatedAR;
     // The browser's AR, when it has immersive-ar (or the page asks for it).
@@ -128,6 +131,7 @@ struct WebApp::Parts {
     std::unique_ptr<WebAccessibility> a11y;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<PointerInput> pointers;
+    std::unique_ptr<WebPhone> phone;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     bool drawn = false;
 };
@@ -139,6 +143,7 @@ WebApp::~WebApp() {
         parts_->renderer->Detach();
     }
     parts_->pointers.reset();
+    parts_->phone.reset();
     parts_->engine.reset();
     parts_->renderer.reset();
     if (parts_->context != 0) {
@@ -188,6 +193,7 @@ bool WebApp::Start() {
     services.screen = &p.screen;
     services.gallery = p.gallery.get();
     services.audio = &p.audio;
+    services.locale = &p.locale;
     if (!options_.clock.empty()) {
         LocalDateTime when;
         if (ParseIsoDateTime(options_.clock, when)) {
@@ -214,6 +220,7 @@ bool WebApp::Start() {
     }
     RegisterAppScenes(engine);
     p.a11y = std::make_unique<WebAccessibility>(engine);
+    StartPhone();
     p.simulatedAR.LoadBuiltIn();
     p.simulatedAR.Attach(engine);
     p.picture = std::make_unique<CameraPicture>(p.camera, p.simulatedAR);
@@ -228,6 +235,7 @@ bool WebApp::Start() {
             Parts& q = *parts_;
             q.renderer->SetTransparentBackdrop(running);
             q.lastXRFrame = -1.0;
+            q.phone->ARSession(running);
             if (running) {
                 q.camera.Stop();  // the session owns the phone's camera now
             } else if (Camera* camera = Camera::Main(*q.engine)) {
@@ -251,6 +259,7 @@ bool WebApp::Start() {
             }
             q.pointers->BeforeFrame();
             q.engine->Step(seconds);
+            q.phone->AfterFrame();
             q.storage.SyncIfDirty();
             emscripten_webgl_make_context_current(q.context);
             q.engine->Guard([&] { q.renderer->Render(*q.engine); });
@@ -310,7 +319,40 @@ void WebApp::StepEngine(double seconds) {
     p.pointers->BeforeFrame();
     p.engine->Step(seconds);
     p.drawn = false;
+    p.phone->AfterFrame();
     p.storage.SyncIfDirty();
+}
+
+void WebApp::StartPhone() {
+    Parts& p = *parts_;
+    p.phone = std::make_unique<WebPhone>(*p.engine,
+                                         WebPhone::Devices{p.camera, p.compass, p.screen, p.audio},
+                                         [this](double seconds) { StepFor(seconds); });
+}
+
+void WebApp::StepFor(double seconds) {
+    Parts& p = *parts_;
+    if (p.webXR && p.webXR->SessionRunning()) {
+        return;  // the session's frames drive the app
+    }
+    // Frames of catching up are not drawn: the next shown frame is.
+    for (double left = seconds; left > 1e-6; left -= WebPhone::kCatchUpStep) {
+        StepEngine(std::min(left, WebPhone::kCatchUpStep));
+    }
+}
+
+void WebApp::PageShown(bool shown) {
+    parts_->phone->PageShown(shown);
+}
+
+void WebApp::BackgroundTick() {
+    parts_->phone->BackgroundTick();
+}
+
+void WebApp::MediaAction(int action) {
+    if (action >= 0 && action <= static_cast<int>(WebPhone::Action::SeekBackward)) {
+        parts_->phone->MediaAction(static_cast<WebPhone::Action>(action));
+    }
 }
 
 void WebApp::Present() {

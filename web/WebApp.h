@@ -40,6 +40,12 @@ class WebApp {
     // Runs `frames` frames of 1/30 s each and draws the last (manual steps).
     void Step(int frames);
 
+    // The page was hidden or shown again; while hidden, the page's timer ticks.
+    void PageShown(bool shown);
+    void BackgroundTick();
+    // A lock-screen control (WebPhone::Action).
+    void MediaAction(int action);
+
     // Pointer events of the page, in CSS pixels from the canvas's top left.
     void Pointer(int kind, int pointer, double x, double y);
 
@@ -58,6 +64,8 @@ class WebApp {
     void ProvideAddresses();
     struct Parts;
     void StepEngine(double seconds);
+    void StepFor(double seconds);
+    void StartPhone();
     void Present();
     glm::vec2 ToScreen(double cssX, double cssY) const;
 

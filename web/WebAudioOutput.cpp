@@ -11,6 +11,9 @@ void wf_js_audio_begin(double voice, int clip, double position, double volume, i
 void wf_js_audio_advance(double voice, double position);
 void wf_js_audio_end(double voice);
 int wf_js_audio_running();
+double wf_js_audio_clock();
+void wf_js_audio_pause(int paused);
+double wf_js_audio_lead();
 }
 
 namespace wf {
@@ -91,6 +94,19 @@ std::vector<std::string> WebAudioOutput::PlayingClips() const {
 
 bool WebAudioOutput::Audible() const {
     return wf_js_audio_running() != 0;
+}
+
+double WebAudioOutput::Clock() const {
+    return wf_js_audio_clock();
+}
+
+double WebAudioOutput::Lead() const {
+    const double lead = wf_js_audio_lead();
+    return std::isfinite(lead) ? std::max(0.0, lead) : 0.0;
+}
+
+void WebAudioOutput::SetPaused(bool paused) {
+    wf_js_audio_pause(paused ? 1 : 0);
 }
 
 }  // namespace wf

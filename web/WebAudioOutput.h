@@ -37,6 +37,14 @@ class WebAudioOutput : public AudioOutput {
     std::vector<std::string> PlayingClips() const;
     // Whether the browser plays sound yet (the first touch has come).
     bool Audible() const;
+    // The audio context's clock in seconds, or a negative number while it does not run
+    // (before the first touch, while suspended). It goes on while the page is hidden.
+    double Clock() const;
+    // Seconds the browser has played past the positions the engine last gave (the most of
+    // any voice that does not loop; 0 when none is ahead).
+    double Lead() const;
+    // Holds every voice where it is (the context is suspended) or lets them go on.
+    void SetPaused(bool paused);
 
   private:
     struct SentClip {

@@ -18,6 +18,7 @@ int wf_js_camera_copy(unsigned char* out, int width, int height);
 namespace wf {
 
 namespace {
+constexpr int kAsking = 1;
 constexpr int kGranted = 2;
 constexpr int kRefused = 3;
 }  // namespace
@@ -58,7 +59,13 @@ void WebCamera::Request(const std::string& permission) {
     if (permission != kCameraPermission) {
         throw PlatformError("The browser has no permission \"" + permission + "\" to ask for");
     }
+    ++requests_;
     wf_js_camera_request();
+}
+
+bool WebCamera::Open() const {
+    const int state = wf_js_camera_state();
+    return state == kAsking || state == kGranted;
 }
 
 bool WebCamera::IsRefused() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/CameraFeed.h"
@@ -36,12 +37,18 @@ class WebCamera : public CameraFeed, public Permissions {
 
     // The user (or the browser) refused the camera.
     bool IsRefused() const;
-    // Lets the camera go (another part of the page, such as an AR session, takes it); a
-    // later request opens it again.
+    // Lets the camera go (its scene ended, the page was hidden, or another part of the
+    // page, such as an AR session, takes it); a later request opens it again.
     void Stop();
+    // Whether the camera is open or being opened.
+    bool Open() const;
+    // How many times the app has asked for the camera, so that the host can tell which
+    // scene wants it.
+    uint64_t Requests() const { return requests_; }
 
   private:
     mutable PicturePtr latest_;
+    uint64_t requests_ = 0;
 };
 
 }  // namespace wf

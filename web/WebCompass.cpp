@@ -12,20 +12,41 @@ double wf_js_compass_heading();
 namespace wf {
 
 WebCompass::~WebCompass() {
-    if (enabled_) {
+    if (enabled_ && !suspended_) {
         wf_js_compass_stop();
     }
 }
 
 void WebCompass::SetEnabled(bool enabled) {
+    if (enabled) {
+        ++enables_;
+    }
     if (enabled == enabled_) {
         return;
     }
     enabled_ = enabled;
+    if (suspended_) {
+        return;  // the page is hidden: Suspend(false) starts it
+    }
     if (enabled) {
         wf_js_compass_start();
     } else {
         wf_js_compass_stop();
+    }
+}
+
+void WebCompass::Suspend(bool suspended) {
+    if (suspended == suspended_) {
+        return;
+    }
+    suspended_ = suspended;
+    if (!enabled_) {
+        return;
+    }
+    if (suspended) {
+        wf_js_compass_stop();
+    } else {
+        wf_js_compass_start();
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/Compass.h"
 
 namespace wf {
@@ -24,9 +26,17 @@ class WebCompass : public Compass {
 
     // Whether the browser has reported an absolute heading since the compass was enabled.
     bool HasHeading() const;
+    // How many times the app has switched the compass on (also when it already was), so
+    // that the host can tell which scene wants it.
+    uint64_t Enables() const { return enables_; }
+    // The page is hidden: the heading stops (and reads 0) until it is resumed, while the
+    // app's own switch stays as it is.
+    void Suspend(bool suspended);
 
   private:
     bool enabled_ = false;
+    bool suspended_ = false;
+    uint64_t enables_ = 0;
 };
 
 }  // namespace wf

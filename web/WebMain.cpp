@@ -83,6 +83,27 @@ EMSCRIPTEN_KEEPALIVE void wf_web_go(const char* address) {
     }
 }
 
+// The page was hidden (1) or shown (0): screen off, another tab or app.
+EMSCRIPTEN_KEEPALIVE void wf_web_page_hidden(int hidden) {
+    if (app) {
+        app->PageShown(hidden == 0);
+    }
+}
+
+// The page's timer while it is hidden.
+EMSCRIPTEN_KEEPALIVE void wf_web_background_tick() {
+    if (app) {
+        app->BackgroundTick();
+    }
+}
+
+// A lock-screen control: 0 play, 1 pause, 2 stop, 3 back 10 seconds.
+EMSCRIPTEN_KEEPALIVE void wf_web_media_action(int action) {
+    if (app) {
+        app->MediaAction(action);
+    }
+}
+
 // The visible controls as JSON; valid until the next call of a wf_web_ function.
 EMSCRIPTEN_KEEPALIVE const char* wf_web_controls() {
     reply = app ? app->Controls() : "[]";

@@ -13,7 +13,18 @@ WebScreen::~WebScreen() {
 
 void WebScreen::SetSleepTimeout(int seconds) {
     timeout_ = seconds;
-    wf_js_screen_keep_on(seconds == kNeverSleep ? 1 : 0);
+    Apply();
+}
+
+void WebScreen::SetAllowed(bool allowed) {
+    if (allowed != allowed_) {
+        allowed_ = allowed;
+        Apply();
+    }
+}
+
+void WebScreen::Apply() {
+    wf_js_screen_keep_on(allowed_ && timeout_ == kNeverSleep ? 1 : 0);
 }
 
 bool WebScreen::HoldsWakeLock() const {

@@ -26,9 +26,16 @@ class WebScreen : public ScreenService {
 
     // Whether the browser holds the screen on right now.
     bool HoldsWakeLock() const;
+    // Whether the screen may be held on now: the host allows it while the story scene
+    // shows in view, since a list the traveller reads needs no wake lock and a hidden page
+    // holds none. While not allowed, the app's time-out is kept and applied once allowed.
+    void SetAllowed(bool allowed);
 
   private:
+    void Apply();
+
     int timeout_ = kDefaultTimeout;
+    bool allowed_ = false;
 };
 
 }  // namespace wf

@@ -24,6 +24,25 @@ TEST(LanguageCode, OnlyTheFiveLowerCaseCodesAreKnown) {
     EXPECT_EQ(LanguageAt(5), "");
 }
 
+TEST(LanguageCode, ThePhonesFirstLanguageThatTheAppSpeaks) {
+    const struct {
+        std::vector<std::string> tags;
+        const char* code;
+    } cases[] = {
+        {{}, ""},
+        {{"fr-FR", "en-US"}, "fr"},
+        {{"de-DE", "pt-BR", "en"}, "pt"},  // the first the app speaks, not the first
+        {{"IT"}, "it"},
+        {{"es_419"}, "es"},
+        {{"de", "ja"}, ""},
+        {{"", "eng", "en"}, "en"},  // "eng" is no two-letter code
+        {{"fr-" + std::string(40, 'x'), "it"}, "it"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PhoneLanguage(c.tags), c.code) << (c.tags.empty() ? "(none)" : c.tags.front());
+    }
+}
+
 TEST(SettingsFileObjects, WrittenCompactWithMembersInTheirFixedOrder) {
     EXPECT_EQ(ToCompactText(SettingsFile::FirstRunObject(0, "pt", 1)),
               R"({"WatchedTutorial":0,"Language":"pt","SelectedLanguage":1})");

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 
 #include "app/CheckIfOpen.h"
 #include "platform/Button.h"
+#include "platform/DeviceLocale.h"
 #include "platform/Dropdown.h"
 #include "platform/PlatformError.h"
 #include "platform/ScreenService.h"
 #include "platform/TextLabel.h"
+#include "platform/UiRect.h"
+#include "scenes/SceneLayouts.h"
 #include "scenes/SceneParts.h"
 #include "tests/support/SceneFixture.h"
 
@@ -245,6 +249,69 @@ TEST_F(FirstRunOnRefusingStorageTest, TheChoiceWorksFromMemoryAndOneErrorNamesTh
         } else {
             EXPECT_EQ(Settings(), R"({"Language":"es"})");
         }
+    }
+}
+
+}  // namespace
+}  // namespace wf
+
+namespace wf {
+namespace {
+
+// A phone that names its languages, most preferred first.
+class FixedLocale : public DeviceLocale {
+  public:
+    std::vector<std::string> tags;
+    std::vector<std::string> PreferredLanguages() const override { return tags; }
+};
+
+// The language panel as laid out on the screen, its controls listed from the top.
+class LanguagePanelOrderTest : public test::SceneFixture {
+  protected:
+    LanguagePanelOrderTest() {
+        engine().RegisterScene(0, "Start", [](Engine& e, SceneObject& root) {
+            root.AddChild("Canvas");
+            AddFirstRun(e, root);
+            LayOutStartScene(e, root);
+        });
+    }
+    std::vector<std::string> FromTheTop() {
+        engine().LoadScene(0);
+        StepFrames(1);
+        std::vector<std::pair<float, std::string>> placed;
+        for (const char* name : {"English", "Portuguese", "Spanish", "French", "Italian"}) {
+            const UiRect& rect =
+                Object(std::string("Canvas/LanguagePanel/") + name).RequireComponent<UiRect>();
+            placed.emplace_back(-rect.offsetMax.y, name);
+        }
+        std::sort(placed.begin(), placed.end());
+        std::vector<std::string> names;
+        for (const auto& [top, name] : placed) {
+            names.push_back(name);
+        }
+        return names;
+    }
+    FixedLocale locale_;
+};
+
+TEST_F(LanguagePanelOrderTest, ThePhonesLanguageComesFirstAndTheRestKeepTheirOrder) {
+    const std::vector<std::string> usual{"English", "Portuguese", "Spanish", "French", "Italian"};
+    const struct {
+        bool hasLocale;
+        std::vector<std::string> tags;
+        std::vector<std::string> order;
+    } cases[] = {
+        {false, {}, usual},
+        {true, {}, usual},
+        {true, {"de-DE"}, usual},
+        {true, {"en-GB"}, usual},
+        {true, {"fr-FR", "en"}, {"French", "English", "Portuguese", "Spanish", "Italian"}},
+        {true, {"de", "it-CH"}, {"Italian", "English", "Portuguese", "Spanish", "French"}},
+    };
+    for (const auto& c : cases) {
+        locale_.tags = c.tags;
+        engine().GetServices().locale = c.hasLocale ? &locale_ : nullptr;
+        EXPECT_EQ(FromTheTop(), c.order) << (c.tags.empty() ? "(none)" : c.tags.front());
     }
 }
 

@@ -1,6 +1,7 @@
 // Web Audio for WebAudioOutput. The audio context exists only after the user's first
 // touch, click or key (browsers keep a page silent until then); voices that begin earlier
-// wait and start at the position the engine has reached.
+// wait and start at the position the engine has reached. A pause (the lock screen's)
+// suspends the context, which holds every voice and the context's clock where they are.
 mergeInto(LibraryManager.library, {
   $WF_AUDIO: {
     context: null,
@@ -8,6 +9,7 @@ mergeInto(LibraryManager.library, {
     clips: {},   // id -> {channels: [Float32Array], rate, frames, buffer}
     voices: {},  // id -> {clip, position, volume, loop, source, gain, startedAt, offset}
     installed: false,
+    paused: false,
 
     // Made or resumed inside the gesture's own handler, as browsers require.
     onGesture: function () {
@@ -23,7 +25,7 @@ mergeInto(LibraryManager.library, {
         }
         A.context.addEventListener('statechange', A.startWaiting);
       }
-      if (A.context.state !== 'running') {
+      if (A.context.state !== 'running' && !A.paused) {
         var resumed = A.context.resume();
         if (resumed && resumed.then) resumed.then(A.startWaiting, function () {});
       }
@@ -158,6 +160,35 @@ mergeInto(LibraryManager.library, {
     if (!voice) return;
     WF_AUDIO.stop(voice);
     delete WF_AUDIO.voices[id];
+  },
+
+  wf_js_audio_clock__deps: ['$WF_AUDIO'],
+  wf_js_audio_clock: function () {
+    var context = WF_AUDIO.context;
+    return context && context.state === 'running' ? context.currentTime : -1;
+  },
+
+  // How far the browser has played a voice past where the engine last put it: the most of
+  // any playing voice that does not loop, or 0.
+  wf_js_audio_lead__deps: ['$WF_AUDIO'],
+  wf_js_audio_lead: function () {
+    var A = WF_AUDIO;
+    if (!A.context || A.context.state !== 'running') return 0;
+    var lead = 0;
+    for (var id in A.voices) {
+      var voice = A.voices[id];
+      if (voice.source && !voice.loop) lead = Math.max(lead, A.heard(voice) - voice.position);
+    }
+    return lead;
+  },
+
+  wf_js_audio_pause__deps: ['$WF_AUDIO'],
+  wf_js_audio_pause: function (paused) {
+    var A = WF_AUDIO;
+    A.paused = !!paused;
+    if (!A.context) return;
+    var done = A.paused ? A.context.suspend() : A.context.resume();
+    if (done && done.catch) done.catch(function () {});
   },
 
   wf_js_audio_running__deps: ['$WF_AUDIO'],

@@ -52,6 +52,7 @@
   }
 
   function removeNotice(kind) {
+    if (wayfable.banners) return wayfable.banners.remove(kind); // the app's, once it runs
     const old = noticeList.querySelector(`.notice[data-kind="${CSS.escape(kind)}"]`);
     if (old) {
       if (old._release) old._release();
@@ -65,6 +66,13 @@
     kind = String(kind || 'error');
     text = String(text || DEFAULT_TEXTS[kind] || DEFAULT_TEXTS.error);
     options = options || {};
+    if (wayfable.banners) {
+      // Once the app runs its banners speak its language and keep clear of its controls.
+      const shown = wayfable.banners.show(kind, text, options, RETRY_KINDS[kind], reload);
+      console.info(`[notice] ${kind}: ${text}`);
+      stopLoadingOn(kind);
+      return shown;
+    }
     removeNotice(kind);
     const box = document.createElement('div');
     box.className = 'notice';
@@ -94,18 +102,22 @@
       const dismiss = document.createElement('button');
       dismiss.type = 'button';
       dismiss.className = 'dismiss';
-      dismiss.textContent = 'Close';
+      dismiss.setAttribute('aria-label', 'Close');
+      dismiss.textContent = '\u00d7';
       dismiss.addEventListener('click', () => removeNotice(kind));
-      actions.appendChild(dismiss);
+      box.appendChild(dismiss);
     }
     box._release = options.release;
     noticeList.appendChild(box);
     console.info(`[notice] ${kind}: ${text}`);
-    // Before the first frame, a fatal banner also ends the "loading" message.
+    stopLoadingOn(kind);
+    return box;
+  }
+  // Before the first frame, a fatal banner also ends the "loading" message.
+  function stopLoadingOn(kind) {
     if (wayfable.firstFrameAt === null && (kind === 'webgl' || kind === 'error')) {
       stopLoading(kind === 'webgl' ? 'This browser cannot draw Way Fable.' : 'Way Fable could not start.');
     }
-    return box;
   }
   wayfable.notice = notice;
   wayfable.clearNotice = removeNotice;
