@@ -43,19 +43,7 @@ if [ $# -gt 0 ]; then
   esac
 fi
 
-if [ -n "${WF_FUZZ_BUILD:-}" ]; then
-  build=$WF_FUZZ_BUILD
-else
-  build=build/fuzz
-  cmake --preset fuzz >/dev/null
-  cmake --build "$build" -j8
-fi
-
-if [ $# -gt 0 ]; then
-  names="$*"
-else
-  names=$(cd "$build/fuzz" && ls fuzz_* | sed 's/^fuzz_//')
-fi
+. tools/fuzz-harnesses.sh
 for name in $names; do
   if [ ! -x "$build/fuzz/fuzz_$name" ]; then
     echo "fuzz-hunt: no harness $name in $build/fuzz" >&2

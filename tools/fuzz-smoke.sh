@@ -41,19 +41,7 @@ runs_of() {
   esac
 }
 
-if [ -n "${WF_FUZZ_BUILD:-}" ]; then
-  build=$WF_FUZZ_BUILD
-else
-  build=build/fuzz
-  cmake --preset fuzz >/dev/null
-  cmake --build "$build" -j8
-fi
-
-if [ $# -gt 0 ]; then
-  names="$*"
-else
-  names=$(cd "$build/fuzz" && ls fuzz_* | sed 's/^fuzz_//')
-fi
+. tools/fuzz-harnesses.sh
 
 work=$build/smoke
 rm -rf "$work"
