@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/SettingsFrameRead.h"
-#include "platform/Component.h"
+#include "app/SettingsFollower.h"
 #include "platform/Json.h"
 #include "platform/Ref.h"
 #include "platform/TextLabel.h"
@@ -17,7 +16,7 @@ namespace wf {
 // made in, or by the next frame for a change made by someone else. A frame in which the
 // file is as it was costs a label nothing.
 // A language outside the five, or no readable file, leaves the label as it is.
-class TextChange : public Component, private SettingsFrameRead::Follower {
+class TextChange : public SettingsFollower {
   public:
     Ref<TextLabel> textToTranslate;
     std::string textEnglish;
@@ -32,20 +31,11 @@ class TextChange : public Component, private SettingsFrameRead::Follower {
     const std::string& Path() const;
     const std::string& JsonString() const;
 
-  protected:
-    void OnEnable() override;
-    void OnStart() override;
-    void OnDisable() override;
-
   private:
-    void SettingsRead() override { Refresh(); }
-    void Refresh();
+    void Refresh() override;
     const std::string* TextFor(const std::string& code) const;
 
     std::string language;
-    SettingsFrameRead* read_ = nullptr;
-    // The reading last applied; 0 is before the first.
-    uint64_t seenVersion_ = 0;
     bool seen_ = false;
 };
 

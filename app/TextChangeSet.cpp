@@ -5,32 +5,11 @@
 
 namespace wf {
 
-void TextChangeSet::OnEnable() {
-    // Shown again after its start: the language may have changed while it was hidden.
-    if (read_ != nullptr) {
-        read_->Follow(*this);
-        Refresh();
-    }
-}
-
-void TextChangeSet::OnStart() {
-    read_ = &SettingsFrameRead::Of(GetEngine());
-    read_->Follow(*this);
-    Refresh();
-}
-
-void TextChangeSet::OnDisable() {
-    if (read_ != nullptr) {
-        read_->Unfollow(*this);
-    }
-}
-
 void TextChangeSet::Refresh() {
-    const SettingsFrameRead::Snapshot* file = read_->Get(GetEngine());
-    if (file == nullptr || file->version == seenVersion_) {
+    const SettingsFrameRead::Snapshot* file = NewReading();
+    if (file == nullptr) {
         return;
     }
-    seenVersion_ = file->version;
     language_ = file->language;
     const int index = LanguageIndex(language_);
     if (index < 0) {

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SettingsFrameRead.h"
-#include "platform/Component.h"
+#include "app/SettingsFollower.h"
 #include "platform/Ref.h"
 #include "platform/TextLabel.h"
 
@@ -17,7 +16,7 @@ namespace wf {
 // one of these in place of a TextChange (and its five texts) per label. The labels take the
 // file's language when the set starts, when it is shown again and when the file is read
 // anew; a language outside the five, or no readable file, leaves them as they are.
-class TextChangeSet : public Component, private SettingsFrameRead::Follower {
+class TextChangeSet : public SettingsFollower {
   public:
     // A label's texts in the order of kLanguageCodes (en, pt, es, fr, it).
     using Texts = std::array<std::string, 5>;
@@ -30,18 +29,10 @@ class TextChangeSet : public Component, private SettingsFrameRead::Follower {
 
     const std::string& CurrentLanguage() const { return language_; }
 
-  protected:
-    void OnEnable() override;
-    void OnStart() override;
-    void OnDisable() override;
-
   private:
-    void SettingsRead() override { Refresh(); }
-    void Refresh();
+    void Refresh() override;
 
     std::string language_;
-    SettingsFrameRead* read_ = nullptr;
-    uint64_t seenVersion_ = 0;
 };
 
 }  // namespace wf
