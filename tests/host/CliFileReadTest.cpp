@@ -23,14 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
 TEST(CliFileRead, PipesDevicesAndHugeFilesEndAtOnceWithAClearLine) {
     test::TempDir temp;
     const std::string t = temp.Path();

@@ -32,4 +32,14 @@ inline CliOutcome Wayfable(std::vector<std::string> args) {
     return outcome;
 }
 
+// `text` with every `from` in it replaced by `to` (a temporary folder's path in what a
+// command printed, say).
+inline std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 }  // namespace wf::host
