@@ -114,51 +114,15 @@ mergeInto(LibraryManager.library, {
       B.place();
     },
 
-    // The same banner as loader.js makes (kind, text, options.link, options.release, the
-    // retry control), translated, with a close control of a finger's size.
+    // The banner loader.js makes (kind, text, options.link, options.release, the retry
+    // control), translated, placed clear of the app's controls.
     show: function (kind, text, options, retryLabel, onRetry) {
       var B = WF_BANNERS;
       B.remove(kind);
       var list = B.list();
       if (!list) return null;
-      var box = document.createElement('div');
-      box.className = 'notice';
-      box.dataset.kind = kind;
-      box.dataset.english = text;
-      box.setAttribute('role', B.LEAVING[kind] ? 'status' : 'alert');
-      var p = document.createElement('p');
-      p.textContent = B.translate(text);  // never markup: texts come from the app and errors
-      box.appendChild(p);
-      var actions = document.createElement('div');
-      actions.className = 'actions';
-      box.appendChild(actions);
-      if (options.link) {
-        var a = document.createElement('a');
-        a.href = options.link.href;
-        if (options.link.download) a.download = options.link.download;
-        a.dataset.english = options.link.label;
-        a.textContent = B.translate(options.link.label);
-        actions.appendChild(a);
-      }
-      if (retryLabel) {
-        var retry = document.createElement('button');
-        retry.type = 'button';
-        retry.dataset.english = retryLabel;
-        retry.textContent = B.translate(retryLabel);
-        retry.addEventListener('click', onRetry);
-        actions.appendChild(retry);
-      }
-      if (kind !== 'webgl') {
-        var close = document.createElement('button');
-        close.type = 'button';
-        close.className = 'dismiss';
-        close.dataset.english = 'Close';
-        close.setAttribute('aria-label', B.translate('Close'));
-        close.textContent = '\u00d7';
-        close.addEventListener('click', function () { B.remove(kind); });
-        box.appendChild(close);
-      }
-      box._release = options.release;
+      var box = window.wayfable.buildNotice(kind, text, options, retryLabel, onRetry, B.translate,
+                                            !!B.LEAVING[kind], function () { B.remove(kind); });
       list.appendChild(box);
       if (B.LEAVING[kind]) {
         B.timers[kind] = setTimeout(function () {

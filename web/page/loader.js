@@ -60,6 +60,53 @@
     }
   }
 
+  // Makes a banner's element (web/js/banners.js makes the app's the same way): its text,
+  // the link's label, the retry and close controls' names through `translate`, each
+  // keeping its English in data-english so that it can be translated again; a banner that
+  // leaves by itself is a status, the others alerts.
+  function buildNotice(kind, text, options, retryLabel, onRetry, translate, leaving, onClose) {
+    const box = document.createElement('div');
+    box.className = 'notice';
+    box.dataset.kind = kind;
+    box.dataset.english = text;
+    box.setAttribute('role', leaving ? 'status' : 'alert');
+    const p = document.createElement('p');
+    p.textContent = translate(text); // never markup: texts come from the app and from errors
+    box.appendChild(p);
+    const actions = document.createElement('div');
+    actions.className = 'actions';
+    box.appendChild(actions);
+    if (options.link) {
+      const a = document.createElement('a');
+      a.href = options.link.href;
+      if (options.link.download) a.download = options.link.download;
+      a.dataset.english = options.link.label;
+      a.textContent = translate(options.link.label);
+      actions.appendChild(a);
+    }
+    if (retryLabel) {
+      const retry = document.createElement('button');
+      retry.type = 'button';
+      retry.dataset.english = retryLabel;
+      retry.textContent = translate(retryLabel);
+      retry.addEventListener('click', onRetry);
+      actions.appendChild(retry);
+    }
+    if (kind !== 'webgl') {
+      const close = document.createElement('button');
+      close.type = 'button';
+      close.className = 'dismiss';
+      close.dataset.english = 'Close';
+      close.setAttribute('aria-label', translate('Close'));
+      close.textContent = '\u00d7';
+      close.addEventListener('click', onClose);
+      box.appendChild(close);
+    }
+    box._release = options.release;
+    return box;
+  }
+  wayfable.buildNotice = buildNotice;
+
   // notice(kind, text, options): options.link = {href, download, label}, options.release
   // runs when the banner goes (to free an object URL).
   function notice(kind, text, options) {
@@ -74,40 +121,8 @@
       return shown;
     }
     removeNotice(kind);
-    const box = document.createElement('div');
-    box.className = 'notice';
-    box.dataset.kind = kind;
-    box.setAttribute('role', kind === 'photo' || kind === 'update' ? 'status' : 'alert');
-    const p = document.createElement('p');
-    p.textContent = text; // never markup: texts come from the app and from errors
-    box.appendChild(p);
-    const actions = document.createElement('div');
-    actions.className = 'actions';
-    box.appendChild(actions);
-    if (options.link) {
-      const a = document.createElement('a');
-      a.href = options.link.href;
-      if (options.link.download) a.download = options.link.download;
-      a.textContent = options.link.label;
-      actions.appendChild(a);
-    }
-    if (RETRY_KINDS[kind]) {
-      const retry = document.createElement('button');
-      retry.type = 'button';
-      retry.textContent = RETRY_KINDS[kind];
-      retry.addEventListener('click', reload);
-      actions.appendChild(retry);
-    }
-    if (kind !== 'webgl') {
-      const dismiss = document.createElement('button');
-      dismiss.type = 'button';
-      dismiss.className = 'dismiss';
-      dismiss.setAttribute('aria-label', 'Close');
-      dismiss.textContent = '\u00d7';
-      dismiss.addEventListener('click', () => removeNotice(kind));
-      box.appendChild(dismiss);
-    }
-    box._release = options.release;
+    const box = buildNotice(kind, text, options, RETRY_KINDS[kind], reload, (t) => t,
+                            kind === 'photo' || kind === 'update', () => removeNotice(kind));
     noticeList.appendChild(box);
     console.info(`[notice] ${kind}: ${text}`);
     stopLoadingOn(kind);
