@@ -225,8 +225,12 @@ describe('reduced motion', () => {
       await step(page, 1);
       await pressWith(page, await the(page, 'button', 'English'));
       await pressWith(page, await the(page, 'button', 'Close'));
-      const everywhere = await the(page, 'button', 'Open', { within: await page.$('ul[data-path="Canvas/Stories/Everywhere"]') });
-      await pressWith(page, everywhere);
+      // The nearest story: it heads the list (the "Everywhere" entries lie below what the
+      // list shows, and what it does not show is not laid out, so not mirrored).
+      await page.waitForFunction(() => window.__wfTest.positions > 0);
+      await stepUntil(page, async () => (await byRole(page, 'button', 'Open', { within: await page.$('ul[data-path="Canvas/Stories/List"]') })).length > 0, { what: 'a story in reach' });
+      const nearest = await the(page, 'button', 'Open', { within: await page.$('ul[data-path="Canvas/Stories/List"]') });
+      await pressWith(page, nearest);
       await stepUntil(page, async () => (await dump(page, 'scene')) === 'Story', { what: 'the story scene', limit: 150 });
       const before = await dump(page, 'transform Canvas/Spinner');
       assert.equal(before.shown, true, 'the spinner shows as the story starts');
