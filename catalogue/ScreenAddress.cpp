@@ -186,7 +186,9 @@ void ScreenAddress::TryOpen() {
     }
     pending_.clear();
     Reveal(*card);
-    if (story->isDisabled) {
+    // Only a placed story can be out of reach: one told everywhere is never measured, so
+    // it stays marked disabled from its import, and its card opens whatever the place.
+    if (list->storiesSource == StoriesList::Source::WithLocation && story->isDisabled) {
         GetEngine().GetLog().Info("The story \"" + story->StoryId + "\" is out of reach");
         Notify(outOfReach.Get());
         return;

@@ -168,6 +168,18 @@ TEST_F(SceneAddressTest, AStorysAddressOpensItFromItsCardOrSaysWhyNot) {
 }
 
 // Without a position yet, the story waits for it; when none can come it is out of reach.
+// A story told everywhere opens by its address as a placed one does.
+TEST_F(SceneAddressTest, AnEverywhereStorysAddressOpensIt) {
+    engine().LoadScene(0);
+    StepFrames(1);
+    GoTo("story/EVR01");
+    ASSERT_TRUE(Press("Canvas/LanguagePanel/English"));
+    StepSeconds(1);
+    ASSERT_TRUE(Press("Canvas/TutorialPanel/Close"));
+    StepUntilScene("Story");
+    EXPECT_EQ(Shown(), "story/EVR01");
+}
+
 TEST_F(SceneAddressTest, AStoryWaitsForThePosition) {
     location_.startupDelaySeconds = 3.0;
     StartInEnglish();
