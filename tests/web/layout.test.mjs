@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { FIRST_OPEN, OUT, controls, dump, launchBrowser, openApp, serveSite, step, stepUntil, tapControl } from './harness.mjs';
+import { FIRST_OPEN, OUT, controls, dump, launchBrowser, openApp, serveSite, step, stepUntil, tapAt, tapControl } from './harness.mjs';
 
 const PHONES = [
   { name: 'iPhone 390×844', viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, insets: [47, 0, 34, 0] },
@@ -74,10 +74,13 @@ describe('layout at phone sizes', () => {
       await look('stories list');
       await tapControl(page, 'Canvas/LanguageDropdown');
       await look('language dropdown open');
-      await tapControl(page, 'Canvas/LanguageDropdown');
+      const english = (await controls(page)).find((c) => c.kind === 'entry' && c.index === 0);
+      await tapAt(page, english.x + english.w / 2, english.y + english.h / 2);
       await tapControl(page, FIRST_OPEN);
-      await stepUntil(page, async () => (await dump(page, 'scene')) === 'Story', { what: 'the story scene', limit: 600 });
-      await step(page, 30);
+      // Frames ten at a time: a phone's screen at three pixels per CSS pixel is slow to draw.
+      for (let i = 0; i < 60 && (await dump(page, 'scene')) !== 'Story'; i++) await step(page, 10);
+      assert.equal(await dump(page, 'scene'), 'Story', 'the story opens');
+      await step(page, 10);
       await look('story');
       await tapControl(page, 'Canvas/MenuButton');
       await look('story menu');
