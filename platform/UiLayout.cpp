@@ -115,7 +115,9 @@ float UiLayout::FontPixels(float fontSize) const {
 }
 
 UiBox UiLayout::Reachable(const SceneObject& object, UiBox box) const {
-    if (cssUnit_ <= 0.0f || (!Has<Button>(object) && !Has<Dropdown>(object))) {
+    const UiRect* rect = object.GetComponent<UiRect>();
+    if (cssUnit_ <= 0.0f || (!Has<Button>(object) && !Has<Dropdown>(object) &&
+                             (rect == nullptr || !rect->controlSized))) {
         return box;
     }
     const float least = kMinControlCss * cssUnit_;

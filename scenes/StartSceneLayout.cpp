@@ -84,6 +84,7 @@ void LayOutCard(SceneObject& card) {
                 UiRect::TopLeft(l, {openLeft, bottomRow}, {inner + kGap - openLeft, kButtonRow}),
                 kCaption, Align::Center);
             notice.background = {0.20f, 0.16f, 0.12f, 1.0f};
+            notice.controlSized = true;  // it covers the open control
             notice.cornerRadius = kButtonRow * 0.5f;
             if (auto* label = l.GetComponent<TextLabel>()) {
                 label->color = {1.0f, 0.86f, 0.62f, 1.0f};

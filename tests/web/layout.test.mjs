@@ -42,6 +42,25 @@ async function problemsOf(page, phone, screen, sizes) {
   return problems;
 }
 
+// Swipes a scrolling panel up until the control at `controlPath` shows whole (a landscape
+// screen is shorter than the first-run panels), then taps it.
+async function scrollToAndTap(page, phone, controlPath) {
+  const { width, height } = phone.viewport;
+  for (let i = 0; i < 8; i++) {
+    const c = (await controls(page)).find((x) => x.path === controlPath);
+    if (c && !c.cut) return tapAt(page, c.x + c.w / 2, c.y + c.h / 2);
+    const touch = await page.touchscreen.touchStart(width / 2, height * 0.7);
+    await step(page, 1);
+    for (let k = 1; k <= 4; k++) {
+      await touch.move(width / 2, height * (0.7 - 0.1 * k));
+      await step(page, 1);
+    }
+    await touch.end();
+    await step(page, 1);
+  }
+  throw new Error(`${controlPath} did not come into view`);
+}
+
 describe('layout at phone sizes', () => {
   let server;
   let browser;
@@ -67,9 +86,9 @@ describe('layout at phone sizes', () => {
       const look = async (screen) => problems.push(...(await problemsOf(page, phone, screen, sizes)));
 
       await look('language panel');
-      await tapControl(page, 'Canvas/LanguagePanel/English');
+      await scrollToAndTap(page, phone, 'Canvas/LanguagePanel/Italian');
       await look('tutorial');
-      await tapControl(page, 'Canvas/TutorialPanel/Close');
+      await scrollToAndTap(page, phone, 'Canvas/TutorialPanel/Close');
       await stepUntil(page, async () => (await dump(page, 'cards Canvas/Stories/List'))[0]?.distance === '0.00 km', { what: 'the cards sorted by distance' });
       await look('stories list');
       await tapControl(page, 'Canvas/LanguageDropdown');
