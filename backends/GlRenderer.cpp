@@ -1366,7 +1366,7 @@ void GlRenderer::DrawInterface(Engine& engine) {
             glm::vec4 c = kDropdownColor * dropdown->color;
             c.a *= dropdown->Opacity();
             DrawQuad(node.box, node.clip, c, rect != nullptr ? radius : 10.0f * s);
-            const float fontPixels = (rect != nullptr ? rect->fontSize : 30.0f) * s;
+            const float fontPixels = layout_.FontPixels(rect != nullptr ? rect->fontSize : 30.0f);
             UiBox textBox = node.box;
             textBox.max.x -= node.box.Height() * 0.8f;
             const glm::vec4 textColor(1.0f, 1.0f, 1.0f, dropdown->Opacity());
@@ -1379,7 +1379,7 @@ void GlRenderer::DrawInterface(Engine& engine) {
         if (label != nullptr && label->IsActive()) {
             glm::vec4 c = label->color;
             c.a *= label->Opacity();
-            const float fontPixels = (rect != nullptr ? rect->fontSize : 30.0f) * s;
+            const float fontPixels = layout_.FontPixels(rect != nullptr ? rect->fontSize : 30.0f);
             const int align = rect != nullptr ? static_cast<int>(rect->textAlign) : 2;
             DrawText(label->text, label->richText, node.box, node.clip, c, fontPixels, align,
                      12.0f * s);
@@ -1389,8 +1389,8 @@ void GlRenderer::DrawInterface(Engine& engine) {
     if (Dropdown* open = layout_.OpenedDropdown()) {
         const auto entries = layout_.DropdownEntries();
         const UiLayout::Node* node = layout_.Find(&open->Owner());
-        const float fontPixels =
-            (node != nullptr && node->rect != nullptr ? node->rect->fontSize : 30.0f) * s;
+        const float fontPixels = layout_.FontPixels(
+            node != nullptr && node->rect != nullptr ? node->rect->fontSize : 30.0f);
         const UiBox screen{{0, 0}, glm::vec2(size_)};
         for (size_t i = 0; i < entries.size(); ++i) {
             const bool selected = static_cast<int>(i) == open->SelectedIndex();

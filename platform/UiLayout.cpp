@@ -1,6 +1,7 @@
 #include "platform/UiLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Button.h"
 #include "platform/Dropdown.h"
@@ -71,20 +72,72 @@ bool IsUiRoot(const SceneObject& o) {
 
 }  // namespace
 
+void UiLayout::SetCssUnit(float devicePixelsPerCss, Insets insets) {
+    const bool usable = std::isfinite(devicePixelsPerCss) && devicePixelsPerCss > 0.0f &&
+                        devicePixelsPerCss <= 16.0f;
+    cssUnit_ = usable ? devicePixelsPerCss : 0.0f;
+    // Each inset is a share of the screen at most, so a wrong one cannot hide everything.
+    const auto side = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 4096.0f) : 0.0f; };
+    insets_ = {side(insets.top), side(insets.right), side(insets.bottom), side(insets.left)};
+}
+
 void UiLayout::Compute(Engine& engine, glm::vec2 screenSize) {
     nodes_.clear();
     screen_ = glm::max(screenSize, glm::vec2(1.0f));
-    // Offsets scale with the screen so that the reference layout keeps its proportions;
-    // the shorter side decides, so everything stays on screen.
-    scale_ = std::min(screen_.x / kReferenceSize.x, screen_.y / kReferenceSize.y);
+    safe_ = {{0.0f, 0.0f}, screen_};
+    if (cssUnit_ > 0.0f) {
+        // A fixed size in CSS pixels: a landscape or a wide screen gets more room, not
+        // smaller controls.
+        scale_ = cssUnit_ * kCssPerReference;
+        const glm::vec2 most = screen_ * 0.4f;
+        safe_.min += glm::min(glm::vec2(insets_.left, insets_.bottom) * cssUnit_, most);
+        safe_.max -= glm::min(glm::vec2(insets_.right, insets_.top) * cssUnit_, most);
+    } else {
+        // Offsets scale with the screen so that the reference layout keeps its proportions;
+        // the shorter side decides, so everything stays on screen.
+        scale_ = std::min(screen_.x / kReferenceSize.x, screen_.y / kReferenceSize.y);
+    }
     const UiBox screen{{0.0f, 0.0f}, screen_};
     for (SceneObject* root : {&engine.PersistentRoot(), &engine.SceneRoot()}) {
         for (const auto& child : root->Children()) {
             if (Live(*child) && IsUiRoot(*child)) {
-                Visit(*child, screen, screen, 0);
+                Visit(*child, safe_, screen, 0);
             }
         }
     }
+}
+
+float UiLayout::FontPixels(float fontSize) const {
+    if (cssUnit_ <= 0.0f) {
+        return fontSize * scale_;
+    }
+    return std::max(fontSize * kTextCssPerReference, kMinTextCss) * cssUnit_;
+}
+
+UiBox UiLayout::Reachable(const SceneObject& object, UiBox box) const {
+    const UiRect* rect = object.GetComponent<UiRect>();
+    if (cssUnit_ <= 0.0f || (!Has<Button>(object) && !Has<Dropdown>(object) &&
+                             (rect == nullptr || !rect->controlSized))) {
+        return box;
+    }
+    const float least = kMinControlCss * cssUnit_;
+    const UiBox given = box;
+    const glm::vec2 centre = (box.min + box.max) * 0.5f;
+    const glm::vec2 half = glm::max(box.max - box.min, glm::vec2(least)) * 0.5f;
+    box = {centre - half, centre + half};
+    // A control that lay in the safe area stays there, moved rather than cut (one
+    // scrolled out of view stays out of it).
+    for (int axis = 0; axis < 2; ++axis) {
+        if (given.min[axis] < safe_.min[axis] || given.max[axis] > safe_.max[axis] ||
+            box.max[axis] - box.min[axis] > safe_.max[axis] - safe_.min[axis]) {
+            continue;
+        }
+        const float in = std::max(0.0f, safe_.min[axis] - box.min[axis]) -
+                         std::max(0.0f, box.max[axis] - safe_.max[axis]);
+        box.min[axis] += in;
+        box.max[axis] += in;
+    }
+    return box;
 }
 
 void UiLayout::Visit(SceneObject& object, const UiBox& parentBox, const UiBox& parentClip,
@@ -213,6 +266,7 @@ float UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiB
             const glm::vec2 s2(scale.x, scale.y);
             childBox = {at + (childBox.min - at) * s2, at + (childBox.max - at) * s2};
         }
+        childBox = Reachable(child, childBox);
         // What nothing of shows is not laid out: a column's row that lies wholly outside
         // what shows (its elements lie within it; a long list has thousands of rows), and
         // the children of an element that cuts them at a rectangle that does not show.
@@ -302,7 +356,7 @@ std::vector<UiBox> UiLayout::DropdownEntries() const {
     const UiBox box = Find(&d->Owner())->box;
     const float h = box.Height();
     const float total = h * static_cast<float>(d->options.size());
-    const bool below = box.min.y - total >= 0.0f || box.max.y + total > screen_.y;
+    const bool below = box.min.y - total >= safe_.min.y || box.max.y + total > safe_.max.y;
     for (size_t i = 0; i < d->options.size(); ++i) {
         const float k = static_cast<float>(i);
         if (below) {

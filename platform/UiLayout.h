@@ -44,9 +44,29 @@ struct UiBox {
 // column that lies wholly outside what its clipping ancestors show (a card scrolled out of
 // a list) gets no rectangle, nor do its elements, which lie within the row; nor do the
 // children of an element that cuts them at a rectangle that shows nothing.
+//
+// Its numbers are reference pixels. A host that knows the CSS pixel (a browser) gives
+// its device pixels per CSS pixel, and a reference pixel is then half a CSS pixel on every
+// screen (the reference screen is a 360 × 640 CSS phone), so nothing shrinks on a wide or
+// a landscape screen; controls are made at least a thumb's width and text at least legibly
+// large, in CSS pixels, and the interface keeps to the screen's safe area. Without it the
+// reference screen is scaled to fit the screen, as the desktop's 720 × 1280 phone has it.
 class UiLayout {
   public:
     static constexpr glm::vec2 kReferenceSize{720.0f, 1280.0f};
+    // CSS pixels per reference pixel, and the CSS sizes kept where the unit is the CSS pixel.
+    static constexpr float kCssPerReference = 0.5f;
+    static constexpr float kTextCssPerReference = 4.0f / 7.0f;  // body text of 28 → 16
+    static constexpr float kMinControlCss = 44.0f;
+    static constexpr float kMinTextCss = 12.0f;
+
+    // The safe area's insets from the screen's edges, in CSS pixels.
+    struct Insets {
+        float top = 0.0f;
+        float right = 0.0f;
+        float bottom = 0.0f;
+        float left = 0.0f;
+    };
 
     struct Node {
         SceneObject* object = nullptr;
@@ -67,11 +87,19 @@ class UiLayout {
     // Lays out the engine's interface now. The nodes point at the scene's objects: use them
     // (and the hit tests) before the next frame starts, which may destroy objects.
     void Compute(Engine& engine, glm::vec2 screenSize);
+    // The host's device pixels per CSS pixel (0: none, the reference screen fits the
+    // screen) and the safe area's insets; used from the next Compute.
+    void SetCssUnit(float devicePixelsPerCss, Insets insets);
+    float CssUnit() const { return cssUnit_; }
     const std::vector<Node>& Nodes() const { return nodes_; }
     const Node* Find(const SceneObject* object) const;
     // Reference pixels to screen pixels.
     float Scale() const { return scale_; }
     glm::vec2 ScreenSize() const { return screen_; }
+    // The screen less the safe area's insets, where the interface's roots are laid out.
+    UiBox SafeBox() const { return safe_; }
+    // Screen pixels of text of `fontSize` reference pixels.
+    float FontPixels(float fontSize) const;
 
     // What a press at screen point p reaches: an entry of the open dropdown first, then
     // the topmost shown control; an image or panel over the point blocks what is behind.
@@ -96,9 +124,15 @@ class UiLayout {
     float LayOutChildren(SceneObject& parent, size_t parentNode, const UiBox& box,
                          const UiBox& clip, int depth);
 
+    // A control grown about its middle to the thumb-sized minimum (CSS units only).
+    UiBox Reachable(const SceneObject& object, UiBox box) const;
+
     std::vector<Node> nodes_;
     glm::vec2 screen_{kReferenceSize};
+    UiBox safe_{{0.0f, 0.0f}, kReferenceSize};
     float scale_ = 1.0f;
+    float cssUnit_ = 0.0f;
+    Insets insets_;
     Ref<Dropdown> open_;
 };
 

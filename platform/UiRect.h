@@ -50,6 +50,10 @@ class UiRect : public Component {
     // shrinks it towards: (0, 0.5) makes a bar that grows from its left edge.
     glm::vec2 pivot{0.5f, 0.5f};
 
+    // Grown as a control is to a thumb's size, where the layout's unit is the CSS pixel:
+    // for an element that takes a control's place (a notice over it).
+    bool controlSized = false;
+
     // How a label on this object is drawn.
     float fontSize = 30.0f;
     TextAlign textAlign = TextAlign::Center;

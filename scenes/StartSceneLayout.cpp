@@ -84,6 +84,7 @@ void LayOutCard(SceneObject& card) {
                 UiRect::TopLeft(l, {openLeft, bottomRow}, {inner + kGap - openLeft, kButtonRow}),
                 kCaption, Align::Center);
             notice.background = {0.20f, 0.16f, 0.12f, 1.0f};
+            notice.controlSized = true;  // it covers the open control
             notice.cornerRadius = kButtonRow * 0.5f;
             if (auto* label = l.GetComponent<TextLabel>()) {
                 label->color = {1.0f, 0.86f, 0.62f, 1.0f};
@@ -171,28 +172,43 @@ void LayOutStartScene(Engine& engine, SceneObject& root) {
         At(o, "Everywhere", LayOutList);
     });
 
+    // The first-run panels are columns that scroll, so that a landscape screen, shorter
+    // than they are, still reaches their last control.
     At(canvas, "LanguagePanel", [&engine](SceneObject& o) {
         UiRect& panel = UiRect::Fill(o);
         panel.background = kSheet;
         panel.sortOrder = 10;
+        panel.childLayout = UiRect::ChildLayout::Column;
+        panel.scrollable = true;
+        panel.padding = 200.0f;
+        panel.spacing = 22.0f;
         At(o, "Prompt",
-           [](SceneObject& p) { Text(UiRect::Row(p, 200, 90, 40), kTitle, Align::Center); });
-        float top = 330.0f;
+           [](SceneObject& p) { Text(UiRect::Stacked(p, 108, 40), kTitle, Align::Center); });
+        // The column stacks by sort order: the languages in the order chosen.
+        int order = 1;
         for (const char* name : LanguageControlOrder(engine)) {
-            At(o, name, [top](SceneObject& b) {
-                Surface(b, Text(Centred(b, top, 380, 90), kBody, Align::Center), kAccent, 45.0f);
+            At(o, name, [order](SceneObject& b) {
+                UiRect& rect = Text(Centred(b, 0, 380, 90), kBody, Align::Center);
+                rect.sortOrder = order;
+                Surface(b, rect, kAccent, 45.0f);
             });
-            top += 112.0f;
+            ++order;
         }
     });
     At(canvas, "TutorialPanel", [](SceneObject& o) {
         UiRect& panel = UiRect::Fill(o);
         panel.background = kSheet;
         panel.sortOrder = 10;
+        panel.childLayout = UiRect::ChildLayout::Column;
+        panel.scrollable = true;
+        panel.padding = 220.0f;
+        panel.spacing = 60.0f;
         At(o, "Text",
-           [](SceneObject& t) { Text(UiRect::Row(t, 220, 480, 48), kBody, Align::Top); });
+           [](SceneObject& t) { Text(UiRect::Stacked(t, 480, 48), kBody, Align::Top); });
         At(o, "Close", [](SceneObject& b) {
-            Surface(b, Text(Centred(b, 760, 300, 90), kBody, Align::Center), kAccent, 45.0f);
+            UiRect& rect = Text(Centred(b, 0, 300, 90), kBody, Align::Center);
+            rect.sortOrder = 1;  // after the text
+            Surface(b, rect, kAccent, 45.0f);
         });
     });
     At(canvas, "LoadingScreen", [](SceneObject& o) {

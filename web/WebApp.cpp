@@ -26,6 +26,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
 #include "platform/TextLabel.h"
+#include "platform/UiRect.h"
 #include "scenes/AppScenes.h"
 #include "scenes/SceneReport.h"
 #include "web/WebAccessibility.h"
@@ -47,6 +48,7 @@ extern "C" {
 // web/js/host.js
 void wf_js_host_first_frame();
 void wf_js_host_notice(const char* kind, const char* text);
+void wf_js_host_metrics(float* out);
 }
 
 namespace wf {
@@ -88,6 +90,14 @@ Json ControlRecord(SceneObject& object, const UiBox& box, const char* kind, std:
     v["w"] = box.Width() * scale.x;
     v["h"] = box.Height() * scale.y;
     return v;
+}
+
+// The layout's unit and safe area from the page: the canvas's pixels per CSS pixel and
+// the safe area's insets.
+void FollowPage(UiLayout& layout) {
+    float metrics[5] = {};
+    wf_js_host_metrics(metrics);
+    layout.SetCssUnit(metrics[0], {metrics[1], metrics[2], metrics[3], metrics[4]});
 }
 
 std::string LabelOf(SceneObject& object) {
@@ -247,6 +257,7 @@ bool WebApp::Start() {
             Parts& q = *parts_;
             q.engine->Touches().screenSize =
                 glm::vec2(std::max(f.viewport.z, 1), std::max(f.viewport.w, 1));
+            FollowPage(q.renderer->Layout());
             double seconds = kManualFrame;
             if (!options_.manualSteps && q.lastXRFrame >= 0.0) {
                 seconds = std::clamp((f.time - q.lastXRFrame) / 1000.0, 0.001, 0.1);
@@ -316,6 +327,7 @@ void WebApp::StepEngine(double seconds) {
             p.engine->Touches().screenSize = glm::vec2(width, height);
         }
     }
+    FollowPage(p.renderer->Layout());
     p.pointers->BeforeFrame();
     p.engine->Step(seconds);
     p.drawn = false;
@@ -447,12 +459,19 @@ std::string WebApp::Controls() {
         if (shown.Empty()) {
             continue;
         }
+        Json record;
         if (object.GetComponent<Button>() != nullptr) {
-            list.push_back(ControlRecord(object, shown, "button", LabelOf(object), screen, css));
+            record = ControlRecord(object, shown, "button", LabelOf(object), screen, css);
         } else if (auto* dropdown = object.GetComponent<Dropdown>()) {
-            list.push_back(
-                ControlRecord(object, shown, "dropdown", dropdown->SelectedText(), screen, css));
+            record = ControlRecord(object, shown, "dropdown", dropdown->SelectedText(), screen, css);
+        } else {
+            continue;
         }
+        // Partly scrolled out of its list, or partly off the screen.
+        if (shown.min != node.box.min || shown.max != node.box.max) {
+            record["cut"] = true;
+        }
+        list.push_back(std::move(record));
     }
     if (Dropdown* open = layout.OpenedDropdown()) {
         const auto entries = layout.DropdownEntries();
@@ -498,6 +517,27 @@ std::string WebApp::Dump(const std::string& request) {
         } else if (what == "text") {
             auto* label = object().GetComponent<TextLabel>();
             v = label != nullptr ? Json(label->Text()) : Json();
+        } else if (what == "texts") {
+            // The texts on screen with their size in CSS pixels, as the renderer draws them.
+            const UiLayout& layout = parts_->renderer->Layout();
+            double cssWidth = 1.0;
+            double cssHeight = 1.0;
+            emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+            const float perPixel = static_cast<float>(cssHeight) / layout.ScreenSize().y;
+            v = Json::array();
+            for (const UiLayout::Node& node : layout.Nodes()) {
+                const auto* label = node.object->GetComponent<TextLabel>();
+                if (label == nullptr || !label->IsActive() || label->Text().empty() ||
+                    node.box.Intersect(node.clip).Empty() || !node.object->ShownInHierarchy()) {
+                    continue;
+                }
+                Json t = Json::object();
+                t["path"] = node.object->Path();
+                t["text"] = label->Text();
+                t["size"] =
+                    layout.FontPixels(node.rect != nullptr ? node.rect->fontSize : 30.0f) * perPixel;
+                v.push_back(t);
+            }
         } else if (what == "loading") {
             v = report::Loading(engine);
         } else if (what == "story") {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <string>
 
 #include "backends/FontLibrary.h"
 #include "backends/TextLayout.h"
@@ -281,6 +283,66 @@ TEST_F(UiLayoutTest, LocalScaleShrinksTowardsThePivot) {
     EXPECT_EQ(Box(bar).min.x, 100.0f);
     EXPECT_EQ(Box(bar).max.x, 200.0f);
     EXPECT_NEAR(Box(bar).Height(), 36.0f, 1e-4);
+}
+
+// With a CSS unit a reference pixel is half a CSS pixel on any screen (a landscape screen
+// does not shrink the interface), the roots keep to the safe area, and small controls grow
+// about their middle to 44 CSS pixels, kept inside the safe area, while a plain label does
+// not; text is at least 12 CSS pixels. Without one nothing of this applies.
+TEST_F(UiLayoutTest, ACssUnitFixesTheScaleKeepsToTheSafeAreaAndGrowsSmallControls) {
+    Button& small = AddButton(canvas_, "Small");
+    UiRect::Place(small.Owner(), {0, 1}, {0, 1}, {0, -40}, {60, 0});  // top left, 60 × 40
+    SceneObject& caption = canvas_.AddChild("Caption");
+    caption.AddComponent<TextLabel>("caption");
+    UiRect::Place(caption, {1, 0}, {1, 0}, {-60, 0}, {0, 40});
+    struct Case {
+        float unit;
+        UiLayout::Insets insets;
+        glm::vec2 screen;
+        UiBox small, caption;
+        float font20;  // screen pixels of text of 20 reference pixels
+    };
+    const Case cases[] = {
+        // The desktop: no unit, the reference screen scaled to fit, no insets.
+        {0.0f, {47, 0, 34, 0}, {720, 1280}, {{0, 1240}, {60, 1280}}, {{660, 0}, {720, 40}}, 20},
+        {0.0f, {}, {1440, 640}, {{0, 620}, {30, 640}}, {{1410, 0}, {1440, 20}}, 10},
+        // A 390 × 844 phone at 3: the notch and home bar inset the roots; the control
+        // grows to 132 × 132 device pixels and stays below the notch, at the left edge.
+        {3.0f, {47, 0, 34, 0}, {1170, 2532}, {{0, 2259}, {132, 2391}}, {{1080, 102}, {1170, 162}}, 36},
+        // Landscape at 3: the same sizes, not a share of the shorter side.
+        {3.0f, {0, 47, 21, 47}, {2532, 1170}, {{141, 1038}, {273, 1170}}, {{2301, 63}, {2391, 123}}, 36},
+    };
+    for (const Case& c : cases) {
+        layout_.SetCssUnit(c.unit, c.insets);
+        Lay(c.screen);
+        const std::string what = std::to_string(c.unit) + " " + std::to_string(c.screen.x);
+        EXPECT_EQ(Box(small.Owner()).min, c.small.min) << what;
+        EXPECT_EQ(Box(small.Owner()).max, c.small.max) << what;
+        EXPECT_EQ(Box(caption).min, c.caption.min) << what;
+        EXPECT_EQ(Box(caption).max, c.caption.max) << what;
+        EXPECT_FLOAT_EQ(layout_.FontPixels(20.0f), c.font20) << what;
+        // The grown control is hit where it has grown to.
+        const UiBox b = Box(small.Owner());
+        EXPECT_EQ(layout_.HitTest(b.max - 1.0f).object, &small.Owner()) << what;
+    }
+}
+
+// A unit or insets that make no sense are not taken: no unit, and no inset beyond 40% of
+// the screen, so the interface never vanishes.
+TEST_F(UiLayoutTest, BadUnitsAndInsetsAreRefused) {
+    SceneObject& panel = canvas_.AddChild("Panel");
+    panel.AddComponent<ImageWidget>();
+    UiRect::Fill(panel);
+    for (float unit : {-1.0f, std::nanf(""), 1e9f}) {
+        layout_.SetCssUnit(unit, {10, 10, 10, 10});
+        Lay({720, 1280});
+        EXPECT_EQ(Box(panel).min, glm::vec2(0, 0)) << unit;
+        EXPECT_EQ(Box(panel).max, glm::vec2(720, 1280)) << unit;
+    }
+    layout_.SetCssUnit(2.0f, {1e6f, std::nanf(""), -5.0f, 5000.0f});
+    Lay({1000, 1000});
+    EXPECT_EQ(Box(panel).min, glm::vec2(400, 0));
+    EXPECT_EQ(Box(panel).max, glm::vec2(1000, 600));
 }
 
 TEST(TextLayoutTest, RichTextTagsChangeTheStyleAndOthersStayText) {

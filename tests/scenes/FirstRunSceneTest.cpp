@@ -12,6 +12,7 @@
 #include "platform/PlatformError.h"
 #include "platform/ScreenService.h"
 #include "platform/TextLabel.h"
+#include "platform/UiLayout.h"
 #include "platform/UiRect.h"
 #include "scenes/SceneLayouts.h"
 #include "scenes/SceneParts.h"
@@ -278,11 +279,14 @@ class LanguagePanelOrderTest : public test::SceneFixture {
     std::vector<std::string> FromTheTop() {
         engine().LoadScene(0);
         StepFrames(1);
+        UiLayout layout;
+        layout.Compute(engine(), UiLayout::kReferenceSize);
         std::vector<std::pair<float, std::string>> placed;
         for (const char* name : {"English", "Portuguese", "Spanish", "French", "Italian"}) {
-            const UiRect& rect =
-                Object(std::string("Canvas/LanguagePanel/") + name).RequireComponent<UiRect>();
-            placed.emplace_back(-rect.offsetMax.y, name);
+            const UiLayout::Node* node =
+                layout.Find(&Object(std::string("Canvas/LanguagePanel/") + name));
+            EXPECT_NE(node, nullptr) << name;
+            placed.emplace_back(node != nullptr ? -node->box.max.y : 0.0f, name);
         }
         std::sort(placed.begin(), placed.end());
         std::vector<std::string> names;

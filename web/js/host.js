@@ -12,6 +12,36 @@ mergeInto(LibraryManager.library, {
     return ptr;
   },
 
+  // The canvas's pixels per CSS pixel and the safe area's insets (top, right, bottom, left)
+  // in CSS pixels, as five floats at `out`. The insets are the page's env(safe-area-inset-*)
+  // read from a probe element, or `?insets=T,R,B,L` (tests, where no browser has a notch),
+  // which the probe then takes too so that the banners keep to the same area.
+  wf_js_host_metrics: function (out) {
+    var canvas = Module['canvas'];
+    var box = canvas.getBoundingClientRect();
+    var unit = box.width > 0 ? canvas.width / box.width : (window.devicePixelRatio || 1);
+    var probe = document.getElementById('safe-area');
+    if (Module.wfInsets === undefined) {
+      Module.wfInsets = null;
+      var given = /^(\d{1,3}),(\d{1,3}),(\d{1,3}),(\d{1,3})$/.exec(new URLSearchParams(window.location.search).get('insets') || '');
+      if (given) {
+        Module.wfInsets = given.slice(1, 5).map(Number);
+        if (probe) {
+          ['top', 'right', 'bottom', 'left'].forEach(function (side, i) { probe.style[side] = Module.wfInsets[i] + 'px'; });
+        }
+      }
+    }
+    var insets = Module.wfInsets;
+    if (!insets && probe) {
+      var r = probe.getBoundingClientRect();
+      insets = [r.top, window.innerWidth - r.right, window.innerHeight - r.bottom, r.left];
+    }
+    insets = insets || [0, 0, 0, 0];
+    var at = out >> 2;
+    HEAPF32[at] = unit;
+    for (var i = 0; i < 4; ++i) HEAPF32[at + 1 + i] = Math.max(0, insets[i] || 0);
+  },
+
   wf_js_host_first_frame: function () {
     if (window.wayfable && window.wayfable.firstFrame) window.wayfable.firstFrame();
   },
