@@ -538,6 +538,12 @@ std::string WebApp::Dump(const std::string& request) {
                     layout.FontPixels(node.rect != nullptr ? node.rect->fontSize : 30.0f) * perPixel;
                 v.push_back(t);
             }
+        } else if (what == "storage") {
+            // Whether what the app wrote is still being copied to the browser's storage
+            // (a reload before the copy ends loses the last writes).
+            v = Json::object();
+            v["dirty"] = parts_->storage.Dirty();
+            v["syncing"] = parts_->storage.Syncing();
         } else if (what == "loading") {
             v = report::Loading(engine);
         } else if (what == "story") {

@@ -217,6 +217,11 @@ describe('journey in the browser', () => {
   });
 
   journeyStep('a reload is a later start: French kept, no first run, the photo counter goes on', async () => {
+    // The photo's counter is kept once the copy to the browser's storage has ended.
+    await stepUntil(page, async () => {
+      const storage = await dump(page, 'storage');
+      return !storage.dirty && !storage.syncing;
+    }, { what: 'the storage copied' });
     await page.reload({ waitUntil: 'load' });
     await waitForFirstFrameOf(page, lines);
     await step(page, 1);
