@@ -98,9 +98,13 @@ void ScreenAddress::OnUpdate() {
         highlighted_->background = highlightRestore_;
         highlighted_ = {};
     }
+    // Without a host's address bar (the desktop) nothing is reported, so nothing is made.
     AddressBar* bar = GetEngine().FindService<AddressBar>();
+    if (bar == nullptr || leaving_) {
+        return;
+    }
     const std::string now = Current();
-    if (bar != nullptr && !leaving_ && (!reportedOnce_ || now != reported_)) {
+    if (!reportedOnce_ || now != reported_) {
         reportedOnce_ = true;
         reported_ = now;
         bar->Show(now);
