@@ -43,4 +43,4 @@ if [ "$1" = "demo" ]; then
     set -- "$@" --out "$root/out/demo"
   fi
 fi
-exec "$root/build/release/host/wayfable" "$@"
+exec "$root/build/release/desktop/wayfable" "$@"

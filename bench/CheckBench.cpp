@@ -11,7 +11,7 @@
 
 #include "bench/GeneratedCatalogue.h"
 #include "catalogue/JSONImporter.h"
-#include "host/ContentChecker.h"
+#include "desktop/ContentChecker.h"
 
 namespace {
 

@@ -29,9 +29,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md
 # from the build folder it reads the source tree's. Only the one file that reads these is
 # rebuilt when they change.
 function(_wf_install_datadir)
-  if(TARGET wf_host_lib)
-    set_property(SOURCE ${PROJECT_SOURCE_DIR}/host/ContentLocation.cpp
-      TARGET_DIRECTORY wf_host_lib
+  if(TARGET wf_desktop_host)
+    set_property(SOURCE ${PROJECT_SOURCE_DIR}/desktop/ContentLocation.cpp
+      TARGET_DIRECTORY wf_desktop_host
       APPEND PROPERTY COMPILE_DEFINITIONS
         WF_INSTALL_DATADIR="${CMAKE_INSTALL_FULL_DATADIR}" WF_BINARY_DIR="${PROJECT_BINARY_DIR}")
   endif()

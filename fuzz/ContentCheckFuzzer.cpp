@@ -11,7 +11,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ScratchFolder.h"
-#include "host/ContentChecker.h"
+#include "desktop/ContentChecker.h"
 
 using namespace wf;
 

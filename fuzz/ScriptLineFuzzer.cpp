@@ -21,8 +21,8 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ScratchFolder.h"
-#include "host/DeviceHost.h"
-#include "host/ScriptRunner.h"
+#include "desktop/DeviceHost.h"
+#include "desktop/ScriptRunner.h"
 
 using namespace wf;
 using namespace wf::host;

@@ -13,7 +13,7 @@
 #include "backends/ContentResources.h"
 #include "backends/DiskFileSystem.h"
 #include "backends/FilePreferences.h"
-#include "backends/GlRenderer.h"
+#include "render/GlRenderer.h"
 #include "backends/PointerInput.h"
 #include "backends/SimulatedAREngine.h"
 #include "backends/SimulatedClock.h"

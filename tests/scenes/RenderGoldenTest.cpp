@@ -11,7 +11,7 @@
 #include "platform/UiLayout.h"
 #include "platform/UiRect.h"
 #include "scenes/AppScenes.h"
-#include "tests/backends/RenderGolden.h"
+#include "tests/support/RenderGolden.h"
 #include "tests/support/SceneFixture.h"
 
 namespace wf::test {

@@ -1,5 +1,0 @@
-#include "host/Cli.h"
-
-int main(int argc, char** argv) {
-    return wf::host::RunCli(argc, argv);
-}
