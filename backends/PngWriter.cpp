@@ -212,10 +212,9 @@ inline size_t RunAt(const uint8_t* data, size_t at, size_t most) {
     return run;
 }
 
-// One block of `data[begin, end)` as a deflate block with its own codes: a byte that
-// repeats the byte before it three times or more is a run (distance 1), the rest are
-// literals. The bytes are gone through twice, to count the symbols and to write them.
-void WriteBlock(BitWriter& bits, const uint8_t* data, size_t begin, size_t end, bool last) {
+// The literal/length symbols' counts of `data[begin, end)`: a byte that repeats the byte
+// before it three times or more is a run (distance 1), the rest are literals.
+std::vector<uint32_t> CountSymbols(const uint8_t* data, size_t begin, size_t end) {
     const auto& lengths = LengthSymbols();
     std::vector<uint32_t> litCounts(286, 0);
     for (size_t i = begin; i < end;) {
@@ -231,24 +230,27 @@ void WriteBlock(BitWriter& bits, const uint8_t* data, size_t begin, size_t end, 
         ++i;
     }
     litCounts[kEndOfBlock] = 1;
-    const Code lit = MakeCode(litCounts, kMaxCodeBits);
-    // Runs have the one distance 1; a second code makes the distance code complete.
-    const Code dist{{1, 1}, {0, 1}};
+    return litCounts;
+}
 
-    // The two codes' lengths, run-length coded with the code-length alphabet.
-    size_t hlit = 286;
-    while (hlit > 257 && lit.lengths[hlit - 1] == 0) {
-        --hlit;
-    }
-    std::vector<uint8_t> all(lit.lengths.begin(),
-                             lit.lengths.begin() + static_cast<std::ptrdiff_t>(hlit));
-    all.insert(all.end(), dist.lengths.begin(), dist.lengths.end());
-    struct LengthToken {
+// The two codes' lengths, run-length coded with the code-length alphabet (symbols 16 to
+// 18 repeat), and how often each code-length symbol stands.
+struct LengthTokens {
+    struct Token {
         uint8_t symbol;
         uint8_t extra;
     };
-    std::vector<LengthToken> lengthTokens;
-    std::vector<uint32_t> clCounts(19, 0);
+    std::vector<Token> tokens;
+    std::vector<uint32_t> counts = std::vector<uint32_t>(19, 0);
+
+    void Add(uint8_t symbol, uint8_t extra) {
+        tokens.push_back({symbol, extra});
+        ++counts[symbol];
+    }
+};
+
+LengthTokens TokenizeLengths(const std::vector<uint8_t>& all) {
+    LengthTokens out;
     for (size_t i = 0; i < all.size();) {
         size_t same = 1;
         while (i + same < all.size() && all[i + same] == all[i]) {
@@ -257,24 +259,32 @@ void WriteBlock(BitWriter& bits, const uint8_t* data, size_t begin, size_t end, 
         if (all[i] == 0 && same >= 3) {
             const size_t take = std::min<size_t>(same, 138);
             const uint8_t symbol = take >= 11 ? 18 : 17;
-            lengthTokens.push_back(
-                {symbol, static_cast<uint8_t>(take - (symbol == 18 ? 11 : 3))});
-            ++clCounts[symbol];
+            out.Add(symbol, static_cast<uint8_t>(take - (symbol == 18 ? 11 : 3)));
             i += take;
         } else if (all[i] != 0 && same >= 4) {
-            lengthTokens.push_back({all[i], 0});
-            ++clCounts[all[i]];
+            out.Add(all[i], 0);
             const size_t take = std::min<size_t>(same - 1, 6);
-            lengthTokens.push_back({16, static_cast<uint8_t>(take - 3)});
-            ++clCounts[16];
+            out.Add(16, static_cast<uint8_t>(take - 3));
             i += 1 + take;
         } else {
-            lengthTokens.push_back({all[i], 0});
-            ++clCounts[all[i]];
+            out.Add(all[i], 0);
             ++i;
         }
     }
-    const Code cl = MakeCode(clCounts, kMaxCodeLengthBits);
+    return out;
+}
+
+// The block's header: its kind and the two codes, themselves coded by the code-length code.
+void WriteCodes(BitWriter& bits, const Code& lit, const Code& dist, bool last) {
+    size_t hlit = 286;
+    while (hlit > 257 && lit.lengths[hlit - 1] == 0) {
+        --hlit;
+    }
+    std::vector<uint8_t> all(lit.lengths.begin(),
+                             lit.lengths.begin() + static_cast<std::ptrdiff_t>(hlit));
+    all.insert(all.end(), dist.lengths.begin(), dist.lengths.end());
+    const LengthTokens lengthTokens = TokenizeLengths(all);
+    const Code cl = MakeCode(lengthTokens.counts, kMaxCodeLengthBits);
     size_t hclen = 19;
     while (hclen > 4 && cl.lengths[static_cast<size_t>(kCodeLengthOrder[hclen - 1])] == 0) {
         --hclen;
@@ -288,7 +298,7 @@ void WriteBlock(BitWriter& bits, const uint8_t* data, size_t begin, size_t end, 
     for (size_t i = 0; i < hclen; ++i) {
         bits.Put(cl.lengths[static_cast<size_t>(kCodeLengthOrder[i])], 3);
     }
-    for (const LengthToken& t : lengthTokens) {
+    for (const LengthTokens::Token& t : lengthTokens.tokens) {
         bits.Put(cl.bits[t.symbol], cl.lengths[t.symbol]);
         if (t.symbol == 16) {
             bits.Put(t.extra, 2);
@@ -298,7 +308,13 @@ void WriteBlock(BitWriter& bits, const uint8_t* data, size_t begin, size_t end, 
             bits.Put(t.extra, 7);
         }
     }
-    // Each run length's bits in one piece: its length code, extra bits and distance code.
+}
+
+// The block's symbols. Each run length's bits are put in one piece: its length code,
+// extra bits and distance code.
+void WriteSymbols(BitWriter& bits, const Code& lit, const Code& dist, const uint8_t* data,
+                  size_t begin, size_t end) {
+    const auto& lengths = LengthSymbols();
     struct Piece {
         uint32_t bits = 0;
         int count = 0;
@@ -332,6 +348,16 @@ void WriteBlock(BitWriter& bits, const uint8_t* data, size_t begin, size_t end, 
         ++i;
     }
     bits.Put(lit.bits[kEndOfBlock], lit.lengths[kEndOfBlock]);
+}
+
+// One block of `data[begin, end)` as a deflate block with its own codes. The bytes are
+// gone through twice, to count the symbols and to write them.
+void WriteBlock(BitWriter& bits, const uint8_t* data, size_t begin, size_t end, bool last) {
+    const Code lit = MakeCode(CountSymbols(data, begin, end), kMaxCodeBits);
+    // Runs have the one distance 1; a second code makes the distance code complete.
+    const Code dist{{1, 1}, {0, 1}};
+    WriteCodes(bits, lit, dist, last);
+    WriteSymbols(bits, lit, dist, data, begin, end);
 }
 
 void PutBigEndian(std::string& out, uint32_t v) {
@@ -387,42 +413,43 @@ void FilterRow(const uint8_t* row, const uint8_t* above, size_t rowBytes, size_t
     }
 }
 
-}  // namespace
-
-std::string PngWriter::Encode(const Picture& picture) {
-    if (picture.Empty()) {
-        throw PlatformError("The captured frame is empty");
-    }
-    if (picture.bytes.size() < picture.RowBytes() * static_cast<size_t>(picture.height)) {
-        throw PlatformError("The captured frame holds fewer bytes than its size needs");
-    }
-    const size_t rowBytes = picture.RowBytes();
-    const size_t pictureBytes = rowBytes * static_cast<size_t>(picture.height);
-    bool dropAlpha = picture.format == PixelFormat::RGBA32;
-    for (size_t i = 3; dropAlpha && i < pictureBytes; i += 4) {
-        dropAlpha = picture.bytes[i] == 255;
-    }
+// How the picture's pixels are written: grey, RGB (also an RGBA picture that is opaque
+// throughout, its alpha dropped) or RGBA.
+struct PixelLayout {
     uint8_t colorType = 0;  // grey
     size_t pixelBytes = 1;
-    if (dropAlpha || picture.format == PixelFormat::RGB24) {
-        colorType = 2;
-        pixelBytes = 3;
-    } else if (picture.format == PixelFormat::RGBA32) {
-        colorType = 6;
-        pixelBytes = 4;
+    bool dropAlpha = false;
+};
+
+PixelLayout LayoutOf(const Picture& picture, size_t pictureBytes) {
+    PixelLayout layout;
+    layout.dropAlpha = picture.format == PixelFormat::RGBA32;
+    for (size_t i = 3; layout.dropAlpha && i < pictureBytes; i += 4) {
+        layout.dropAlpha = picture.bytes[i] == 255;
     }
+    if (layout.dropAlpha || picture.format == PixelFormat::RGB24) {
+        layout.colorType = 2;
+        layout.pixelBytes = 3;
+    } else if (picture.format == PixelFormat::RGBA32) {
+        layout.colorType = 6;
+        layout.pixelBytes = 4;
+    }
+    return layout;
+}
+
+// The filtered rows, top first, each after its filter byte.
+std::vector<uint8_t> FilterRows(const Picture& picture, const PixelLayout& layout) {
+    const size_t rowBytes = picture.RowBytes();
     const size_t width = static_cast<size_t>(picture.width);
     const size_t height = static_cast<size_t>(picture.height);
-    const size_t outRowBytes = width * pixelBytes;
-
-    // The filtered rows, top first, each after its filter byte.
+    const size_t outRowBytes = width * layout.pixelBytes;
     std::vector<uint8_t> filtered((outRowBytes + 1) * height);
     std::vector<uint8_t> rgb[2];
     const uint8_t* above = nullptr;
     for (size_t y = 0; y < height; ++y) {
         // Pictures are held bottom row first; PNG starts at the top.
         const uint8_t* row = picture.bytes.data() + rowBytes * (height - 1 - y);
-        if (dropAlpha) {
+        if (layout.dropAlpha) {
             std::vector<uint8_t>& packed = rgb[y % 2];
             packed.resize(outRowBytes);
             for (size_t x = 0; x < width; ++x) {
@@ -432,11 +459,16 @@ std::string PngWriter::Encode(const Picture& picture) {
             }
             row = packed.data();
         }
-        FilterRow(row, above, outRowBytes, pixelBytes, filtered.data() + (outRowBytes + 1) * y);
+        FilterRow(row, above, outRowBytes, layout.pixelBytes,
+                  filtered.data() + (outRowBytes + 1) * y);
         above = row;
     }
+    return filtered;
+}
 
-    // The zlib stream: its header (deflate, a 32 KiB window), the blocks, the Adler-32.
+// The zlib stream of the filtered rows: its header (deflate, a 32 KiB window), the blocks,
+// the Adler-32.
+std::string ZlibStream(const std::vector<uint8_t>& filtered) {
     const size_t blocks = (filtered.size() + kBlockBytes - 1) / kBlockBytes;
     // Left uninitialised: every byte of it that is read has been written.
     const std::unique_ptr<uint8_t[]> stream(new uint8_t[2 + BlockBound(kBlockBytes) * blocks + 4]);
@@ -456,11 +488,25 @@ std::string PngWriter::Encode(const Picture& picture) {
     for (int shift = 24; shift >= 0; shift -= 8) {
         *streamEnd++ = static_cast<uint8_t>(adler >> shift);
     }
-    const size_t streamBytes = static_cast<size_t>(streamEnd - stream.get());
-    const auto* streamChars = reinterpret_cast<const char*>(stream.get());
+    return std::string(reinterpret_cast<const char*>(stream.get()),
+                       static_cast<size_t>(streamEnd - stream.get()));
+}
+
+}  // namespace
+
+std::string PngWriter::Encode(const Picture& picture) {
+    if (picture.Empty()) {
+        throw PlatformError("The captured frame is empty");
+    }
+    if (picture.bytes.size() < picture.RowBytes() * static_cast<size_t>(picture.height)) {
+        throw PlatformError("The captured frame holds fewer bytes than its size needs");
+    }
+    const PixelLayout layout =
+        LayoutOf(picture, picture.RowBytes() * static_cast<size_t>(picture.height));
+    const std::string stream = ZlibStream(FilterRows(picture, layout));
 
     std::string png("\x89PNG\r\n\x1a\n", 8);
-    png.reserve(streamBytes + 64 + streamBytes / kChunkBytes * 12);
+    png.reserve(stream.size() + 64 + stream.size() / kChunkBytes * 12);
     char header[13];
     const auto w = static_cast<uint32_t>(picture.width);
     const auto h = static_cast<uint32_t>(picture.height);
@@ -469,11 +515,11 @@ std::string PngWriter::Encode(const Picture& picture) {
         header[4 + i] = static_cast<char>(h >> (24 - 8 * i));
     }
     header[8] = 8;  // bits per sample
-    header[9] = static_cast<char>(colorType);
+    header[9] = static_cast<char>(layout.colorType);
     header[10] = header[11] = header[12] = 0;  // deflate, adaptive filters, no interlace
     PutChunk(png, "IHDR", header, sizeof header);
-    for (size_t at = 0; at < streamBytes; at += kChunkBytes) {
-        PutChunk(png, "IDAT", streamChars + at, std::min(kChunkBytes, streamBytes - at));
+    for (size_t at = 0; at < stream.size(); at += kChunkBytes) {
+        PutChunk(png, "IDAT", stream.data() + at, std::min(kChunkBytes, stream.size() - at));
     }
     PutChunk(png, "IEND", nullptr, 0);
     return png;

@@ -181,30 +181,72 @@ std::string WithoutCommand(const std::string& script, const std::string& command
     return out;
 }
 
+// Makes way for a new demo phone at `phone`: an old one the demo made is removed; a
+// folder the demo did not make is left alone, and the demo does not run. Nothing else in
+// the output folder is touched: it may be one the user keeps other files in.
+bool ClearDemoPhone(const std::string& phone) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(phone, ec)) {
+        return true;
+    }
+    if (!fs::is_directory(phone, ec) || !IsDemoPhone(phone)) {
+        std::fprintf(stderr,
+                     "wayfable demo: \"%s\" holds files the demo did not make; it is left "
+                     "as it is: give another --out, or move it away\n",
+                     phone.c_str());
+        return false;
+    }
+    fs::remove_all(phone, ec);
+    if (ec) {
+        std::fprintf(stderr, "wayfable demo: cannot remove the old phone \"%s\": %s\n",
+                     phone.c_str(), ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+// Where the demo's files went, as a JSON line or as text.
+void PrintDemoSummary(bool json, const std::string& out, const std::vector<std::string>& pictures,
+                      const std::vector<std::string>& saved, const std::string& phone,
+                      const std::string& index) {
+    if (json) {
+        Json summary = Json::object();
+        summary["type"] = "summary";
+        summary["stagePictures"] = pictures;
+        summary["gallery"] = saved;
+        summary["phone"] = phone;
+        summary["index"] = index;
+        if (const size_t replaced = Utf8Text::RepairTree(summary); replaced != 0) {
+            summary[Utf8Text::kNoteKey] = Utf8Text::Note(replaced);
+        }
+        std::printf("%s\n", summary.dump().c_str());
+        return;
+    }
+    std::printf("\n== Summary\n");
+    std::printf("Stage pictures (%zu) in %s:\n", pictures.size(), out.c_str());
+    for (const auto& p : pictures) {
+        std::printf("  %s\n", p.c_str());
+    }
+    std::printf("Screenshots saved to the gallery:\n");
+    for (const auto& p : saved) {
+        std::printf("  %s\n", p.c_str());
+    }
+    std::printf("The phone's files (settings, preferences, pictures) stay in %s\n",
+                phone.c_str());
+    std::printf("Every stage with its picture and transcript: %s\n", index.c_str());
+}
+
 // The demo: the built-in walk on a new phone whose folders stay in <out>/phone, the
 // stage pictures in <out>, and a summary of where everything went.
 int RunDemo(const DemoOptions& options) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path out(options.out);
+    // A new phone each time; the stage pictures are written over.
     const std::string phone = (out / "phone").string();
-    // A new phone each time; the stage pictures are written over. Nothing else in the
-    // folder is touched: it may be one the user keeps other files in, and a "phone" folder
-    // that the demo did not make is left alone.
-    if (fs::exists(phone, ec)) {
-        if (!fs::is_directory(phone, ec) || !IsDemoPhone(phone)) {
-            std::fprintf(stderr,
-                         "wayfable demo: \"%s\" holds files the demo did not make; it is left "
-                         "as it is: give another --out, or move it away\n",
-                         phone.c_str());
-            return 2;
-        }
-        fs::remove_all(phone, ec);
-        if (ec) {
-            std::fprintf(stderr, "wayfable demo: cannot remove the old phone \"%s\": %s\n",
-                         phone.c_str(), ec.message().c_str());
-            return 2;
-        }
+    if (!ClearDemoPhone(phone)) {
+        return 2;
     }
     std::unique_ptr<ScriptSession> made;
     try {
@@ -248,31 +290,7 @@ int RunDemo(const DemoOptions& options) {
         std::fprintf(stderr, "wayfable demo: %s\n", FailureText(e).c_str());
         return 2;
     }
-    if (options.json) {
-        Json summary = Json::object();
-        summary["type"] = "summary";
-        summary["stagePictures"] = pictures;
-        summary["gallery"] = saved;
-        summary["phone"] = phone;
-        summary["index"] = index;
-        if (const size_t replaced = Utf8Text::RepairTree(summary); replaced != 0) {
-            summary[Utf8Text::kNoteKey] = Utf8Text::Note(replaced);
-        }
-        std::printf("%s\n", summary.dump().c_str());
-    } else {
-        std::printf("\n== Summary\n");
-        std::printf("Stage pictures (%zu) in %s:\n", pictures.size(), out.string().c_str());
-        for (const auto& p : pictures) {
-            std::printf("  %s\n", p.c_str());
-        }
-        std::printf("Screenshots saved to the gallery:\n");
-        for (const auto& p : saved) {
-            std::printf("  %s\n", p.c_str());
-        }
-        std::printf("The phone's files (settings, preferences, pictures) stay in %s\n",
-                    phone.c_str());
-        std::printf("Every stage with its picture and transcript: %s\n", index.c_str());
-    }
+    PrintDemoSummary(options.json, out.string(), pictures, saved, phone, index);
     return 0;
 }
 

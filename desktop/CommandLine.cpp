@@ -404,6 +404,47 @@ std::string CompleteValue(const std::string& valueName, const std::string& comma
     return "";
 }
 
+// One command's case in the completion function: its options, what their values
+// complete to, and its positional argument's values.
+std::string CommandCase(const CommandLine::CommandInfo& c, const std::string& commandWords) {
+    std::string words;
+    std::string values;
+    std::string positional;
+    for (const auto& o : c.options) {
+        if (o.positional) {
+            if (positional.empty()) {
+                positional = CompleteValue(o.valueName, commandWords);
+            }
+            continue;
+        }
+        std::string pattern;
+        for (const auto& n : o.names) {
+            words += (words.empty() ? "" : " ") + n;
+            pattern += (pattern.empty() ? "" : "|") + n;
+        }
+        if (!o.valueName.empty()) {
+            values += "        " + pattern + ")\n" + CompleteValue(o.valueName, commandWords) +
+                      "            return ;;\n";
+        }
+    }
+    std::ostringstream s;
+    s << "    " << c.name << ")\n";
+    if (!values.empty()) {
+        s << "        case \"$prev\" in\n" << values << "        esac\n";
+    }
+    if (positional.empty()) {
+        s << "        mapfile -t COMPREPLY < <(compgen -W \"" << words << "\" -- \"$cur\")\n";
+    } else {
+        s << "        if [[ \"$cur\" == -* ]]; then\n"
+          << "            mapfile -t COMPREPLY < <(compgen -W \"" << words
+          << "\" -- \"$cur\")\n"
+          << "        else\n"
+          << positional << "        fi\n";
+    }
+    s << "        ;;\n";
+    return s.str();
+}
+
 }  // namespace
 
 std::string CommandLine::BashCompletion() const {
@@ -452,43 +493,9 @@ std::string CommandLine::BashCompletion() const {
       << "\" -- \"$cur\")\n"
          "        ;;\n";
     for (const auto& c : commands) {
-        if (c.hidden) {
-            continue;
+        if (!c.hidden) {
+            s << CommandCase(c, commandWords);
         }
-        std::string words;
-        std::string values;
-        std::string positional;
-        for (const auto& o : c.options) {
-            if (o.positional) {
-                if (positional.empty()) {
-                    positional = CompleteValue(o.valueName, commandWords);
-                }
-                continue;
-            }
-            std::string pattern;
-            for (const auto& n : o.names) {
-                words += (words.empty() ? "" : " ") + n;
-                pattern += (pattern.empty() ? "" : "|") + n;
-            }
-            if (!o.valueName.empty()) {
-                values += "        " + pattern + ")\n" + CompleteValue(o.valueName, commandWords) +
-                          "            return ;;\n";
-            }
-        }
-        s << "    " << c.name << ")\n";
-        if (!values.empty()) {
-            s << "        case \"$prev\" in\n" << values << "        esac\n";
-        }
-        if (positional.empty()) {
-            s << "        mapfile -t COMPREPLY < <(compgen -W \"" << words << "\" -- \"$cur\")\n";
-        } else {
-            s << "        if [[ \"$cur\" == -* ]]; then\n"
-              << "            mapfile -t COMPREPLY < <(compgen -W \"" << words
-              << "\" -- \"$cur\")\n"
-              << "        else\n"
-              << positional << "        fi\n";
-        }
-        s << "        ;;\n";
     }
     s << "    esac\n"
          "}\n"

@@ -272,9 +272,9 @@ ScriptAction PrepareLocation(const CommandArgs& a, ScriptPlan&) {
     throw ScriptError(std::string("usage: ") + kLocationUsage);
 }
 
-}  // namespace
 
-void RegisterCoreCommands(CommandTable& t) {
+// The run's own commands: headings, the frame rate, starting the app and stepping time.
+void AddRunCommands(CommandTable& t) {
     t.Add({"echo", "echo TEXT...", "writes a heading into the transcript", 1, 64,
            WithWords([](ScriptContext& ctx, const CommandArgs& a) {
                std::string text;
@@ -323,6 +323,10 @@ void RegisterCoreCommands(CommandTable& t) {
                const int frames = FramesFor(s, plan.fps);
                return [frames](ScriptContext& ctx) { ctx.StepFrames(frames); };
            }});
+}
+
+// The simulated phone's location, compass, clock and cache.
+void AddPhoneCommands(CommandTable& t) {
     t.Add({"location", kLocationUsage, "sets the phone's location service", 1, 3, PrepareLocation});
     t.Add({"compass", "compass HEADING",
            "sets the bearing the phone faces, degrees clockwise from true north", 1, 1,
@@ -344,6 +348,10 @@ void RegisterCoreCommands(CommandTable& t) {
            0, 0, WithWords([](ScriptContext& ctx, const CommandArgs&) {
                ctx.Host().Files().ClearCache();
            })});
+}
+
+// Touches on the interface's controls, each followed by one frame.
+void AddControlCommands(CommandTable& t) {
     t.Add({"press", "press PATH", "presses the control at PATH and runs one frame", 1, 1,
            WithWords([](ScriptContext& ctx, const CommandArgs& a) {
                auto& button = ctx.RequireComponentOn<Button>(a[0]);
@@ -372,6 +380,10 @@ void RegisterCoreCommands(CommandTable& t) {
                    ctx.StepFrames(1);
                };
            }});
+}
+
+// Dumps of the scene tree, the cache folder's files, the preferences and the links opened.
+void AddDumpCommands(CommandTable& t) {
     t.Add({"shown", "shown PATH", "dumps whether the object at PATH is shown in the hierarchy", 1,
            1, WithWords([](ScriptContext& ctx, const CommandArgs& a) {
                ctx.Out().Dump("shown", a[0], ctx.RequireObject(a[0]).ShownInHierarchy());
@@ -424,6 +436,10 @@ void RegisterCoreCommands(CommandTable& t) {
            WithWords([](ScriptContext& ctx, const CommandArgs&) {
                ctx.Out().Dump("links", "opened", Json(ctx.Host().Links().opened));
            })});
+}
+
+// The phone's permissions and state, and the scene shown.
+void AddPhoneStateCommands(CommandTable& t) {
     t.Add({"camera-permission", "camera-permission granted|missing|refused",
            "sets the phone's camera permission", 1, 1,
            [](const CommandArgs& a, ScriptPlan&) -> ScriptAction {
@@ -448,6 +464,16 @@ void RegisterCoreCommands(CommandTable& t) {
            WithWords([](ScriptContext& ctx, const CommandArgs&) {
                ctx.Out().Dump("scene", "current", ctx.GetEngine().CurrentSceneName());
            })});
+}
+
+}  // namespace
+
+void RegisterCoreCommands(CommandTable& t) {
+    AddRunCommands(t);
+    AddPhoneCommands(t);
+    AddControlCommands(t);
+    AddDumpCommands(t);
+    AddPhoneStateCommands(t);
 }
 
 CommandTable MakeCommandTable() {
