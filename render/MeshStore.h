@@ -38,7 +38,7 @@ class MeshStore {
     const GpuMesh* Prepare(MeshHandle handle);
     // Frees the copies of meshes that nothing holds.
     void Collect();
-    size_t Size() { return pool_.Size(); }
+    size_t Size() const { return pool_.Size(); }
 
   private:
     static void Release(GpuMesh& gpu);

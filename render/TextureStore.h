@@ -37,7 +37,7 @@ class TextureStore {
     unsigned Prepare(TextureHandle handle);
     // Frees the copies of pictures that nothing holds, and replaced camera pictures.
     void Collect();
-    size_t Size() { return pool_.Size(); }
+    size_t Size() const { return pool_.Size(); }
 
   private:
     struct GpuTexture {
