@@ -1,3 +1,5 @@
+// The backdrop pass: the camera picture cut to the screen's proportions, or the gradient.
+
 #include "render/BackdropPass.h"
 
 #include "platform/Picture.h"

@@ -1,3 +1,5 @@
+// The off-screen frame's framebuffers: made for a size, resolved, read back, presented.
+
 #include "render/FrameTarget.h"
 
 #include <GLES3/gl3.h>

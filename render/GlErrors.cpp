@@ -1,3 +1,5 @@
+// GL's error flags read into the renderer's errors.
+
 #include "render/GlErrors.h"
 
 #include <GLES3/gl3.h>

@@ -1,3 +1,5 @@
+// The renderer's frame: the stores collected, the lists built, the passes drawn in order.
+
 #include "render/GlRenderer.h"
 
 #include <GLES3/gl3.h>

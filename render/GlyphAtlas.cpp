@@ -1,3 +1,5 @@
+// The glyph atlas's texture and its shelf packing.
+
 #include "render/GlyphAtlas.h"
 
 #include <GLES3/gl3.h>

@@ -1,3 +1,5 @@
+// The interface's draw list from the layout: panels, images, controls and texts.
+
 #include "render/InterfaceListBuilder.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The interface pass: quads through the painter, texts laid out and set from the atlas.
+
 #include "render/InterfacePass.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Meshes on the GPU: handles given out on the CPU, vertices uploaded when a pass needs them.
+
 #include "render/MeshStore.h"
 
 #include <GLES3/gl3.h>

@@ -1,3 +1,5 @@
+// The scene a photo left in the frame, and whether the next frame may keep it.
+
 #include "render/PhotoPass.h"
 
 namespace wf {

@@ -1,3 +1,5 @@
+// Setting GL to a pipeline description, changing only what differs.
+
 #include "render/PipelineState.h"
 
 #include <GLES3/gl3.h>

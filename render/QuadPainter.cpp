@@ -1,3 +1,5 @@
+// The interface's flat quads: split into plain and rounded pieces, and drawn.
+
 #include "render/QuadPainter.h"
 
 #include <GLES3/gl3.h>

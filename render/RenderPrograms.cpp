@@ -1,3 +1,5 @@
+// The renderer's shaders, compiled and linked once, and their uniforms' locations.
+
 #include "render/RenderPrograms.h"
 
 #include <GLES3/gl3.h>

@@ -1,3 +1,5 @@
+// The scene's draw list from the engine's objects: items, line ribbons, light, order.
+
 #include "render/SceneListBuilder.h"
 
 #include <algorithm>

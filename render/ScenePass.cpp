@@ -1,3 +1,5 @@
+// The scene pass: each item of the scene's list with its pipeline and uniforms.
+
 #include "render/ScenePass.h"
 
 #include <GLES3/gl3.h>

@@ -1,3 +1,5 @@
+// Pictures on the GPU: handles given out on the CPU, uploads (with mipmaps) on first use.
+
 #include "render/TextureStore.h"
 
 #include <GLES3/gl3.h>
