@@ -114,7 +114,13 @@ GLuint Compile(GLenum type, const char* source) {
 
 GLuint Link(const char* vertex, const char* fragment) {
     const GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    GLuint fs = 0;
+    try {
+        fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    } catch (...) {
+        glDeleteShader(vs);
+        throw;
+    }
     const GLuint program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
@@ -135,6 +141,16 @@ GLuint Link(const char* vertex, const char* fragment) {
 }  // namespace
 
 RenderPrograms::RenderPrograms() {
+    try {
+        Build();
+    } catch (...) {
+        // The programs linked before the one that failed are not left behind.
+        Release();
+        throw;
+    }
+}
+
+void RenderPrograms::Build() {
     mesh_.id = Link(kMeshVertex, kMeshFragment);
     mesh_.mvp = glGetUniformLocation(mesh_.id, "uMvp");
     mesh_.normalMatrix = glGetUniformLocation(mesh_.id, "uNormalMatrix");
@@ -162,10 +178,16 @@ RenderPrograms::RenderPrograms() {
 }
 
 RenderPrograms::~RenderPrograms() {
+    Release();
+}
+
+void RenderPrograms::Release() {
     glDeleteProgram(mesh_.id);
-    for (const Ui& program : ui_) {
+    for (Ui& program : ui_) {
         glDeleteProgram(program.id);
+        program.id = 0;
     }
+    mesh_.id = 0;
 }
 
 void RenderPrograms::SetScreen(glm::ivec2 size) {

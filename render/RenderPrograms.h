@@ -36,6 +36,9 @@ class RenderPrograms {
     void SetScreen(glm::ivec2 size);
 
   private:
+    void Build();
+    void Release();
+
     Mesh mesh_;
     Ui ui_[static_cast<int>(UiProgramKind::Count)];
 };
