@@ -1,3 +1,5 @@
+// The fonts: FreeType faces per style, glyph bitmaps cached, text shaped.
+
 #include "render/FontLibrary.h"
 
 #include <ft2build.h>

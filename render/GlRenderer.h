@@ -1,33 +1,48 @@
 #pragma once
 
+// The renderer the hosts hand to the engine: it draws what the engine holds with OpenGL
+// ES 3.0 (WebGL2 on the web) in passes, each fed a draw list built on the CPU. It owns the
+// GL context it was given, the fonts, and the parts it is made of:
+//   FrameTarget                     the off-screen frame, read back and presented
+//   RenderPrograms, PipelineState   the shader programs and the GL state a draw needs
+//   MeshStore, TextureStore         the GPU copies of meshes and pictures, behind handles
+//   BackdropPass                    the camera picture, or a plain gradient
+//   SceneListBuilder, ScenePass     the scene's meshes and lines through the main camera
+//   InterfaceListBuilder, InterfacePass (with its GlyphAtlas)  the interface over it
+//   PhotoPass                       the scene a photo leaves in the frame
+//   QuadPainter                     the flat quads the backdrop and the interface share
+
 #include <memory>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
 #include <glm/glm.hpp>
 
-#include "render/FontLibrary.h"
-#include "render/GlContext.h"
-#include "render/TextLayoutCache.h"
 #include "platform/Engine.h"
 #include "platform/FrameCapture.h"
 #include "platform/UiLayout.h"
+#include "render/FontLibrary.h"
+#include "render/FrameTarget.h"
+#include "render/GlContext.h"
+#include "render/InterfaceDrawList.h"
+#include "render/InterfacePass.h"
+#include "render/MeshStore.h"
+#include "render/PhotoPass.h"
+#include "render/PipelineState.h"
+#include "render/QuadPainter.h"
+#include "render/RenderPrograms.h"
+#include "render/SceneDrawList.h"
+#include "render/ScenePass.h"
+#include "render/TextureStore.h"
 
 namespace wf {
 
-class Camera;
 class CameraFeed;
-class Mesh;
-class Material;
-struct Picture;
 
-// Draws what the engine holds with OpenGL ES 3.0: the camera picture (or a plain backdrop)
-// behind the scene, the scene's meshes, primitives and lines lit by its directional light
-// and ambient light through the main camera, and the interface over it (panels, images,
-// labels with rich text, controls, dropdowns, scrolling lists), laid out on the engine's
-// screen size. Frames go into an off-screen framebuffer of that size, from which they are
-// read back (screenshots, tests) or shown in a window.
+// Draws the camera picture (or a plain backdrop) behind the scene, the scene's meshes,
+// primitives and lines lit by its directional light and ambient light through the main
+// camera, and the interface over it (panels, images, labels with rich text, controls,
+// dropdowns, scrolling lists), laid out on the engine's screen size. Frames go into an
+// off-screen framebuffer of that size, from which they are read back (screenshots, tests)
+// or shown in a window.
 //
 // As a frame sink it draws after every frame; as the engine's frame capture it draws the
 // scene as it stands at the moment of the call, so objects hidden just before a capture
@@ -70,8 +85,8 @@ class GlRenderer : public FrameSink, public FrameCapture {
     // draws without multisampling. Applies from the next frame.
     void SetSamples(int samples) {
         samples_ = samples;
-        size_ = glm::ivec2(0);
-        kept_.valid = false;  // the frame is made again, empty
+        target_.Invalidate();
+        photo_.Forget();  // the frame is made again, empty
     }
 
     // The layout of the last frame drawn: the host asks it which control a point hits.
@@ -84,118 +99,37 @@ class GlRenderer : public FrameSink, public FrameCapture {
     PicturePtr CaptureFrame() override;
 
   private:
-    struct GpuMesh;
-    struct GpuTexture;
-    struct GlyphSlot {
-        glm::vec2 uvMin{0.0f};
-        glm::vec2 uvMax{0.0f};
-        int width = 0, height = 0, left = 0, top = 0;
-    };
-    struct DrawItem;
+    static std::unique_ptr<GlContext> MadeCurrent(std::unique_ptr<GlContext> context);
+    // What the frame's scene depends on, for the photo pass.
+    PhotoPass::Scene SceneState(const Engine& engine) const;
+    // The backdrop and the scene, on a cleared frame.
+    void DrawScene();
 
-    void Init();
-    void EnsureTarget(glm::ivec2 size);
-    // The camera picture, or a plain backdrop without one.
-    void DrawBackdrop(const PicturePtr& picture);
-    // Camera::Main's camera, looked for outside the interface (where a long list holds
-    // thousands of objects and no camera).
-    static Camera* MainCamera(Engine& engine);
-    // Finds what the scene draws this frame (sceneItems_), and the camera it is seen by.
-    void CollectScene(Engine& engine);
-    void CollectObject(SceneObject& object, std::vector<DrawItem>& items,
-                       const glm::vec3& cameraPos);
-    void DrawScene(Engine& engine);
-    void DrawInterface(Engine& engine);
-    // Whether anything a node draws may show: one wholly outside what its clip shows (a
-    // card scrolled out of the list, an element off the screen) is neither shaped nor drawn.
-    static bool Shows(const UiLayout::Node& node);
-    // Whether the frame holds the scene of a photo taken in this engine frame that shows
-    // what the scene shows now.
-    bool KeptSceneFits(const Engine& engine) const;
-    GpuMesh* MeshFor(const std::shared_ptr<Mesh>& mesh);
-    unsigned TextureFor(const std::shared_ptr<const Picture>& picture);
-    // The camera picture's texture: a new picture comes most frames the phone moves; it has
-    // no mipmaps (a camera picture is shown at about its own size or larger, where they
-    // give nothing, and making them costs every frame).
-    unsigned CameraTextureFor(const PicturePtr& picture);
-    // `opaqueTexture`: the texture has no transparent pixel (no blending is needed where
-    // the quad is opaque and square too).
-    void DrawQuad(const UiBox& box, const UiBox& clip, glm::vec4 color, float radius,
-                  unsigned texture = 0, glm::vec2 uvMin = {0, 0}, glm::vec2 uvMax = {1, 1},
-                  float angleDegrees = 0.0f, bool opaqueTexture = false);
-    void DrawGradient(glm::vec4 top, glm::vec4 bottom);
-    void DrawText(const std::string& text, bool rich, const UiBox& box, const UiBox& clip,
-                  glm::vec4 color, float fontPixels, int align, float padding);
-    const GlyphSlot& Glyph(FontLibrary::Style style, int size, unsigned glyph);
-    void Scissor(const UiBox& clip);
-    void Collect();
-
+    // Declared first: destroyed last, after every part that holds GL objects.
     std::unique_ptr<GlContext> context_;
     std::unique_ptr<FontLibrary> fonts_;
     Engine* engine_ = nullptr;
     FrameCapture* previousCapture_ = nullptr;
     UiLayout layout_;
 
-    glm::ivec2 size_{0, 0};
-    unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
-    unsigned fbo_ = 0, color_ = 0;
-    unsigned drawFbo_ = 0;  // msaaFbo_, or fbo_ without multisampling
+    FrameTarget target_;
+    RenderPrograms programs_;
+    PipelineState state_;
+    MeshStore meshes_;
+    TextureStore textures_;
+    QuadPainter quads_;
+    ScenePass scenePass_;
+    InterfacePass interfacePass_;
+    PhotoPass photo_;
     int samples_ = 4;
-    unsigned meshProgram_ = 0;
-    // The interface's programs, one for each kind of quad, so that no pixel pays for a step
-    // its quad has no use for (llvmpipe runs both sides of a branch); their uniforms are
-    // found once.
-    enum UiKind { kUiPlain, kUiPicture, kUiGlyphs, kUiRoundedPlain, kUiRoundedPicture, kUiKinds };
-    struct UiProgram {
-        unsigned id = 0;
-        int screen = -1, tex = -1, rectMin = -1, rectMax = -1, radius = -1;
-    };
-    UiProgram ui_[kUiKinds];
-    // Makes a kind's program current, with the frame's size set.
-    const UiProgram& UseUi(UiKind kind);
-    unsigned uiVao_ = 0, uiVbo_ = 0, lineVao_ = 0, lineVbo_ = 0;
-    unsigned atlas_ = 0;
-    int atlasSize_ = 2048;
-    glm::ivec2 shelf_{0, 0};
-    int shelfHeight_ = 0;
 
-    std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
-    std::unordered_map<const Picture*, std::unique_ptr<GpuTexture>> textures_;
-    std::unordered_map<uint64_t, GlyphSlot> glyphs_;
-    unsigned cameraTexture_ = 0;
-    std::weak_ptr<const Picture> cameraPicture_;
-
-    // The vertices of the quad being drawn: the pixels it covers whole, and its rounded
-    // corners and edges.
-    std::vector<float> quadData_;
-    std::vector<float> edgeData_;
-    // The glyph quads of the label being drawn, and the labels' laid-out texts.
-    std::vector<float> glyphData_;
-    TextLayoutCache texts_;
-    // The line ribbons of the frame being drawn: position xyz and colour rgba a vertex.
-    std::vector<float> lineData_;
-    // The scene of this frame: what it draws, the objects in the order found, the camera.
-    std::vector<DrawItem> sceneItems_;
-    std::vector<const SceneObject*> sceneShown_;
-    Camera* sceneCamera_ = nullptr;
+    // This frame's lists.
+    SceneDrawList sceneList_;
+    InterfaceDrawList interfaceList_;
     CameraFeed* cameraFeed_ = nullptr;
     // Draws the interface made in the frame being drawn.
     int interfaceDraws_ = 0;
-    // The scene a photo left in the frame, for the frame sink's frame that follows.
-    struct KeptScene {
-        bool valid = false;
-        uint64_t frame = 0;
-        glm::ivec2 size{0, 0};
-        bool bare = false;
-        bool transparentBackdrop = false;
-        const CameraFeed* cameraFeed = nullptr;
-        const Camera* camera = nullptr;
-        std::vector<const SceneObject*> shown;
-    };
-    KeptScene kept_;
     bool everyFrame_ = false;
-    // Where the frame went in the window at the last Present.
-    UiBox presented_;
     bool transparentBackdrop_ = false;
     bool bare_ = false;
 };

@@ -1,3 +1,5 @@
+// Text layout: rich-text tags parsed, UTF-8 decoded, lines wrapped and fitted.
+
 #include "render/TextLayout.h"
 
 #include <algorithm>

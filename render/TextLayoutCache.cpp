@@ -1,3 +1,5 @@
+// The laid-out texts kept between frames, least recently used first out.
+
 #include "render/TextLayoutCache.h"
 
 #include <algorithm>
