@@ -75,10 +75,15 @@ void LayOutCard(SceneObject& card) {
             Text(UiRect::Place(l, {1, 0}, {1, 1}, {-kChevron, 0}, {-4, 0}), kBody, Align::Center);
         });
     });
-    // The description opens below the header, across the screen.
+    // The description opens below the header, across the screen. Where the unit is the
+    // CSS pixel its controls are a thumb high, and the text keeps its gap above them.
+    constexpr float kTalkRow = 64.0f;
+    constexpr float kPhoneTalkRow = 88.0f;
+    constexpr float kPhoneGrowth = kPhoneTalkRow - kTalkRow + 8.0f;
     At(card, "Description", [](SceneObject& o) {
         const float across = kHeader + kGap;
-        UiRect& sheet = UiRect::Place(o, {0, 0}, {1, 0}, {-across, -kGap - 248}, {across, -kGap});
+        UiRect& sheet = UiRect::Place(o, {0, 0}, {1, 0}, {-across, -kGap - 248}, {across, -kGap})
+                            .OnPhone({-across, -kGap - 248 - kPhoneGrowth}, {across, -kGap});
         sheet.background = kSheet;
         sheet.cornerRadius = 20.0f;
         for (const char* hidden : {"Title", "Character"}) {
@@ -86,12 +91,14 @@ void LayOutCard(SceneObject& card) {
         }
         for (const char* text : {"Text", "NoStory"}) {
             At(o, text, [](SceneObject& t) {
-                Text(UiRect::Place(t, {0, 0}, {1, 1}, {4, 96}, {-4, -8}), kSecondary,
-                     Align::TopLeft);
+                Text(UiRect::Place(t, {0, 0}, {1, 1}, {4, 96}, {-4, -8})
+                         .OnPhone({4, 96 + kPhoneGrowth}, {-4, -8}),
+                     kSecondary, Align::TopLeft);
             });
         }
         At(o, "TalkButtons", [](SceneObject& t) {
-            UiRect::Place(t, {0, 0}, {1, 0}, {kGap, kGap}, {-kGap, kGap + 64});
+            UiRect::Place(t, {0, 0}, {1, 0}, {kGap, kGap}, {-kGap, kGap + kTalkRow})
+                .OnPhone({kGap, kGap}, {-kGap, kGap + kPhoneTalkRow});
             At(t, "MoreAbout", [](SceneObject& b) {
                 Surface(b, Text(UiRect::Fill(b), kSecondary, Align::Center), kAccent, 32.0f);
             });
