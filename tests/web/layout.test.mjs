@@ -222,29 +222,3 @@ describe('layout at phone sizes', () => {
     });
   }
 });
-      const problems = [];
-      const look = async (screen) => problems.push(...(await problemsOf(page, phone, screen, sizes)));
-
-      await look('language panel');
-      await scrollToAndTap(page, phone, 'Canvas/LanguagePanel/Italian');
-      await look('tutorial');
-      await scrollToAndTap(page, phone, 'Canvas/TutorialPanel/Close');
-      await stepUntil(page, async () => (await dump(page, 'cards Canvas/Stories/List'))[0]?.distance === '0.00 km', { what: 'the cards sorted by distance' });
-      await look('stories list');
-      await tapControl(page, 'Canvas/LanguageDropdown');
-      await look('language dropdown open');
-      const english = (await controls(page)).find((c) => c.kind === 'entry' && c.index === 0);
-      await tapAt(page, english.x + english.w / 2, english.y + english.h / 2);
-      await tapControl(page, FIRST_OPEN);
-      // Frames ten at a time: a phone's screen at three pixels per CSS pixel is slow to draw.
-      for (let i = 0; i < 60 && (await dump(page, 'scene')) !== 'Story'; i++) await step(page, 10);
-      assert.equal(await dump(page, 'scene'), 'Story', 'the story opens');
-      await step(page, 10);
-      await look('story');
-      await tapControl(page, 'Canvas/MenuButton');
-      await look('story menu');
-      assert.deepEqual(problems, [], problems.join('\n'));
-      await page.browserContext().close();
-    });
-  }
-});
