@@ -82,7 +82,9 @@ void UiLayout::SetCssUnit(float devicePixelsPerCss, Insets insets) {
                         devicePixelsPerCss <= 16.0f;
     cssUnit_ = usable ? devicePixelsPerCss : 0.0f;
     // Each inset is a share of the screen at most, so a wrong one cannot hide everything.
-    const auto side = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 4096.0f) : 0.0f; };
+    const auto side = [](float v) {
+        return std::isfinite(v) ? std::clamp(v, 0.0f, 4096.0f) : 0.0f;
+    };
     insets_ = {side(insets.top), side(insets.right), side(insets.bottom), side(insets.left)};
 }
 
@@ -152,7 +154,8 @@ void UiLayout::Visit(SceneObject& object, const UiBox& parentBox, const UiBox& p
     Node node;
     node.object = &object;
     node.rect = rect;
-    node.box = rect != nullptr && depth == 0 ? Anchored(*rect, parentBox, scale_, cssUnit_ > 0.0f) : parentBox;
+    node.box = rect != nullptr && depth == 0 ? Anchored(*rect, parentBox, scale_, cssUnit_ > 0.0f)
+                                             : parentBox;
     node.clip = parentClip;
     node.depth = depth;
     nodes_.push_back(node);
@@ -241,9 +244,9 @@ float UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiB
                              across.min.x < clip.max.x;
             float reference = 0.0f;
             if (!measuredInside) {
-                reference = rect != nullptr
-                                ? (rect->fitContent ? ColumnHeight(child) : rect->HeightIn(cssUnit_ > 0.0f))
-                                : AutoHeight(child);
+                reference = rect != nullptr ? (rect->fitContent ? ColumnHeight(child)
+                                                                : rect->HeightIn(cssUnit_ > 0.0f))
+                                            : AutoHeight(child);
             }
             const float height = reference * scale_;
             childBox = {{across.min.x, top - height}, {across.max.x, top}};
@@ -325,7 +328,8 @@ float UiLayout::ColumnHeight(const SceneObject& column) const {
         if (!Live(*c) || (r == nullptr && !HasUiInSubtree(*c))) {
             continue;
         }
-        total += r != nullptr ? (r->fitContent ? ColumnHeight(*c) : r->HeightIn(cssUnit_ > 0.0f)) : AutoHeight(*c);
+        total += r != nullptr ? (r->fitContent ? ColumnHeight(*c) : r->HeightIn(cssUnit_ > 0.0f))
+                              : AutoHeight(*c);
         ++count;
     }
     return total + rect->spacing * static_cast<float>(std::max(0, count - 1));

@@ -94,9 +94,9 @@ void LayOutCard(SceneObject& card) {
             UiRect::TopLeft(v, {kGap, kGap}, {kThumb, kThumb}).cornerRadius = 12.0f;
         });
         At(o, "Label", [=](SceneObject& l) {
-            UiRect& notice = Text(
-                UiRect::TopLeft(l, {openLeft, bottomRow}, {openWidth, kButtonRow}),
-                kCaption, Align::Center);
+            UiRect& notice =
+                Text(UiRect::TopLeft(l, {openLeft, bottomRow}, {openWidth, kButtonRow}), kCaption,
+                     Align::Center);
             PhoneTopLeft(notice, {openLeft, kPhoneButtonTop}, {openWidth, kPhoneButtonRow});
             notice.background = {0.20f, 0.16f, 0.12f, 1.0f};
             notice.controlSized = true;  // it covers the open control
@@ -235,8 +235,7 @@ void LayOutStartScene(Engine& engine, SceneObject& root) {
         panel.scrollable = true;
         panel.padding = 220.0f;
         panel.spacing = 60.0f;
-        At(o, "Text",
-           [](SceneObject& t) { Text(UiRect::Stacked(t, 480, 48), kBody, Align::Top); });
+        At(o, "Text", [](SceneObject& t) { Text(UiRect::Stacked(t, 480, 48), kBody, Align::Top); });
         At(o, "Close", [](SceneObject& b) {
             UiRect& rect = Text(Centred(b, 0, 300, 90), kBody, Align::Center);
             rect.sortOrder = 1;  // after the text

@@ -174,7 +174,8 @@ void LayOutBar(SceneObject& canvas) {
     At(canvas, "Characters", [](SceneObject& o) {
         UiRect::Place(o, {0, 0}, {1, 0}, {kInset, kInset},
                       {-kInset - kPhoto - kGap, kInset + kControlRow})
-            .OnPhone({kInset, kInset}, {-kInset - kPhoneControlRow - kGap, kInset + kPhoneControlRow});
+            .OnPhone({kInset, kInset},
+                     {-kInset - kPhoneControlRow - kGap, kInset + kPhoneControlRow});
         std::vector<SceneObject*> slots;
         for (const auto& slot : o.Children()) {
             if (slot->ShownSelf()) {
@@ -196,10 +197,10 @@ void LayOutBar(SceneObject& canvas) {
         }
     });
     At(canvas, "Screenshot", [](SceneObject& o) {
-        UiRect& rect = UiRect::Place(o, {1, 0}, {1, 0}, {-kInset - kPhoto, kInset},
-                                     {-kInset, kInset + kPhoto})
-                           .OnPhone({-kInset - kPhoneControlRow, kInset},
-                                    {-kInset, kInset + kPhoneControlRow});
+        UiRect& rect =
+            UiRect::Place(o, {1, 0}, {1, 0}, {-kInset - kPhoto, kInset}, {-kInset, kInset + kPhoto})
+                .OnPhone({-kInset - kPhoneControlRow, kInset},
+                         {-kInset, kInset + kPhoneControlRow});
         rect.cornerRadius = kPhoto * 0.5f;
         At(o, "Icon", [](SceneObject& i) { UiRect::Fill(i, 22.0f); });
     });
