@@ -15,20 +15,21 @@ namespace wf {
 namespace {
 
 // The height a stacked child takes in its column: its own, or for a column that fits its
-// content, the sum of its shown children with the spacing between them.
-float StackedHeight(const SceneObject& object) {
+// content, the sum of its shown children with the spacing between them; `css` where the
+// layout's unit is the CSS pixel, whose heights may differ.
+float StackedHeight(const SceneObject& object, bool css) {
     const auto* rect = object.GetComponent<UiRect>();
     if (rect == nullptr) {
         return 0.0f;
     }
     if (!rect->fitContent) {
-        return rect->Height();
+        return rect->HeightIn(css);
     }
     float height = 2.0f * rect->padding;
     int shown = 0;
     for (const auto& child : object.Children()) {
         if (child->ShownSelf()) {
-            height += StackedHeight(*child);
+            height += StackedHeight(*child, css);
             ++shown;
         }
     }
@@ -36,7 +37,7 @@ float StackedHeight(const SceneObject& object) {
 }
 
 // How far down its column `child` starts: the shown children before it and the spacing.
-float OffsetInColumn(const SceneObject& child) {
+float OffsetInColumn(const SceneObject& child, bool css) {
     const SceneObject* parent = child.Parent();
     if (parent == nullptr) {
         return 0.0f;
@@ -48,7 +49,7 @@ float OffsetInColumn(const SceneObject& child) {
             break;
         }
         if (sibling->ShownSelf()) {
-            offset += StackedHeight(*sibling) + (rect != nullptr ? rect->spacing : 0.0f);
+            offset += StackedHeight(*sibling, css) + (rect != nullptr ? rect->spacing : 0.0f);
         }
     }
     return offset;
@@ -208,7 +209,8 @@ void ScreenAddress::Reveal(SceneObject& card) {
     if (scroller) {
         if (auto* column = scroller->GetComponent<UiRect>();
             column != nullptr && card.Parent() != nullptr) {
-            column->scroll = OffsetInColumn(*card.Parent()) + OffsetInColumn(card);
+            const bool css = GetEngine().Interface().cssUnit;
+            column->scroll = OffsetInColumn(*card.Parent(), css) + OffsetInColumn(card, css);
         }
     }
     if (auto* rect = card.GetComponent<UiRect>()) {

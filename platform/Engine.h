@@ -24,6 +24,7 @@
 #include "platform/Services.h"
 #include "platform/Time.h"
 #include "platform/TouchInput.h"
+#include "platform/UiScreen.h"
 
 namespace wf {
 
@@ -168,6 +169,9 @@ class Engine {
     // The ambient light of the scene (the AR light estimate sets it).
     LightingSettings& Lighting() { return lighting_; }
     const LightingSettings& Lighting() const { return lighting_; }
+    // Where the interface lay on the screen in the last layout of it (the renderer's).
+    UiScreen& Interface() { return interface_; }
+    const UiScreen& Interface() const { return interface_; }
     // A finite scale of 0 or more; any other throws PlatformError.
     void SetTimeScale(float scale);
 
@@ -330,6 +334,7 @@ class Engine {
     Time time_;
     TouchInput touches_;
     LightingSettings lighting_;
+    UiScreen interface_;
     SequenceScheduler scheduler_;
 
     struct SceneEntry {

@@ -56,10 +56,15 @@ float AutoHeight(const SceneObject& o) {
     return 0.0f;
 }
 
-UiBox Anchored(const UiRect& r, const UiBox& parent, float scale) {
+// The element's rectangle in its parent's; `css` where the unit is the CSS pixel, which
+// takes the element's CSS offsets when it has them.
+UiBox Anchored(const UiRect& r, const UiBox& parent, float scale, bool css) {
     const glm::vec2 size = parent.max - parent.min;
-    return {parent.min + r.anchorMin * size + r.offsetMin * scale,
-            parent.min + r.anchorMax * size + r.offsetMax * scale};
+    const bool own = css && r.cssOffsets.has_value();
+    const glm::vec2 offsetMin = own ? r.cssOffsets->min : r.offsetMin;
+    const glm::vec2 offsetMax = own ? r.cssOffsets->max : r.offsetMax;
+    return {parent.min + r.anchorMin * size + offsetMin * scale,
+            parent.min + r.anchorMax * size + offsetMax * scale};
 }
 
 int SortOrder(const UiRect* rect) {
@@ -77,7 +82,9 @@ void UiLayout::SetCssUnit(float devicePixelsPerCss, Insets insets) {
                         devicePixelsPerCss <= 16.0f;
     cssUnit_ = usable ? devicePixelsPerCss : 0.0f;
     // Each inset is a share of the screen at most, so a wrong one cannot hide everything.
-    const auto side = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 4096.0f) : 0.0f; };
+    const auto side = [](float v) {
+        return std::isfinite(v) ? std::clamp(v, 0.0f, 4096.0f) : 0.0f;
+    };
     insets_ = {side(insets.top), side(insets.right), side(insets.bottom), side(insets.left)};
 }
 
@@ -105,6 +112,7 @@ void UiLayout::Compute(Engine& engine, glm::vec2 screenSize) {
             }
         }
     }
+    engine.Interface() = {scale_, safe_.min, safe_.max, cssUnit_ > 0.0f};
 }
 
 float UiLayout::FontPixels(float fontSize) const {
@@ -146,7 +154,8 @@ void UiLayout::Visit(SceneObject& object, const UiBox& parentBox, const UiBox& p
     Node node;
     node.object = &object;
     node.rect = rect;
-    node.box = rect != nullptr && depth == 0 ? Anchored(*rect, parentBox, scale_) : parentBox;
+    node.box = rect != nullptr && depth == 0 ? Anchored(*rect, parentBox, scale_, cssUnit_ > 0.0f)
+                                             : parentBox;
     node.clip = parentClip;
     node.depth = depth;
     nodes_.push_back(node);
@@ -226,7 +235,7 @@ float UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiB
         bool measuredInside = false;
         if (column) {
             UiBox across = rect != nullptr
-                               ? Anchored(*rect, box, scale_)
+                               ? Anchored(*rect, box, scale_, cssUnit_ > 0.0f)
                                : UiBox{box.min + kAutoSide * scale_, box.max - kAutoSide * scale_};
             const float top = box.max.y - cursor;
             measuredInside = rect != nullptr && rect->fitContent &&
@@ -235,9 +244,9 @@ float UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiB
                              across.min.x < clip.max.x;
             float reference = 0.0f;
             if (!measuredInside) {
-                reference = rect != nullptr
-                                ? (rect->fitContent ? ColumnHeight(child) : rect->Height())
-                                : AutoHeight(child);
+                reference = rect != nullptr ? (rect->fitContent ? ColumnHeight(child)
+                                                                : rect->HeightIn(cssUnit_ > 0.0f))
+                                            : AutoHeight(child);
             }
             const float height = reference * scale_;
             childBox = {{across.min.x, top - height}, {across.max.x, top}};
@@ -248,7 +257,7 @@ float UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiB
                 ++rows;
             }
         } else if (rect != nullptr) {
-            childBox = Anchored(*rect, box, scale_);
+            childBox = Anchored(*rect, box, scale_, cssUnit_ > 0.0f);
         } else if (fillsElement || !Has<Widget>(child)) {
             // A control's label fills the control; a container without a widget of its
             // own (a panel) takes the parent's rectangle and stacks its own children.
@@ -319,7 +328,8 @@ float UiLayout::ColumnHeight(const SceneObject& column) const {
         if (!Live(*c) || (r == nullptr && !HasUiInSubtree(*c))) {
             continue;
         }
-        total += r != nullptr ? (r->fitContent ? ColumnHeight(*c) : r->Height()) : AutoHeight(*c);
+        total += r != nullptr ? (r->fitContent ? ColumnHeight(*c) : r->HeightIn(cssUnit_ > 0.0f))
+                              : AutoHeight(*c);
         ++count;
     }
     return total + rect->spacing * static_cast<float>(std::max(0, count - 1));

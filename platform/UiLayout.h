@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/Ref.h"
+#include "platform/UiScreen.h"
 
 namespace wf {
 
@@ -53,7 +54,7 @@ struct UiBox {
 // reference screen is scaled to fit the screen, as the desktop's 720 × 1280 phone has it.
 class UiLayout {
   public:
-    static constexpr glm::vec2 kReferenceSize{720.0f, 1280.0f};
+    static constexpr glm::vec2 kReferenceSize = UiScreen::kReferenceSize;
     // CSS pixels per reference pixel, and the CSS sizes kept where the unit is the CSS pixel.
     static constexpr float kCssPerReference = 0.5f;
     static constexpr float kTextCssPerReference = 4.0f / 7.0f;  // body text of 28 → 16
@@ -84,7 +85,8 @@ class UiLayout {
         int entry = -1;
     };
 
-    // Lays out the engine's interface now. The nodes point at the scene's objects: use them
+    // Lays out the engine's interface now, and tells the engine where it lies
+    // (Engine::Interface). The nodes point at the scene's objects: use them
     // (and the hit tests) before the next frame starts, which may destroy objects.
     void Compute(Engine& engine, glm::vec2 screenSize);
     // The host's device pixels per CSS pixel (0: none, the reference screen fits the

@@ -14,6 +14,7 @@ UiRect& UiRect::Place(SceneObject& object, glm::vec2 aMin, glm::vec2 aMax, glm::
     rect->anchorMax = aMax;
     rect->offsetMin = oMin;
     rect->offsetMax = oMax;
+    rect->cssOffsets.reset();  // a new place holds for every unit until it is given one
     return *rect;
 }
 

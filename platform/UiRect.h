@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <glm/glm.hpp>
 
 #include "platform/Component.h"
@@ -28,6 +30,16 @@ class UiRect : public Component {
     glm::vec2 anchorMax{1.0f, 1.0f};
     glm::vec2 offsetMin{0.0f, 0.0f};
     glm::vec2 offsetMax{0.0f, 0.0f};
+
+    // Offsets taken in place of the two above where the layout's unit is the CSS pixel (a
+    // phone's browser). There controls grow to a thumb's size and text is larger beside
+    // them, so a place that needs more room for them gives its room here, and the
+    // reference layout stays as it is elsewhere.
+    struct Offsets {
+        glm::vec2 min{0.0f};
+        glm::vec2 max{0.0f};
+    };
+    std::optional<Offsets> cssOffsets;
 
     // A fill drawn behind the element's own widgets (alpha 0: none) and its corner radius.
     glm::vec4 background{0.0f};
@@ -59,6 +71,15 @@ class UiRect : public Component {
     TextAlign textAlign = TextAlign::Center;
 
     float Height() const { return offsetMax.y - offsetMin.y; }
+    // The height where the unit is the CSS pixel (`css`) or the reference pixel.
+    float HeightIn(bool css) const {
+        return css && cssOffsets ? cssOffsets->max.y - cssOffsets->min.y : Height();
+    }
+    // Gives the element its place where the unit is the CSS pixel.
+    UiRect& OnPhone(glm::vec2 min, glm::vec2 max) {
+        cssOffsets = Offsets{min, max};
+        return *this;
+    }
 
     // Adds (or takes) the object's rect and sets its anchors and offsets.
     static UiRect& Place(SceneObject& object, glm::vec2 anchorMin, glm::vec2 anchorMax,

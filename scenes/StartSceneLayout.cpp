@@ -20,13 +20,27 @@ constexpr glm::vec4 kCardColor{0.11f, 0.13f, 0.18f, 0.94f};
 constexpr float kCardHeight = 316.0f;
 constexpr float kThumb = 152.0f;
 constexpr float kButtonRow = 56.0f;
+// Where the unit is the CSS pixel the card's controls are a thumb high and its text is
+// larger: the description takes the card's width under the thumbnail, with a gap to the
+// controls, and the card grows to hold them.
+constexpr float kPhoneButtonRow = 88.0f;
+constexpr float kPhoneDescriptionTop = kGap + kThumb + 8.0f;
+constexpr float kPhoneDescription = 96.0f;
+constexpr float kPhoneButtonTop = kPhoneDescriptionTop + kPhoneDescription + kGap;
+constexpr float kPhoneCardHeight = kPhoneButtonTop + kPhoneButtonRow + kGap;
+
+// The offsets of UiRect::TopLeft's box (anchors at the parent's top left).
+UiRect& PhoneTopLeft(UiRect& rect, glm::vec2 fromTopLeft, glm::vec2 size) {
+    return rect.OnPhone({fromTopLeft.x, -fromTopLeft.y - size.y},
+                        {fromTopLeft.x + size.x, -fromTopLeft.y});
+}
 
 // The stories list's card: the thumbnail with the names and the distance beside it, the
 // description across the card, and along the bottom the directions and open controls.
 // Out of reach, a veil lies over the thumbnail and the notice takes the open control's
 // place, so both stay legible and the directions stay in reach.
 void LayOutCard(SceneObject& card) {
-    UiRect& rect = UiRect::Stacked(card, kCardHeight);
+    UiRect& rect = UiRect::Stacked(card, kCardHeight).OnPhone({0, -kPhoneCardHeight}, {0, 0});
     rect.background = kCardColor;
     rect.cornerRadius = 18.0f;
     const float inner = 720.0f - 2 * kGap - 2 * kGap;  // the card's width inside its inset
@@ -49,7 +63,9 @@ void LayOutCard(SceneObject& card) {
     });
     const float bottomRow = kCardHeight - kGap - kButtonRow;
     At(card, "Description", [=](SceneObject& o) {
-        UiRect::TopLeft(o, {textLeft - 12, 150}, {textWidth + 12, bottomRow - 150 - 4});
+        PhoneTopLeft(
+            UiRect::TopLeft(o, {textLeft - 12, 150}, {textWidth + 12, bottomRow - 150 - 4}),
+            {kGap, kPhoneDescriptionTop}, {inner, kPhoneDescription});
         // The card shows the name and character above; the panel adds the description.
         for (const char* hidden : {"Title", "Character"}) {
             At(o, hidden, [](SceneObject& h) { UiRect::Place(h, {0, 0}, {0, 0}); });
@@ -61,18 +77,16 @@ void LayOutCard(SceneObject& card) {
     const bool placed = card.FindChild("Directions") != nullptr;
     const float directionsWidth = 236.0f;
     const float openLeft = placed ? kGap + directionsWidth + kGap : kGap;
+    const float openWidth = inner + kGap - openLeft;
     At(card, "Directions", [=](SceneObject& o) {
-        Surface(o,
-                Text(UiRect::TopLeft(o, {kGap, bottomRow}, {directionsWidth, kButtonRow}),
-                     kSecondary, Align::Center),
-                kControl, kButtonRow * 0.5f);
+        UiRect& row = UiRect::TopLeft(o, {kGap, bottomRow}, {directionsWidth, kButtonRow});
+        PhoneTopLeft(row, {kGap, kPhoneButtonTop}, {directionsWidth, kPhoneButtonRow});
+        Surface(o, Text(row, kSecondary, Align::Center), kControl, kButtonRow * 0.5f);
     });
     At(card, "Open", [=](SceneObject& o) {
-        Surface(
-            o,
-            Text(UiRect::TopLeft(o, {openLeft, bottomRow}, {inner + kGap - openLeft, kButtonRow}),
-                 kBody, Align::Center),
-            kAccent, kButtonRow * 0.5f);
+        UiRect& row = UiRect::TopLeft(o, {openLeft, bottomRow}, {openWidth, kButtonRow});
+        PhoneTopLeft(row, {openLeft, kPhoneButtonTop}, {openWidth, kPhoneButtonRow});
+        Surface(o, Text(row, kBody, Align::Center), kAccent, kButtonRow * 0.5f);
     });
     At(card, "OutOfReach", [=](SceneObject& o) {
         UiRect::Fill(o);
@@ -80,9 +94,10 @@ void LayOutCard(SceneObject& card) {
             UiRect::TopLeft(v, {kGap, kGap}, {kThumb, kThumb}).cornerRadius = 12.0f;
         });
         At(o, "Label", [=](SceneObject& l) {
-            UiRect& notice = Text(
-                UiRect::TopLeft(l, {openLeft, bottomRow}, {inner + kGap - openLeft, kButtonRow}),
-                kCaption, Align::Center);
+            UiRect& notice =
+                Text(UiRect::TopLeft(l, {openLeft, bottomRow}, {openWidth, kButtonRow}), kCaption,
+                     Align::Center);
+            PhoneTopLeft(notice, {openLeft, kPhoneButtonTop}, {openWidth, kPhoneButtonRow});
             notice.background = {0.20f, 0.16f, 0.12f, 1.0f};
             notice.controlSized = true;  // it covers the open control
             notice.cornerRadius = kButtonRow * 0.5f;
@@ -146,19 +161,36 @@ void LayOutStartScene(Engine& engine, SceneObject& root) {
         return;
     }
     SceneObject& canvas = *canvasObject;
-    At(canvas, "Title",
-       [](SceneObject& o) { Text(UiRect::Row(o, 36, 84, kInset), kTitle, Align::Center); });
-    At(canvas, "LanguageDropdown", [](SceneObject& o) {
-        Text(Centred(o, 132, 340, 68), kBody, Align::Left).cornerRadius = 12.0f;
+    // The title, the language and the tutorial's control over the list. Where the unit is
+    // the CSS pixel the two controls are a thumb high, the tutorial's wide enough for its
+    // caption on one line in every language, with a gap between them and to the list.
+    constexpr float kPhoneControl = 88.0f;
+    constexpr float kPhoneDropdownTop = 24.0f + 84.0f + 8.0f;
+    constexpr float kPhoneTutorialTop = kPhoneDropdownTop + kPhoneControl + kGap;
+    constexpr float kPhoneListTop = kPhoneTutorialTop + kPhoneControl + kGap;
+    const auto centredOnPhone = [](UiRect& rect, float top, float width, float height) {
+        rect.OnPhone({-width * 0.5f, -top - height}, {width * 0.5f, -top});
+    };
+    At(canvas, "Title", [](SceneObject& o) {
+        Text(UiRect::Row(o, 36, 84, kInset), kTitle, Align::Center)
+            .OnPhone({kInset, -24.0f - 84.0f}, {-kInset, -24.0f});
     });
-    At(canvas, "TutorialButton", [](SceneObject& o) {
-        Surface(o, Text(Centred(o, 214, 300, 64), kBody, Align::Center), kControl, 32.0f);
+    At(canvas, "LanguageDropdown", [&](SceneObject& o) {
+        UiRect& rect = Text(Centred(o, 132, 340, 68), kBody, Align::Left);
+        rect.cornerRadius = 12.0f;
+        centredOnPhone(rect, kPhoneDropdownTop, 400, kPhoneControl);
+    });
+    At(canvas, "TutorialButton", [&](SceneObject& o) {
+        UiRect& rect = Text(Centred(o, 214, 300, 64), kBody, Align::Center);
+        centredOnPhone(rect, kPhoneTutorialTop, 440, kPhoneControl);
+        Surface(o, rect, kControl, 32.0f);
     });
 
     // The list is a column of the reference width, in the middle of a wider screen.
-    At(canvas, "Stories", [](SceneObject& o) {
+    At(canvas, "Stories", [&](SceneObject& o) {
         UiRect& rect =
             UiRect::Place(o, {0.5f, 0}, {0.5f, 1}, {-360 + kGap, kGap}, {360 - kGap, -300});
+        rect.OnPhone({-360 + kGap, kGap}, {360 - kGap, -kPhoneListTop});
         rect.childLayout = UiRect::ChildLayout::Column;
         rect.scrollable = true;
         rect.spacing = kGap;
@@ -203,8 +235,7 @@ void LayOutStartScene(Engine& engine, SceneObject& root) {
         panel.scrollable = true;
         panel.padding = 220.0f;
         panel.spacing = 60.0f;
-        At(o, "Text",
-           [](SceneObject& t) { Text(UiRect::Stacked(t, 480, 48), kBody, Align::Top); });
+        At(o, "Text", [](SceneObject& t) { Text(UiRect::Stacked(t, 480, 48), kBody, Align::Top); });
         At(o, "Close", [](SceneObject& b) {
             UiRect& rect = Text(Centred(b, 0, 300, 90), kBody, Align::Center);
             rect.sortOrder = 1;  // after the text

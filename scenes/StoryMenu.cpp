@@ -19,7 +19,6 @@ SceneObject& StoryMenu::Of(SceneObject& canvas) {
     around.color.a = 0.0f;
     const Ref<SceneObject> menuRef(menu);
     around.onPress.Add([menuRef] { menuRef->Hide(); });
-    menu.AddChild("Sheet");
     menu.Hide();
 
     SceneObject& open = canvas.AddChild("MenuButton");

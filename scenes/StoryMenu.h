@@ -11,7 +11,8 @@ struct UiText;
 
 // The story scene's menu of secondary controls ("Canvas/Menu"): hidden until the menu
 // control ("Canvas/MenuButton") opens it; a press on one of its items, or anywhere
-// around them, closes it again. The scene's parts add their items in turn.
+// around them, closes it again. The scene's parts add their items in turn; the menu's
+// children are its items, in that order.
 class StoryMenu {
   public:
     // The menu under `canvas`, made with its control on first use.

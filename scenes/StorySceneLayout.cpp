@@ -23,6 +23,10 @@ constexpr float kGuideLine = 56.0f;
 constexpr float kBarHeight = 248.0f;  // the bottom bar: characters, photo, languages
 constexpr float kControlRow = 96.0f;  // its row of play/stop controls and the photo
 constexpr float kAboveBar = kBarHeight + kInset;
+// Where the unit is the CSS pixel, the bar's controls are a thumb high (the languages grow
+// to it too), and the bar holds them with its gaps, still under the subtitles' low place.
+constexpr float kPhoneControlRow = 88.0f;
+constexpr float kPhoneBarHeight = kInset + 2 * (kPhoneControlRow + kGap) + 32.0f;
 constexpr float kSubtitleHeight = 116.0f;
 
 // A round control in a corner of the header.
@@ -71,10 +75,15 @@ void LayOutCard(SceneObject& card) {
             Text(UiRect::Place(l, {1, 0}, {1, 1}, {-kChevron, 0}, {-4, 0}), kBody, Align::Center);
         });
     });
-    // The description opens below the header, across the screen.
+    // The description opens below the header, across the screen. Where the unit is the
+    // CSS pixel its controls are a thumb high, and the text keeps its gap above them.
+    constexpr float kTalkRow = 64.0f;
+    constexpr float kPhoneTalkRow = 88.0f;
+    constexpr float kPhoneGrowth = kPhoneTalkRow - kTalkRow + 8.0f;
     At(card, "Description", [](SceneObject& o) {
         const float across = kHeader + kGap;
-        UiRect& sheet = UiRect::Place(o, {0, 0}, {1, 0}, {-across, -kGap - 248}, {across, -kGap});
+        UiRect& sheet = UiRect::Place(o, {0, 0}, {1, 0}, {-across, -kGap - 248}, {across, -kGap})
+                            .OnPhone({-across, -kGap - 248 - kPhoneGrowth}, {across, -kGap});
         sheet.background = kSheet;
         sheet.cornerRadius = 20.0f;
         for (const char* hidden : {"Title", "Character"}) {
@@ -82,12 +91,14 @@ void LayOutCard(SceneObject& card) {
         }
         for (const char* text : {"Text", "NoStory"}) {
             At(o, text, [](SceneObject& t) {
-                Text(UiRect::Place(t, {0, 0}, {1, 1}, {4, 96}, {-4, -8}), kSecondary,
-                     Align::TopLeft);
+                Text(UiRect::Place(t, {0, 0}, {1, 1}, {4, 96}, {-4, -8})
+                         .OnPhone({4, 96 + kPhoneGrowth}, {-4, -8}),
+                     kSecondary, Align::TopLeft);
             });
         }
         At(o, "TalkButtons", [](SceneObject& t) {
-            UiRect::Place(t, {0, 0}, {1, 0}, {kGap, kGap}, {-kGap, kGap + 64});
+            UiRect::Place(t, {0, 0}, {1, 0}, {kGap, kGap}, {-kGap, kGap + kTalkRow})
+                .OnPhone({kGap, kGap}, {-kGap, kGap + kPhoneTalkRow});
             At(t, "MoreAbout", [](SceneObject& b) {
                 Surface(b, Text(UiRect::Fill(b), kSecondary, Align::Center), kAccent, 32.0f);
             });
@@ -95,44 +106,36 @@ void LayOutCard(SceneObject& card) {
     });
 }
 
-// The menu of secondary controls: a sheet under the menu control, one item a row.
+// The menu of secondary controls: a column of its items under the header, at the right,
+// over a scrim that covers the screen. Items that take turns (the tour's on and off) are
+// shown one at a time, so only the shown one takes a row. The column scrolls where the
+// screen is too short for it (a phone in landscape).
 void LayOutMenu(SceneObject& menu) {
-    UiRect& scrim = UiRect::Fill(menu);
-    scrim.background = {0.0f, 0.0f, 0.0f, 0.35f};
-    scrim.sortOrder = 15;
-    // Items that take turns share a row.
-    const std::vector<std::vector<const char*>> rows = {{"RelocateButton"},
-                                                        {"RotateButton"},
-                                                        {"Countdown"},
-                                                        {"TourOn"},
-                                                        {"TourOff"},
-                                                        {"DiagnosticsButton"},
-                                                        {"HideControls", "ShowControls"}};
     constexpr float kItem = 72.0f;
-    constexpr float kWidth = 432.0f;
-    const float top = kInset + kHeader + kGap;
-    float y = top + kGap;
-    for (const auto& row : rows) {
-        bool any = false;
-        for (const char* name : row) {
-            At(menu, name, [y](SceneObject& item) {
-                UiRect& rect =
-                    UiRect::Place(item, {1, 1}, {1, 1}, {-kInset - kWidth + kGap, -y - kItem},
-                                  {-kInset - kGap, -y});
-                Surface(item, Text(rect, kSecondary, Align::Left), kControl, 16.0f);
-            });
-            any = any || menu.FindChild(name) != nullptr;
-        }
-        if (any) {
-            y += kItem + 8.0f;
-        }
+    constexpr float kPhoneItem = 88.0f;  // a thumb high where the unit is the CSS pixel
+    constexpr float kWidth = 400.0f;
+    UiRect& column = UiRect::Fill(menu);
+    column.background = {0.0f, 0.0f, 0.0f, 0.5f};
+    column.sortOrder = 15;
+    column.childLayout = UiRect::ChildLayout::Column;
+    column.scrollable = true;
+    column.padding = kInset + kHeader + kGap;
+    column.spacing = kGap;
+    // The column stacks by sort order: the placing controls first, the view's last.
+    constexpr const char* kOrder[] = {"RelocateButton", "RotateButton", "Countdown",
+                                      "TourOn",         "TourOff",      "DiagnosticsButton",
+                                      "HideControls",   "ShowControls"};
+    int order = 1;
+    for (const char* name : kOrder) {
+        At(menu, name, [order](SceneObject& item) {
+            UiRect& rect =
+                UiRect::Place(item, {1, 1}, {1, 1}, {-kInset - kWidth, -kItem}, {-kInset, 0})
+                    .OnPhone({-kInset - kWidth, -kPhoneItem}, {-kInset, 0});
+            rect.sortOrder = order;
+            Surface(item, Text(rect, kSecondary, Align::Left), kControl, 16.0f);
+        });
+        ++order;
     }
-    At(menu, "Sheet", [top, y](SceneObject& sheet) {
-        UiRect& rect = UiRect::Place(sheet, {1, 1}, {1, 1}, {-kInset - kWidth, -y - kGap + 8.0f},
-                                     {-kInset, -top});
-        rect.background = kSheet;
-        rect.cornerRadius = 24.0f;
-    });
 }
 
 // The bottom bar: the play/stop controls of the story's characters beside the photo
@@ -140,11 +143,13 @@ void LayOutMenu(SceneObject& menu) {
 void LayOutBar(SceneObject& canvas) {
     At(canvas, "Bar", [](SceneObject& o) {
         // Its lower corners lie below the screen, so only the upper ones show round.
-        UiRect& rect = UiRect::Place(o, {0, 0}, {1, 0}, {0, -40}, {0, kBarHeight});
+        UiRect& rect = UiRect::Place(o, {0, 0}, {1, 0}, {0, -40}, {0, kBarHeight})
+                           .OnPhone({0, -40}, {0, kPhoneBarHeight});
         rect.cornerRadius = 32.0f;
     });
     // The two languages share the bar's width; the controls take what the photo leaves.
     constexpr float kLanguages = kInset + kControlRow + kGap;  // the dropdowns' lower edge
+    constexpr float kPhoneLanguages = kInset + kPhoneControlRow + kGap;
     const struct {
         const char* name;
         float from, to, left, right;
@@ -153,7 +158,9 @@ void LayOutBar(SceneObject& canvas) {
     for (const auto& l : languages) {
         At(canvas, l.name, [&l](SceneObject& o) {
             UiRect& rect = UiRect::Place(o, {l.from, 0}, {l.to, 0}, {l.left, kLanguages},
-                                         {l.right, kLanguages + 56});
+                                         {l.right, kLanguages + 56})
+                               .OnPhone({l.left, kPhoneLanguages},
+                                        {l.right, kPhoneLanguages + kPhoneControlRow});
             Text(rect, kSecondary, Align::Left).cornerRadius = 12.0f;
             At(o, "Caption", [](SceneObject& c) {
                 Text(UiRect::Place(c, {0, 1}, {1, 1}, {-8, 2}, {0, 40}), kCaption, Align::Left);
@@ -166,7 +173,9 @@ void LayOutBar(SceneObject& canvas) {
     constexpr float kPhoto = kControlRow;
     At(canvas, "Characters", [](SceneObject& o) {
         UiRect::Place(o, {0, 0}, {1, 0}, {kInset, kInset},
-                      {-kInset - kPhoto - kGap, kInset + kControlRow});
+                      {-kInset - kPhoto - kGap, kInset + kControlRow})
+            .OnPhone({kInset, kInset},
+                     {-kInset - kPhoneControlRow - kGap, kInset + kPhoneControlRow});
         std::vector<SceneObject*> slots;
         for (const auto& slot : o.Children()) {
             if (slot->ShownSelf()) {
@@ -188,8 +197,10 @@ void LayOutBar(SceneObject& canvas) {
         }
     });
     At(canvas, "Screenshot", [](SceneObject& o) {
-        UiRect& rect = UiRect::Place(o, {1, 0}, {1, 0}, {-kInset - kPhoto, kInset},
-                                     {-kInset, kInset + kPhoto});
+        UiRect& rect =
+            UiRect::Place(o, {1, 0}, {1, 0}, {-kInset - kPhoto, kInset}, {-kInset, kInset + kPhoto})
+                .OnPhone({-kInset - kPhoneControlRow, kInset},
+                         {-kInset, kInset + kPhoneControlRow});
         rect.cornerRadius = kPhoto * 0.5f;
         At(o, "Icon", [](SceneObject& i) { UiRect::Fill(i, 22.0f); });
     });

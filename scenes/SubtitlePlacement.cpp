@@ -5,8 +5,8 @@
 
 #include "platform/Camera.h"
 #include "platform/Engine.h"
-#include "platform/UiLayout.h"
 #include "platform/UiRect.h"
+#include "platform/UiScreen.h"
 
 namespace wf {
 
@@ -25,16 +25,17 @@ void SubtitlePlacement::OnUpdate() {
     if (boxObject == nullptr || camera == nullptr || !characters) {
         return;
     }
+    // The box's places in screen pixels, as the interface's layout puts them: reference
+    // pixels from the edges of the area the interface is laid out in.
     const glm::vec2 screen = camera->ScreenSize();
-    const float scale =
-        std::min(screen.x / UiLayout::kReferenceSize.x, screen.y / UiLayout::kReferenceSize.y);
+    const UiScreen ui = GetEngine().Interface().On(screen);
     const float pixelsPerUnit =
         screen.y * 0.5f / std::tan(glm::radians(camera->fieldOfView) * 0.5f);
-    const float low0 = lowBottom * scale;
-    const float low1 = (lowBottom + height) * scale;
-    const float high0 = screen.y - (highTop + height) * scale;
-    const float high1 = screen.y - highTop * scale;
-    const float pad = margin * scale;
+    const float low0 = ui.safeMin.y + lowBottom * ui.scale;
+    const float low1 = ui.safeMin.y + (lowBottom + height) * ui.scale;
+    const float high0 = ui.safeMax.y - (highTop + height) * ui.scale;
+    const float high1 = ui.safeMax.y - highTop * ui.scale;
+    const float pad = margin * ui.scale;
 
     float onLow = 0.0f;    // how much of the faces the low place would cover
     float nearLow = 0.0f;  // the same with the margin around it

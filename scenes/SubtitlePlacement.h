@@ -10,7 +10,9 @@ namespace wf {
 // sits low, above the bottom bar, and moves up under the header while a shown character's
 // head would be behind it there (projected through the main camera); it comes back down
 // once the head is clear of the low place by a margin, so it does not flicker at the edge.
-// Positions are reference pixels of the interface (UiRect), the box spans the width.
+// Positions are reference pixels of the interface (UiRect), the box spans the width; they
+// are matched with the picture in the unit the interface's last layout had (the CSS pixel
+// in a browser), so the box is found where it is drawn.
 class SubtitlePlacement : public Component {
   public:
     Ref<SceneObject> box;         // carries the UiRect that is moved

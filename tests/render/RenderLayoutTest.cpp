@@ -327,6 +327,50 @@ TEST_F(UiLayoutTest, ACssUnitFixesTheScaleKeepsToTheSafeAreaAndGrowsSmallControl
     }
 }
 
+// An element's CSS offsets hold where the unit is the CSS pixel, in a free place and as a
+// column's row height alike, and the reference offsets everywhere else; the engine learns
+// where the interface lay (its scale, safe area and unit) from each layout.
+TEST_F(UiLayoutTest, CssOffsetsHoldOnlyWhereTheUnitIsTheCssPixel) {
+    SceneObject& label = canvas_.AddChild("Label");
+    label.AddComponent<TextLabel>("label");
+    UiRect::Place(label, {0, 1}, {0, 1}, {0, -40}, {100, 0}).OnPhone({0, -80}, {100, -20});
+    SceneObject& column = canvas_.AddChild("Column");
+    UiRect& rect = UiRect::Fill(column);
+    rect.childLayout = UiRect::ChildLayout::Column;
+    for (const char* name : {"A", "B"}) {
+        SceneObject& row = column.AddChild(name);
+        row.AddComponent<TextLabel>(name);
+        UiRect::Stacked(row, 40).OnPhone({0, -100}, {0, 0});
+    }
+    struct Case {
+        float unit;
+        UiBox label;
+        float secondRowTop;  // from the screen's top
+        UiScreen screen;
+    };
+    const Case cases[] = {
+        {0.0f, {{0, 1240}, {100, 1280}}, 40, {1.0f, {0, 0}, {720, 1280}, false}},
+        {2.0f, {{0, 1200}, {100, 1260}}, 100, {1.0f, {0, 0}, {720, 1280}, true}},
+        {4.0f, {{0, 1120}, {200, 1240}}, 200, {2.0f, {0, 0}, {720, 1280}, true}},
+    };
+    for (const Case& c : cases) {
+        layout_.SetCssUnit(c.unit, {});
+        Lay();
+        EXPECT_EQ(Box(label).min, c.label.min) << c.unit;
+        EXPECT_EQ(Box(label).max, c.label.max) << c.unit;
+        EXPECT_EQ(1280.0f - Box(*column.FindChild("B")).max.y, c.secondRowTop) << c.unit;
+        const UiScreen& ui = engine().Interface();
+        EXPECT_EQ(ui.scale, c.screen.scale) << c.unit;
+        EXPECT_EQ(ui.safeMax, c.screen.safeMax) << c.unit;
+        EXPECT_EQ(ui.cssUnit, c.screen.cssUnit) << c.unit;
+    }
+    // A new place drops the CSS one it replaces.
+    UiRect::Place(label, {0, 1}, {0, 1}, {0, -10}, {10, 0});
+    layout_.SetCssUnit(2.0f, {});
+    Lay();
+    EXPECT_EQ(Box(label).max, glm::vec2(10, 1280));
+}
+
 // A unit or insets that make no sense are not taken: no unit, and no inset beyond 40% of
 // the screen, so the interface never vanishes.
 TEST_F(UiLayoutTest, BadUnitsAndInsetsAreRefused) {

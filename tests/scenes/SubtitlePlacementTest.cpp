@@ -65,5 +65,21 @@ TEST_F(SubtitlePlacementTest, TheBoxMovesUpWhileAFaceIsBehindItsLowPlace) {
     EXPECT_FALSE(placement_->IsHigh());
 }
 
+// Where the interface is laid out in CSS pixels, the low place is found where that layout
+// draws it: its reference pixels at the layout's scale, above the safe area's bottom.
+TEST_F(SubtitlePlacementTest, TheLowPlaceIsWhereTheInterfaceLayoutDrawsIt) {
+    // A 390 × 844 phone at 3 device pixels per CSS pixel: a reference pixel is 1.5 pixels,
+    // and the safe area ends 102 pixels above the screen's bottom.
+    engine().Touches().screenSize = {1170, 2532};
+    engine().Interface() = {1.5f, {0, 102}, {1170, 2391}, true};
+    // 272 to 388 reference pixels above the safe area: 510 to 684 screen pixels. The head
+    // (about 164 pixels in radius) overlaps its top; the reference screen fitted to this
+    // one would put the place at 442 to 630, clear of it.
+    HeadAtScreenY(820.0f);
+    EXPECT_TRUE(placement_->IsHigh());
+    HeadAtScreenY(1400.0f);
+    EXPECT_FALSE(placement_->IsHigh());
+}
+
 }  // namespace
 }  // namespace wf::test
