@@ -385,7 +385,12 @@ ModelPtr ModelReader::Read(const std::string& bytes, const std::string& name) {
 
     // What tinygltf does not check before it reads: buffers and pictures must lie in the
     // file, and nothing may name another file.
-    const Json json = ParseJson(std::string_view(bytes).substr(jsonStart, jsonLength), name);
+    Json json;
+    try {
+        json = ParseJson(std::string_view(bytes).substr(jsonStart, jsonLength), name);
+    } catch (const PlatformError& e) {
+        fail(std::string("cannot be read: ") + e.what());
+    }
     if (!json.is_object()) {
         fail("has a JSON chunk that is not an object");
     }
@@ -802,7 +807,9 @@ ModelPtr ModelReader::Read(const std::string& bytes, const std::string& name) {
             mesh3d->SetMorphTargets(std::move(targets));
         }
         // Exporters name the targets in the mesh's extras.
-        const tinygltf::Value& names = g.extras.Get("targetNames");
+        const tinygltf::Value none;
+        const tinygltf::Value& names =
+            g.extras.IsObject() && g.extras.Has("targetNames") ? g.extras.Get("targetNames") : none;
         for (size_t t = 0; t < targetCount; ++t) {
             std::string targetName = fmt::format("target {}", t);
             if (names.IsArray() && t < names.ArrayLen() && names.Get(static_cast<int>(t)).IsString()) {
