@@ -73,6 +73,17 @@ void AnimatedModel::Play(const std::string& clip) {
 
 void AnimatedModel::SetMorphWeight(std::string_view target, float weight) {
     weight = std::isfinite(weight) ? std::clamp(weight, 0.0f, 1.0f) : 0.0f;
+    // What the renderer takes after this frame's updates holds the new weight at once,
+    // whichever component ran first.
+    if (model && prepared_ == model) {
+        for (Instance& instance : instances_) {
+            const int mesh = model->nodes[static_cast<size_t>(instance.node)].mesh;
+            const int k = model->meshes[static_cast<size_t>(mesh)].TargetIndex(target);
+            if (k >= 0 && static_cast<size_t>(k) < instance.weights.size()) {
+                instance.weights[static_cast<size_t>(k)] = weight;
+            }
+        }
+    }
     for (auto& [name, value] : overrides_) {
         if (name == target) {
             value = weight;
