@@ -29,6 +29,7 @@ runs_of() {
     content_check) echo 12000 ;;
     gpx_track) echo 350000 ;;
     iso_time) echo 340000 ;;
+    model) echo 45000 ;;
     nmea_track) echo 120000 ;;
     picture) echo 800000 ;;
     preferences) echo 45000 ;;
