@@ -653,6 +653,13 @@ ModelPtr ModelReader::Read(const std::string& bytes, const std::string& name) {
     }
 
     // Meshes, each primitive a Mesh.
+    size_t primitives = 0;
+    for (const tinygltf::Mesh& g : gltf.meshes) {
+        primitives += g.primitives.size();
+    }
+    if (primitives > kMaxPrimitives) {
+        fail(fmt::format("has {} primitives; at most {} are read", primitives, kMaxPrimitives));
+    }
     for (size_t mi = 0; mi < gltf.meshes.size(); ++mi) {
         const tinygltf::Mesh& g = gltf.meshes[mi];
         Model::ModelMesh mesh;

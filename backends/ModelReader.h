@@ -34,6 +34,7 @@ class ModelReader {
     // Far beyond what a model of kMaxTriangles needs, far below what would exhaust memory.
     static constexpr size_t kMaxNodes = 512;
     static constexpr size_t kMaxMeshes = 256;
+    static constexpr size_t kMaxPrimitives = 1024;  // of all meshes together
     static constexpr size_t kMaxVertices = 65536;
     static constexpr size_t kMaxClips = 64;
     // Numbers read from all accessors together (an accessor without a buffer view reads as
