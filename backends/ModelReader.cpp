@@ -283,7 +283,7 @@ std::vector<float> Reading::Floats(int index, int type, std::initializer_list<in
     std::vector<float> out(numbers.size());
     for (size_t i = 0; i < numbers.size(); ++i) {
         if (!Finite({numbers[i]})) {
-            Fail(fmt::format("has {} (accessor {}) holding a number that is not finite", what,
+            Fail(fmt::format("has {} (accessor {}) holding a number that is not a finite float", what,
                              index));
         }
         out[i] = static_cast<float>(numbers[i]);
@@ -516,7 +516,7 @@ ModelPtr ModelReader::Read(const std::string& bytes, const std::string& name) {
             glm::mat4 m;
             for (size_t k = 0; k < 16; ++k) {
                 if (!Finite({g.matrix[k]})) {
-                    fail(fmt::format("has node {} with a number that is not finite", i));
+                    fail(fmt::format("has node {} with a number that is not a finite float", i));
                 }
                 glm::value_ptr(m)[k] = static_cast<float>(g.matrix[k]);  // column-major, as glTF
             }
@@ -543,13 +543,13 @@ ModelPtr ModelReader::Read(const std::string& bytes, const std::string& name) {
             }
             if (!t.empty()) {
                 if (!Finite({t[0], t[1], t[2]})) {
-                    fail(fmt::format("has node {} with a number that is not finite", i));
+                    fail(fmt::format("has node {} with a number that is not a finite float", i));
                 }
                 node.translation = glm::vec3(t[0], t[1], t[2]);
             }
             if (!r.empty()) {
                 if (!Finite({r[0], r[1], r[2], r[3]})) {
-                    fail(fmt::format("has node {} with a number that is not finite", i));
+                    fail(fmt::format("has node {} with a number that is not a finite float", i));
                 }
                 const glm::quat q(static_cast<float>(r[3]), static_cast<float>(r[0]),
                                   static_cast<float>(r[1]), static_cast<float>(r[2]));
@@ -558,7 +558,7 @@ ModelPtr ModelReader::Read(const std::string& bytes, const std::string& name) {
             }
             if (!s.empty()) {
                 if (!Finite({s[0], s[1], s[2]})) {
-                    fail(fmt::format("has node {} with a number that is not finite", i));
+                    fail(fmt::format("has node {} with a number that is not a finite float", i));
                 }
                 node.scale = glm::vec3(s[0], s[1], s[2]);
             }
@@ -839,7 +839,7 @@ ModelPtr ModelReader::Read(const std::string& bytes, const std::string& name) {
             }
             for (size_t t = 0; t < targetCount; ++t) {
                 if (!Finite({g.weights[t]})) {
-                    fail(fmt::format("has mesh {} with a weight that is not finite", mi));
+                    fail(fmt::format("has mesh {} with a weight that is not a finite float", mi));
                 }
                 mesh.weights[t] = static_cast<float>(g.weights[t]);
             }

@@ -251,7 +251,7 @@ TEST(ModelReaderTest, RefusesDamagedAndOversizedModelsNamingTheFile) {
              b.json["meshes"][0]["primitives"][0]["attributes"]["POSITION"] = b.Floats(
                  {NAN, 0, 0, 0.5f, 0, 0, -0.5f, 1, 0, 0.5f, 1, 0}, "VEC3");
          }),
-         "holding a number that is not finite"},
+         "holding a number that is not a finite float"},
         {"key times going back",
          edited([](GlbBuilder& b) {
              b.json["animations"][1]["samplers"][0]["input"] = b.Floats({0, 2, 1}, "SCALAR");
