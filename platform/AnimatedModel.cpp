@@ -127,10 +127,18 @@ void AnimatedModel::Prepare() {
     }
     current_.clip = current_.name.empty() ? nullptr : model->FindClip(current_.name);
     previous_.clip = previous_.name.empty() ? nullptr : model->FindClip(previous_.name);
-    pose_ = ModelPose::Rest(*model);
+    rest_ = ModelPose::Rest(*model);
+    pose_ = rest_;
 }
 
 void AnimatedModel::Step(float seconds) {
+    Advance(seconds);
+    if (model) {
+        Evaluate();
+    }
+}
+
+void AnimatedModel::Advance(float seconds) {
     Prepare();
     if (!model) {
         return;
@@ -139,24 +147,23 @@ void AnimatedModel::Step(float seconds) {
     current_.time = current_.clip ? current_.clip->Wrap(current_.time + dt) : 0.0f;
     previous_.time = previous_.clip ? previous_.clip->Wrap(previous_.time + dt) : 0.0f;
     fade_ = std::min(fade_ + dt, kCrossFadeSeconds);
-    Evaluate();
 }
 
 void AnimatedModel::Evaluate() {
     const Model& m = *model;
     // The current clip over the rest pose; while a fade runs, mixed with the clip before.
-    to_ = ModelPose::Rest(m);
+    to_ = rest_;  // a copy into kept storage: no allocation from frame to frame
     if (current_.clip != nullptr) {
         current_.clip->Apply(current_.time, to_);
     }
     if (FadeProgress() < 1.0f) {
-        from_ = ModelPose::Rest(m);
+        from_ = rest_;
         if (previous_.clip != nullptr) {
             previous_.clip->Apply(previous_.time, from_);
         }
         ModelPose::Blend(from_, to_, FadeProgress(), pose_);
     } else {
-        std::swap(pose_, to_);
+        pose_ = to_;
     }
     for (const auto& [target, weight] : overrides_) {
         for (size_t i = 0; i < m.nodes.size(); ++i) {
@@ -242,9 +249,12 @@ void AnimatedModel::OnUpdate() {
     if (Animator* a = animator.Get()) {
         Play(a->CurrentState() == talkingState ? talkingClip : idleClip);
     }
-    Step(GetEngine().GetTime().deltaTime);
+    // A hidden model keeps its clips' time but makes no pose that no one draws.
     if (Owner().ShownInHierarchy()) {
+        Step(GetEngine().GetTime().deltaTime);
         WriteParts();
+    } else {
+        Advance(GetEngine().GetTime().deltaTime);
     }
 }
 

@@ -55,7 +55,8 @@ class AnimatedModel : public Component {
     void Play(const std::string& clip);
     // Holds the weight of every morph target of this name, over what the clips give.
     void SetMorphWeight(std::string_view target, float weight);
-    // Advances the clips by `seconds` and evaluates the frame's pose.
+    // Advances the clips by `seconds` and evaluates the frame's pose. Every frame does it
+    // while the object is shown; a hidden one only advances.
     void Step(float seconds);
 
     const std::string& CurrentClip() const { return current_.name; }
@@ -89,6 +90,8 @@ class AnimatedModel : public Component {
     };
 
     void Prepare();
+    // Moves the clips' times and the fade on, without making the pose.
+    void Advance(float seconds);
     void Evaluate();
     void WriteParts();
     const AnimationClip* Find(const std::string& clip);
@@ -100,6 +103,7 @@ class AnimatedModel : public Component {
     std::vector<std::pair<std::string, float>> overrides_;
     std::vector<std::string> warned_;
     std::vector<Instance> instances_;
+    ModelPose rest_;
     ModelPose pose_;
     ModelPose from_;
     ModelPose to_;
