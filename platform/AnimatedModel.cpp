@@ -52,7 +52,8 @@ AnimatedModel& AnimatedModel::Build(SceneObject& object, ModelPtr model) {
 
 const AnimationClip* AnimatedModel::Find(const std::string& clip) {
     const AnimationClip* found = model ? model->FindClip(clip) : nullptr;
-    if (found == nullptr && model && HasEngine() &&
+    // A model without clips (a story's object) stands still without a word.
+    if (found == nullptr && model && !model->clips.empty() && HasEngine() &&
         std::find(warned_.begin(), warned_.end(), clip) == warned_.end()) {
         warned_.push_back(clip);
         GetEngine().GetLog().Warning("The model on \"" + Owner().Path() + "\" has no clip \"" +

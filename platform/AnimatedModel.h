@@ -23,7 +23,8 @@ namespace wf {
 // and morph weights in the plain form a renderer uploads.
 //
 // With an `animator`, its state picks the clip: `talkingState` plays `talkingClip`, any
-// other state `idleClip`. A clip the model lacks leaves it at rest (warned once).
+// other state `idleClip`. A clip the model lacks leaves it at rest (warned once, unless the
+// model has no clips at all).
 //
 // Parts made by BuildParts draw the model through the ordinary mesh path: each holds a
 // mesh of its own into which the bent vertices are written on the CPU while it is shown.

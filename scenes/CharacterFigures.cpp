@@ -69,12 +69,14 @@ void CharacterFigures::Build(SceneObject& character, const CharacterFile::Figure
     AnimatedModel::Build(character, model);
 }
 
-SceneObject& CharacterFigures::AddStoryModel(SceneObject& characters, const ModelPtr& model) {
-    SceneObject& object = characters.AddChild("Story Model");
+SceneObject& CharacterFigures::AddStoryModel(SceneObject& root, const ModelPtr& model) {
+    SceneObject& holder = root.AddChild("Story Model");
+    holder.AddComponent<CharacterFigures>();
+    SceneObject& object = holder.AddChild("Model");
     object.SetLayer(Layers::kIgnoreRays);
     object.SetLocalPosition({kStoryModelOffset, 0.0f, 0.0f});
     AnimatedModel::Build(object, model);
-    return object;
+    return holder;
 }
 
 void CharacterFigures::OnStart() {

@@ -35,10 +35,11 @@ class CharacterFigures : public Component {
     // out of the way of rays as the figure is); without one, the figure above.
     static void Build(SceneObject& character, const CharacterFile::Figure& figure,
                       const ModelPtr& model);
-    // The story's object model, "Story Model", in `characters` beside where the characters
-    // stand, so that neither hides the other.
-    static SceneObject& AddStoryModel(SceneObject& characters, const ModelPtr& model);
-    // Where the story model stands in the characters' object: to the characters' side.
+    // The story's object model: "Story Model" under `root`, standing with the story object
+    // as the characters do, its "Model" beside where they stand so that neither hides the
+    // other. Returns the "Story Model" object.
+    static SceneObject& AddStoryModel(SceneObject& root, const ModelPtr& model);
+    // How far to the characters' side the story model stands.
     static constexpr float kStoryModelOffset = 0.5f;
 
   protected:

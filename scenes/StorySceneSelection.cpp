@@ -82,7 +82,9 @@ std::string MoreAboutLink(Engine& engine, const std::string& language) {
 //                       "MoreAbout", an OpenURL link about the place
 //   "Characters"        CharacterFigures: one hidden figure (or model) per character of the
 //                       content, named by its id; SelectStoryScene ("StorySelection") shows
-//                       the story's; "Characters/Story Model", the story's object model
+//                       the story's
+//   "Story Model"       CharacterFigures: the chosen story's object model, "Model", beside
+//                       the characters
 //   "Canvas/Back"       LoadScene back to the stories, behind "Canvas/BackLoading"
 void AddStorySelection(Engine& engine, SceneObject& root, const StoryContent& content) {
     SceneObject& canvas = *root.FindChild("Canvas");
@@ -140,7 +142,7 @@ void AddStorySelection(Engine& engine, SceneObject& root, const StoryContent& co
         for (const StoryContent::Character& character : content.characters) {
             const auto object = character.objects.find(carrier->story->StoryId);
             if (object != character.objects.end()) {
-                CharacterFigures::AddStoryModel(characters, object->second);
+                CharacterFigures::AddStoryModel(root, object->second);
                 break;
             }
         }

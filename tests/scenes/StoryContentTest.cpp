@@ -218,9 +218,14 @@ TEST_F(AuthoredContentTest, ACharacterWithAModelIsDrawnFromItWithHerStorysObject
     ASSERT_NE(animated, nullptr);
     EXPECT_EQ(animated->parts.size(), 1u);
     EXPECT_EQ(figure.FindChild("Body"), nullptr);  // the figure gives way to the model
-    SceneObject& object = Object("Characters/Story Model");
+    SceneObject& object = Object("Story Model/Model");
     EXPECT_EQ(object.LocalPosition().x, CharacterFigures::kStoryModelOffset);
     EXPECT_NE(object.GetComponent<AnimatedModel>(), nullptr);
+    // It stands and turns with the story object, as the characters do.
+    Object("Story Object").SetWorldPosition({1.0f, -1.2f, 2.0f});
+    StepFrames(1);
+    EXPECT_EQ(Object("Story Model").WorldPosition(), glm::vec3(1.0f, -1.2f, 2.0f));
+    EXPECT_FALSE(log().Contains(LogLevel::Warning, "The model on \"Story Model/Model\" has no clip \"Idle\""));
 
     // Talking plays her clip "Talking"; the lip-sync follows her narration into the model.
     ASSERT_TRUE(Press("Canvas/Characters/TST/Talk"));
