@@ -39,8 +39,15 @@ TEST(StoryContentTest, ReadsTheShippedCharactersWithTheirFilesReportingEachStep)
     }
     // In the order the catalogue first names them.
     EXPECT_EQ(ids, (std::vector<std::string>{"LIS", "POR", "ROM", "PAR", "MAD", "EVR"}));
-    // The catalogue, then each character's file, sentence file and four clips.
-    ASSERT_EQ(steps.size(), 1u + 6u * 6u);
+    // The catalogue, then each character's file, sentence file and four clips, and a step
+    // per model they name.
+    size_t models = 0;
+    for (const auto& c : read.characters) {
+        models += (c.file.model.empty() ? 0u : 1u) + c.file.objects.size();
+        EXPECT_EQ(c.model != nullptr, !c.file.model.empty()) << c.file.id;
+        EXPECT_EQ(c.objects.size(), c.file.objects.size()) << c.file.id;
+    }
+    ASSERT_EQ(steps.size(), 1u + 6u * 6u + models);
     EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
     EXPECT_EQ(steps.back(), 1.0f);
     EXPECT_EQ(StoryContent::Read(nullptr).characters.size(), 0u);
