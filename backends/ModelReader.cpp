@@ -458,6 +458,9 @@ ModelPtr ModelReader::Read(const std::string& bytes, const std::string& name) {
             const uint64_t buffer = v.value("buffer", uint64_t{0});
             const uint64_t offset = v.value("byteOffset", uint64_t{0});
             const uint64_t length = v.value("byteLength", uint64_t{0});
+            if (length == 0) {
+                fail(fmt::format("has image {} without bytes", i));
+            }
             if (buffer >= bufferBytes.size() || offset + length > bufferBytes[buffer]) {
                 fail(fmt::format("has image {} reaching past the end of its buffer", i));
             }
