@@ -1,5 +1,5 @@
 # The libraries of the web build. Header libraries come from Debian's packages on the
-# build machine: their folders under /usr/include are linked into one include folder of
+# build machine: their folders (tinygltf: its one header) under /usr/include are linked into one include folder of
 # the build (adding /usr/include itself would mix the machine's C library into the web
 # toolchain's). FreeType, HarfBuzz, zlib, libspng, simdjson, libogg and libvorbis are
 # compiled for the web from Debian's sources by tools/build-web-deps.sh into WF_WEB_DEPS.
@@ -8,7 +8,7 @@ set(WF_WEB_DEPS "${PROJECT_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH
 
 set(_headers "${PROJECT_BINARY_DIR}/system-headers")
 file(MAKE_DIRECTORY "${_headers}")
-foreach(_lib nlohmann glm fmt stb fast_float)
+foreach(_lib nlohmann glm fmt stb fast_float tiny_gltf.h)
   if(NOT EXISTS "/usr/include/${_lib}")
     message(FATAL_ERROR "/usr/include/${_lib} is missing: run tools/setup-web.sh")
   endif()

@@ -13,6 +13,7 @@
 #include "backends/AtomicFile.h"
 #include "backends/AudioDecoder.h"
 #include "backends/ContentResources.h"
+#include "backends/ModelReader.h"
 #include "backends/PictureDecoder.h"
 #include "backends/SimulatedAREngine.h"
 #include "backends/TrackLocation.h"
@@ -127,6 +128,8 @@ void ContentChecker::CheckFile(const std::string& path) {
             limit = TrackLocation::kMaxTrackBytes;
         } else if (EndsWith(path, ".ogg") || EndsWith(path, ".wav")) {
             limit = kMaxAudioFileBytes;
+        } else if (EndsWith(path, ".glb")) {
+            limit = ModelReader::kMaxFileBytes;
         } else if (EndsWith(path, ".json") &&
                    std::filesystem::path(path).parent_path().filename() == "Catalogue") {
             // A catalogue may be as large as the app reads one.
@@ -160,6 +163,10 @@ void ContentChecker::CheckText(const std::string& name, const std::string& text)
     }
     if (startsWith("OggS") || startsWith("RIFF")) {
         CheckClip(name, text);
+        return;
+    }
+    if (ModelReader::LooksLikeModel(text)) {
+        CheckModel(name, "", name, text, false);
         return;
     }
     std::string_view body = text;
@@ -197,6 +204,40 @@ void ContentChecker::CheckClip(const std::string& file, const std::string& bytes
         DecodeAudioBytes(bytes, file);
     } catch (const PlatformError& e) {
         Problem(file, "", AfterName(e.what(), file));
+    }
+}
+
+void ContentChecker::CheckModel(const std::string& file, const std::string& entry,
+                                const std::string& name, const std::string& bytes,
+                                bool character) {
+    // Checked on its own, the file is named by the problem's line already.
+    auto what = [&](const std::string& message) {
+        return entry.empty() ? AfterName(message, name) : message;
+    };
+    auto problem = [&](const std::string& text) {
+        Problem(file, entry, what(fmt::format("Model \"{}\" {}", name, text)));
+    };
+    if (bytes.size() > kMaxModelBytes) {
+        problem(fmt::format("is {} bytes; a model of the content is at most {} ({} KB)",
+                            bytes.size(), kMaxModelBytes, kMaxModelBytes / 1024));
+    }
+    ModelPtr model;
+    try {
+        model = ModelReader::Read(bytes, name);
+    } catch (const PlatformError& e) {
+        Problem(file, entry, what(e.what()));
+        return;
+    }
+    if (!character) {
+        return;
+    }
+    for (const char* clip : kCharacterClips) {
+        if (model->FindClip(clip) == nullptr) {
+            problem(fmt::format("has no animation \"{}\"", clip));
+        }
+    }
+    if (!model->HasMorphTarget(kMouthTarget)) {
+        problem(fmt::format("has no morph target \"{}\" for the mouth", kMouthTarget));
     }
 }
 
@@ -456,6 +497,29 @@ void ContentChecker::CheckCharacter(const std::string& file, const Json& json) {
             named("narration", clip == narration->end() ? nullptr : &*clip,
                   fmt::format("the \"{}\" clip", code),
                   [&](const std::string& path) { content.LoadAudioClip(path); });
+        }
+    }
+    // Models: the character's own, then its stories' objects.
+    auto model = [&](const char* entry, const Json* value, const std::string& what,
+                     bool character) {
+        if (value == nullptr || !value->is_string() ||
+            !EndsWith(value->get<std::string>(), ".glb")) {
+            return;  // reported above
+        }
+        named(entry, value, what, [&](const std::string& path) {
+            CheckModel(file, entry, path, content.LoadText(path), character);
+        });
+    };
+    if (const auto it = json.find("model"); it != json.end()) {
+        model("model", &*it, "the model", true);
+    }
+    if (const auto objects = json.find("objects");
+        objects != json.end() && objects->is_object() &&
+        objects->size() <= CharacterFile::kMaxObjects) {
+        for (const auto& [story, path] : objects->items()) {
+            if (CharacterFile::IsSafeId(story)) {
+                model("objects", &path, fmt::format("the model of {}", Quoted(story)), false);
+            }
         }
     }
     if (const auto sentences = json.find("sentences"); sentences != json.end()) {

@@ -27,14 +27,22 @@ struct ContentProblem {
 // Checks content files before they ship: story catalogues (a JSON array of stories),
 // character files (an object with "id", "name", "figure", "narration" and "sentences"),
 // sentence files (an object of language objects with "sentence" and "time"), subtitle
-// lists (an object with "subtitles"), AR recordings (JSON Lines of frames) and tracks (GPX
-// or NMEA). The kind is told from the content, and from the extensions ".jsonl", ".gpx"
+// lists (an object with "subtitles"), AR recordings (JSON Lines of frames), tracks (GPX
+// or NMEA) and models (glTF binaries). The kind is told from the content, and from the extensions ".jsonl", ".gpx"
 // and ".nmea". Recordings and tracks are read by the app's own readers, whose complaints
-// become problems. Thumbnails, and the clips and sentence files characters name, are
-// looked up in <contentRoot>; a character file's problems read as the story scene logs
+// become problems. Thumbnails, and the clips, sentence files and models characters name,
+// are looked up in <contentRoot>; a character's model must have the clips "Idle" and
+// "Talking" and the morph target "MouthOpen"; a character file's problems read as the story scene logs
 // them.
 class ContentChecker {
   public:
+    // What a shipped model may weigh; the reader's own limit is far above it.
+    static constexpr size_t kMaxModelBytes = 150u * 1024u;
+    // What a character's model must have: the clips the animator picks, and the target
+    // the lip-sync opens.
+    static constexpr const char* kCharacterClips[] = {"Idle", "Talking"};
+    static constexpr const char* kMouthTarget = "MouthOpen";
+
     explicit ContentChecker(std::string contentRoot) : contentRoot_(std::move(contentRoot)) {}
 
     void CheckFile(const std::string& path);
@@ -63,6 +71,10 @@ class ContentChecker {
     // A picture (a thumbnail) and a sound clip (a narration), decoded as the app decodes them.
     void CheckPicture(const std::string& file, const std::string& bytes);
     void CheckClip(const std::string& file, const std::string& bytes);
+    // A model read as the app reads it, within the shipped size; a character's must have
+    // its clips and mouth target. Problems go to `file` under `entry`.
+    void CheckModel(const std::string& file, const std::string& entry, const std::string& name,
+                    const std::string& bytes, bool character);
     void CheckSentences(const std::string& file, const Json& json);
     void CheckSubtitles(const std::string& file, const Json& json);
     void CheckCharacter(const std::string& file, const Json& json);

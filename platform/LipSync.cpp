@@ -51,6 +51,9 @@ void LipSync::SetOpening(float opening) {
         scale.y = closedScale + (openScale - closedScale) * opening_;
         m->SetLocalScale(scale);
     }
+    if (AnimatedModel* m = model.Get()) {
+        m->SetMorphWeight(morphTarget, opening_);
+    }
 }
 
 void LipSync::OnUpdate() {

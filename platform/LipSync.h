@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+
+#include "platform/AnimatedModel.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
 #include "platform/Component.h"
@@ -10,7 +13,8 @@ namespace wf {
 
 // Moves a character's mouth with the sound it follows: every frame it measures the
 // loudness (RMS) of the followed clip around its play position and opens the mouth by
-// that much, as the mouth object's vertical scale between `closedScale` and `openScale`.
+// that much, as the mouth object's vertical scale between `closedScale` and `openScale`,
+// and, on a character drawn from a model, as the weight of the model's `morphTarget`.
 //
 // It follows `source` when that is set; otherwise the newest playing audio source on
 // `sourceObject` (narration sources are added afresh for every clip, so a fixed reference
@@ -20,6 +24,8 @@ class LipSync : public Component {
     Ref<AudioSource> source;
     Ref<SceneObject> sourceObject;
     Ref<SceneObject> mouth;
+    Ref<AnimatedModel> model;
+    std::string morphTarget = "MouthOpen";
     float closedScale = 0.1f;
     float openScale = 1.0f;
     // Loudness times gain gives the opening, limited to 0..1 (speech peaks near 0.25 RMS).

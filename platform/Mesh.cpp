@@ -60,8 +60,31 @@ void Mesh::Clear() {
     triangles_.clear();
     normals_.clear();
     uvs_.clear();
+    joints_.clear();
+    weights_.clear();
+    morphTargets_.clear();
     uvsFromXZ_ = false;
     trianglesStamp_ = normalsStamp_ = Touch();
+}
+
+void Mesh::SetSkinWeights(std::vector<glm::u16vec4> joints, std::vector<glm::vec4> weights) {
+    joints_ = std::move(joints);
+    weights_ = std::move(weights);
+    Touch();
+}
+
+void Mesh::SetMorphTargets(std::vector<MorphTarget> targets) {
+    morphTargets_ = std::move(targets);
+    Touch();
+}
+
+int Mesh::MorphTargetIndex(std::string_view name) const {
+    for (size_t i = 0; i < morphTargets_.size(); ++i) {
+        if (morphTargets_[i].name == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
 }
 
 bool Mesh::TrianglesInRange() const {
@@ -97,6 +120,9 @@ std::shared_ptr<Mesh> Mesh::Clone() const {
     copy->vertices_ = vertices_;
     copy->triangles_ = triangles_;
     copy->normals_ = normals_;
+    copy->joints_ = joints_;
+    copy->weights_ = weights_;
+    copy->morphTargets_ = morphTargets_;
     // Coordinates that follow the vertices are made for the copy when it is read.
     copy->uvsFromXZ_ = uvsFromXZ_;
     if (!uvsFromXZ_) {

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/type_precision.hpp>
 
 namespace wf {
 
@@ -24,8 +27,20 @@ struct MeshBounds {
 // each vertex's (x, z), made from the vertices when they are read. A ground rebuilt from
 // the AR engine's surface every frame then writes only its vertices, and nothing pays for
 // coordinates that no one reads.
+//
+// A mesh of a model may also carry, per vertex, four joints with their weights (it is then
+// bent by a skin's joint matrices) and morph targets: named position and normal offsets
+// that a weight from 0 to 1 adds to the vertices. Meshes without them leave them empty.
 class Mesh {
   public:
+    // Offsets added to each vertex at full weight; `normals` is empty when the target moves
+    // only positions.
+    struct MorphTarget {
+        std::string name;
+        std::vector<glm::vec3> positions;
+        std::vector<glm::vec3> normals;
+    };
+
     const std::vector<glm::vec3>& Vertices() const { return vertices_; }
     const std::vector<int>& Triangles() const { return triangles_; }
     const std::vector<glm::vec3>& Normals() const { return normals_; }
@@ -60,6 +75,17 @@ class Mesh {
     // Removes all data; the vectors keep their capacity for the next fill.
     void Clear();
 
+    // The four joints of each vertex (indices into a skin's joints) and their weights, or
+    // both empty for a mesh that no skin bends.
+    const std::vector<glm::u16vec4>& Joints() const { return joints_; }
+    const std::vector<glm::vec4>& Weights() const { return weights_; }
+    bool Skinned() const { return !joints_.empty(); }
+    void SetSkinWeights(std::vector<glm::u16vec4> joints, std::vector<glm::vec4> weights);
+    const std::vector<MorphTarget>& MorphTargets() const { return morphTargets_; }
+    void SetMorphTargets(std::vector<MorphTarget> targets);
+    // The index of the morph target of this name, or -1.
+    int MorphTargetIndex(std::string_view name) const;
+
     // True when every triangle index names an existing vertex.
     bool TrianglesInRange() const;
     // The bounds of the vertices, recomputed when the mesh changed.
@@ -82,6 +108,9 @@ class Mesh {
     std::vector<glm::vec3> normals_;
     // Made from the vertices while uvsFromXZ_, at version uvsVersion_.
     mutable std::vector<glm::vec2> uvs_;
+    std::vector<glm::u16vec4> joints_;
+    std::vector<glm::vec4> weights_;
+    std::vector<MorphTarget> morphTargets_;
     bool uvsFromXZ_ = false;
     mutable uint64_t uvsVersion_ = 0;
     uint64_t version_ = NextStamp();

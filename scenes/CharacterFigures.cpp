@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/AnimatedModel.h"
 #include "platform/Collider.h"
 #include "platform/Engine.h"
 #include "platform/Layers.h"
@@ -57,6 +58,25 @@ void CharacterFigures::Build(SceneObject& character, const CharacterFile::Figure
     mouth.SetLocalScale({1.0f, 0.1f, 1.0f});
     AddPart(mouth, Primitives::CreateCube("Lips"), {0.0f, 0.0f, 0.0f},
             glm::vec3(0.1f, 0.08f, 0.04f) * k, {0.55f, 0.08f, 0.1f});
+}
+
+void CharacterFigures::Build(SceneObject& character, const CharacterFile::Figure& figure,
+                             const ModelPtr& model) {
+    if (!model) {
+        Build(character, figure);
+        return;
+    }
+    AnimatedModel::Build(character, model);
+}
+
+SceneObject& CharacterFigures::AddStoryModel(SceneObject& root, const ModelPtr& model) {
+    SceneObject& holder = root.AddChild("Story Model");
+    holder.AddComponent<CharacterFigures>();
+    SceneObject& object = holder.AddChild("Model");
+    object.SetLayer(Layers::kIgnoreRays);
+    object.SetLocalPosition({kStoryModelOffset, 0.0f, 0.0f});
+    AnimatedModel::Build(object, model);
+    return holder;
 }
 
 void CharacterFigures::OnStart() {

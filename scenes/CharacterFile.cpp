@@ -13,7 +13,8 @@ namespace wf {
 
 namespace {
 
-constexpr std::array<const char*, 5> kMembers = {"id", "name", "figure", "narration", "sentences"};
+constexpr std::array<const char*, 7> kMembers = {"id",      "name",      "figure",   "model",
+                                                 "objects", "narration", "sentences"};
 constexpr std::array<const char*, 3> kFigureMembers = {"body", "head", "height"};
 
 // "#rrggbb" as a colour with channels from 0 to 1.
@@ -99,8 +100,8 @@ std::vector<CharacterFile::Problem> CharacterFile::Check(const Json& json,
         if (std::find_if(kMembers.begin(), kMembers.end(),
                          [&k = key](const char* m) { return k == m; }) == kMembers.end()) {
             out.push_back({key,
-                           "is not a member of a character file (id, name, figure, "
-                           "narration, sentences)"});
+                           "is not a member of a character file (id, name, figure, model, "
+                           "objects, narration, sentences)"});
         }
     }
     auto member = [&](const char* key) -> const Json* {
@@ -168,6 +169,32 @@ std::vector<CharacterFile::Problem> CharacterFile::Check(const Json& json,
             }
         }
     }
+    if (const auto model = json.find("model"); model != json.end()) {
+        CheckPath(*model, "model", "the model", {".glb"}, "\"Models/LIS.glb\"", out);
+    }
+    if (const auto objects = json.find("objects"); objects != json.end()) {
+        const std::string id = ReadText(json, "id");
+        if (!objects->is_object()) {
+            out.push_back({"objects", "must be an object with a model per story id, e.g. "
+                                      "{ \"LIS01\": \"Models/LIS01.glb\" }"});
+        } else if (objects->size() > kMaxObjects) {
+            out.push_back({"objects", fmt::format("names {} stories; at most {} are read",
+                                                  objects->size(), kMaxObjects)});
+        } else {
+            for (const auto& [story, path] : objects->items()) {
+                if (!IsSafeId(story)) {
+                    out.push_back({"objects", fmt::format("{} is not a story id", Quoted(story))});
+                } else if (!id.empty() && !story.starts_with(id)) {
+                    out.push_back({"objects", fmt::format("{} is not a story of {}: its id does "
+                                                          "not begin with {}",
+                                                          Quoted(story), Quoted(id), Quoted(id))});
+                } else {
+                    CheckPath(path, "objects", fmt::format("the model of {}", Quoted(story)),
+                              {".glb"}, "\"Models/LIS01.glb\"", out);
+                }
+            }
+        }
+    }
     if (const Json* narration = member("narration")) {
         if (!narration->is_object()) {
             out.push_back({"narration", "must be an object with a clip per narration language"});
@@ -217,6 +244,12 @@ CharacterFile CharacterFile::Parse(std::string_view text, const std::string& fil
     ParseColor(figure["body"], character.figure.body);
     ParseColor(figure["head"], character.figure.head);
     character.figure.height = figure["height"].get<float>();
+    character.model = ReadText(json, "model");
+    if (const auto objects = json.find("objects"); objects != json.end()) {
+        for (const auto& [story, path] : objects->items()) {
+            character.objects.emplace(story, path.get<std::string>());
+        }
+    }
     for (size_t i = 0; i < kNarrationLanguages.size(); ++i) {
         character.narration[i] = json["narration"][kNarrationLanguages[i]].get<std::string>();
     }

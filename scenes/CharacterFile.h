@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,11 @@ namespace wf {
 //                and '-'; the file is named after it)
 //   "name"       its name in the five languages ("en", "pt", "es", "fr", "it"), as its
 //                talk control shows it
-//   "figure"     its look: "body" and "head" colours as "#rrggbb", "height" in metres
+//   "figure"     its look: "body" and "head" colours as "#rrggbb", "height" in metres; the
+//                figure drawn when it has no model, or its model is refused
+//   "model"      optional: its model, a content path such as "Models/LIS.glb"
+//   "objects"    optional: the model of each story it tells that stands where the story
+//                is placed, by story id, e.g. { "LIS01": "Models/LIS01.glb" }
 //   "narration"  its narration clips by audio language ("en", "pt", "es", "fr": the four
 //                narration slots), content paths such as "Narration/LIS_en.ogg"
 //   "sentences"  its sentence file, a content path such as "SubsLib/LIS.json"
@@ -41,6 +46,8 @@ class CharacterFile {
     std::string id;
     std::array<std::string, 5> name;  // by language, in kLanguageCodes order
     Figure figure;
+    std::string model;                           // empty: none
+    std::map<std::string, std::string> objects;  // by story id
     std::array<std::string, 4> narration;  // by narration slot, in kNarrationLanguages order
     std::string sentences;
 
@@ -51,6 +58,8 @@ class CharacterFile {
     static constexpr float kMinHeight = 0.3f;
     static constexpr float kMaxHeight = 2.5f;
     static constexpr size_t kMaxIdLength = 64;
+    // More story objects than any character tells stories.
+    static constexpr size_t kMaxObjects = 64;
 
     // The content path of the character with this id: "Characters/<id>.json".
     static std::string PathOf(std::string_view id);

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "backends/ModelReader.h"
 #include "catalogue/JSONImporter.h"
 #include "platform/Engine.h"
 #include "platform/Resources.h"
@@ -55,8 +56,22 @@ StoryContent StoryContent::Read(const Resources* resources,
     } catch (const std::exception& e) {
         content.problems.push_back(std::string("The story scene has no characters: ") + e.what());
     }
-    // One step for the catalogue, one per character file and one per file each names.
-    const size_t steps = 1 + ids.size() * (1 + kFilesPerCharacter);
+    for (const std::string& id : ids) {
+        const std::string path = CharacterFile::PathOf(id);
+        try {
+            content.characters.push_back({CharacterFile::Parse(resources->LoadText(path), path)});
+        } catch (const std::exception& e) {
+            content.problems.push_back(e.what());
+        }
+    }
+    size_t models = 0;
+    for (const Character& character : content.characters) {
+        models += (character.file.model.empty() ? 0 : 1) + character.file.objects.size();
+    }
+    // One step for the catalogue, one per character file, one per file each names and one
+    // per model. The character files are short and read first, so that the bar's whole is
+    // known before its first step.
+    const size_t steps = 1 + ids.size() * (1 + kFilesPerCharacter) + models;
     size_t done = 0;
     auto step = [&](size_t count = 1) {
         if (count == 0) {
@@ -67,15 +82,7 @@ StoryContent StoryContent::Read(const Resources* resources,
             progress(static_cast<float>(done) / static_cast<float>(steps));
         }
     };
-    step();
-
-    for (const std::string& id : ids) {
-        const std::string path = CharacterFile::PathOf(id);
-        try {
-            content.characters.push_back({CharacterFile::Parse(resources->LoadText(path), path)});
-        } catch (const std::exception& e) {
-            content.problems.push_back(e.what());
-        }
+    for (size_t i = 0; i < 1 + ids.size(); ++i) {
         step();
     }
     // The characters that could not be read name no files: their steps are done at once.
@@ -113,6 +120,31 @@ StoryContent StoryContent::Read(const Resources* resources,
                 }
             }
             step();
+        }
+        // A model that is missing or refused leaves the figure (or no object) in its place.
+        auto readModel = [&](const std::string& entry, const std::string& what,
+                             const std::string& model) -> ModelPtr {
+            ModelPtr read;
+            if (!resources->Exists(model)) {
+                problem(CharacterFile::Missing(entry, what, model));
+            } else {
+                try {
+                    read = ModelReader::Read(resources->LoadText(model), model);
+                } catch (const std::exception& e) {
+                    problem({entry, e.what()});
+                }
+            }
+            step();
+            return read;
+        };
+        if (!file.model.empty()) {
+            character.model = readModel("model", "the model", file.model);
+        }
+        for (const auto& [story, model] : file.objects) {
+            if (ModelPtr read = readModel("objects", fmt::format("the model of \"{}\"", story),
+                                          model)) {
+                character.objects.emplace(story, std::move(read));
+            }
         }
     }
     return content;

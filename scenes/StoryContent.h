@@ -2,10 +2,12 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/AudioClip.h"
+#include "platform/Model.h"
 #include "scenes/CharacterFile.h"
 
 namespace wf {
@@ -14,7 +16,8 @@ class Engine;
 class Resources;
 
 // What the story scene reads from the content before it is built: its characters with
-// their narration clips and sentence files. The scene's preload reads it on the loading
+// their narration clips, sentence files and models (the character's own and its stories'
+// objects). The scene's preload reads it on the loading
 // worker (so the loading bar follows the reading), and the builder makes the character
 // objects and controls from it.
 //
@@ -27,6 +30,8 @@ class StoryContent {
         CharacterFile file;
         std::array<AudioClipPtr, 4> clips;  // by narration slot; null when it could not be read
         std::string sentencesText;          // empty when it could not be read
+        ModelPtr model;                     // null without one, or when it was refused
+        std::map<std::string, ModelPtr> objects;  // by story id; only those read
     };
 
     std::vector<Character> characters;

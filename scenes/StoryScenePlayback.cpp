@@ -14,6 +14,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ImageWidget.h"
 #include "platform/Layers.h"
+#include "platform/AnimatedModel.h"
 #include "platform/LipSync.h"
 #include "platform/Preferences.h"
 #include "platform/Resources.h"
@@ -138,6 +139,12 @@ void RigModel(SceneObject& model, SceneObject& narrationObject) {
     auto& lipSync = model.AddComponent<LipSync>();
     lipSync.mouth = *mouth;
     lipSync.sourceObject = narrationObject;
+    // A character drawn from its model: the animator's state picks its clip, and the
+    // narration opens its mouth target.
+    if (auto* animated = model.GetComponent<AnimatedModel>()) {
+        animated->animator = *animator;
+        lipSync.model = *animated;
+    }
 }
 
 // The figure of a character, made hidden when the selection part has not made it.

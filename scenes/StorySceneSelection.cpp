@@ -80,8 +80,11 @@ std::string MoreAboutLink(Engine& engine, const std::string& language) {
 //   "Canvas/StoryCard"  StoryUISpawner: thumbnail, names, and the "Toggle" that opens the
 //                       "Description" below it (ShowDescription), with its "TalkButtons":
 //                       "MoreAbout", an OpenURL link about the place
-//   "Characters"        CharacterFigures: one hidden figure per character of the content,
-//                       named by its id; SelectStoryScene ("StorySelection") shows the story's
+//   "Characters"        CharacterFigures: one hidden figure (or model) per character of the
+//                       content, named by its id; SelectStoryScene ("StorySelection") shows
+//                       the story's
+//   "Story Model"       CharacterFigures: the chosen story's object model, "Model", beside
+//                       the characters
 //   "Canvas/Back"       LoadScene back to the stories, behind "Canvas/BackLoading"
 void AddStorySelection(Engine& engine, SceneObject& root, const StoryContent& content) {
     SceneObject& canvas = *root.FindChild("Canvas");
@@ -131,8 +134,18 @@ void AddStorySelection(Engine& engine, SceneObject& root, const StoryContent& co
     for (const StoryContent::Character& character : content.characters) {
         SceneObject& figure = characters.AddChild(character.file.id);
         figure.Hide();
-        CharacterFigures::Build(figure, character.file.figure);
+        CharacterFigures::Build(figure, character.file.figure, character.model);
         select.characters.emplace_back(figure);
+    }
+    // The chosen story's object stands with its characters.
+    if (auto* carrier = engine.FindFirst<StorySceneData>(true); carrier && carrier->story) {
+        for (const StoryContent::Character& character : content.characters) {
+            const auto object = character.objects.find(carrier->story->StoryId);
+            if (object != character.objects.end()) {
+                CharacterFigures::AddStoryModel(root, object->second);
+                break;
+            }
+        }
     }
 
     // Back to the stories: a plain panel while the start scene loads, since the loading

@@ -26,9 +26,10 @@ runs_of() {
     ar_recording) echo 6000 ;;
     audio) echo 150000 ;;
     catalogue_import) echo 150000 ;;
-    content_check) echo 12000 ;;
+    content_check) echo 9000 ;;
     gpx_track) echo 350000 ;;
     iso_time) echo 340000 ;;
+    model) echo 45000 ;;
     nmea_track) echo 120000 ;;
     picture) echo 800000 ;;
     preferences) echo 45000 ;;

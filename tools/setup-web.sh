@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 ./install-packages.sh \
   cmake ninja-build ccache dpkg-dev \
   emscripten node-acorn chromium openssl \
-  nlohmann-json3-dev libglm-dev libfmt-dev libfast-float-dev libstb-dev \
+  nlohmann-json3-dev libglm-dev libfmt-dev libfast-float-dev libstb-dev libtinygltf-dev \
   fonts-dejavu-core python3-fonttools brotli gzip
 # The browser tests run on Node.js and npm: the machine's own when it has them.
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then

@@ -13,6 +13,6 @@ cd "$(dirname "$0")"
   libstb-dev libspng-dev libvorbis-dev libogg-dev zlib1g-dev \
   libgps-dev gpsd gpsd-clients \
   libegl-dev libgles-dev libegl-mesa0 libgles2 libgl1-mesa-dri libsdl2-dev libfreetype-dev \
-  libharfbuzz-dev \
+  libharfbuzz-dev libtinygltf-dev \
   fonts-dejavu-core fonts-dejavu-extra xvfb xauth xdg-utils \
   clang libclang-rt-14-dev

@@ -13,6 +13,7 @@
 #include "platform/JsonSyntax.h"
 #include "platform/PlatformError.h"
 #include "tests/scenes/ContentFolder.h"
+#include "tests/support/GlbBuilder.h"
 #include "tests/support/SceneFixture.h"
 
 namespace wf::host {
@@ -503,13 +504,61 @@ TEST_F(ContentCheckerTest, CharacterFilesAndTheStoriesTheyTell) {
     EXPECT_FALSE(mentions("A1:"));
 }
 
+// A character's model must read, weigh what a shipped model may, and have the clips its
+// animator picks and the mouth its lip-sync opens; a story's object must read.
+TEST_F(ContentCheckerTest, TheModelsACharacterNames) {
+    test::ContentFolder folder(temp_.Path());
+    folder.WriteCharacterFiles("A", "Hello.", 1.0);
+    std::string ana = test::ContentFolder::Character("A", "Ana");
+    ana.replace(ana.find(R"("narration")"), 0,
+                R"("model":"Models/A.glb","objects":{"A1":"Models/A1.glb","A2":"Models/A2.glb",)"
+                R"("A3":"Models/A3.glb"},)");
+    folder.Write("Characters/A.json", ana);
+    folder.Write("Models/A.glb", test::GlbBuilder::Character().Build());
+    folder.Write("Models/A1.glb", test::GlbBuilder::Object().Build());
+    checker_.CheckFile(folder.Path("Characters/A.json"));
+    EXPECT_EQ(Lines(checker_),
+              (std::vector<std::string>{
+                  "objects: the model of \"A2\" \"Models/A2.glb\" is not in the content",
+                  "objects: the model of \"A3\" \"Models/A3.glb\" is not in the content"}));
+
+    // A character model without "Talking" or a mouth; an object too heavy to ship and one
+    // that is no model.
+    test::GlbBuilder quiet = test::GlbBuilder::Character();
+    quiet.json["animations"].erase(1);
+    quiet.json["meshes"][0]["extras"]["targetNames"] = {"Smile"};
+    folder.Write("Models/A.glb", quiet.Build());
+    test::GlbBuilder heavy = test::GlbBuilder::Object();
+    heavy.json["extras"] = {{"padding", std::string(ContentChecker::kMaxModelBytes, 'x')}};
+    folder.Write("Models/A2.glb", heavy.Build());
+    folder.Write("Models/A3.glb", "glTF\2\0\0\0");
+    ContentChecker checker(temp_.Path());
+    checker.CheckFile(folder.Path("Characters/A.json"));
+    const auto lines = Lines(checker);
+    ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "model: Model \"Models/A.glb\" has no animation \"Talking\"");
+    EXPECT_EQ(lines[1],
+              "model: Model \"Models/A.glb\" has no morph target \"MouthOpen\" for the mouth");
+    EXPECT_EQ(lines[2].rfind("objects: Model \"Models/A2.glb\" is ", 0), 0u) << lines[2];
+    EXPECT_NE(lines[2].find("bytes; a model of the content is at most 153600 (150 KB)"),
+              std::string::npos)
+        << lines[2];
+    EXPECT_EQ(lines[3], "objects: Model \"Models/A3.glb\" is cut short: 5 bytes");
+
+    // A model checked on its own reads as any file does: its name leads the line.
+    ContentChecker alone(temp_.Path());
+    alone.CheckFile(folder.Path("Models/A3.glb"));
+    alone.CheckFile(folder.Path("Models/A1.glb"));
+    EXPECT_EQ(Lines(alone), std::vector<std::string>{"is cut short: 5 bytes"});
+}
+
 TEST(ShippedContent, PassesTheChecker) {
     namespace fs = std::filesystem;
     const std::string root = std::string(WF_SOURCE_DIR) + "/content";
     ContentChecker checker(root);
     int files = 0;
     for (const char* folder : {"Catalogue", "Characters", "SubsLib", "Subtitles", "AR", "Tracks",
-                               "Thumbnail", "Narration"}) {
+                               "Thumbnail", "Narration", "Models"}) {
         std::error_code ec;
         for (fs::directory_iterator it(fs::path(root) / folder, ec), end; !ec && it != end;
              it.increment(ec)) {

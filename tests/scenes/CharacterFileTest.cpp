@@ -37,6 +37,18 @@ TEST(CharacterFileTest, ACompleteFileReads) {
     EXPECT_EQ(c.figure.height, 0.8f);
     EXPECT_EQ(c.narration[3], "Narration/TST_fr.wav");
     EXPECT_EQ(c.sentences, "SubsLib/TST.json");
+    EXPECT_TRUE(c.model.empty());
+    EXPECT_TRUE(c.objects.empty());
+
+    // A model and story objects are optional; named, they are read.
+    const CharacterFile m = CharacterFile::Parse(
+        With(text, R"("narration")",
+             R"("model":"Models/TST.glb","objects":{"TST01":"Models/TST01.glb",)"
+             R"("TST02":"Models/TST02.glb"},"narration")"),
+        "Characters/TST.json");
+    EXPECT_EQ(m.model, "Models/TST.glb");
+    ASSERT_EQ(m.objects.size(), 2u);
+    EXPECT_EQ(m.objects.at("TST02"), "Models/TST02.glb");
 }
 
 TEST(CharacterFileTest, EachProblemIsOneLineNamingTheFileAndMember) {
@@ -46,8 +58,21 @@ TEST(CharacterFileTest, EachProblemIsOneLineNamingTheFileAndMember) {
         std::string line;
     } cases[] = {
         {With(good, R"("id":"TST",)", R"("id":"TST","voice":1,)"),
-         "F: voice: is not a member of a character file (id, name, figure, narration, "
-         "sentences)"},
+         "F: voice: is not a member of a character file (id, name, figure, model, objects, "
+         "narration, sentences)"},
+        {With(good, R"("narration")", R"("model":"Models/TST.gltf","narration")"),
+         "F: model: the model \"Models/TST.gltf\" must end in .glb"},
+        {With(good, R"("narration")", R"("model":"/TST.glb","narration")"),
+         "F: model: the model \"/TST.glb\" leaves the content folder"},
+        {With(good, R"("narration")", R"("objects":["Models/TST01.glb"],"narration")"),
+         "F: objects: must be an object with a model per story id, e.g. { \"LIS01\": "
+         "\"Models/LIS01.glb\" }"},
+        {With(good, R"("narration")", R"("objects":{"LIS01":"Models/LIS01.glb"},"narration")"),
+         "F: objects: \"LIS01\" is not a story of \"TST\": its id does not begin with \"TST\""},
+        {With(good, R"("narration")", R"("objects":{"TST 1":"Models/T.glb"},"narration")"),
+         "F: objects: \"TST 1\" is not a story id"},
+        {With(good, R"("narration")", R"("objects":{"TST01":7},"narration")"),
+         "F: objects: the model of \"TST01\" must be a content path, e.g. \"Models/LIS01.glb\""},
         {With(good, R"("id":"TST",)", ""), "F: id: is missing"},
         {With(good, R"("id":"TST")", R"("id":"../T")"),
          "F: id: \"../T\" is not safe as a resource name (use up to 64 letters, digits, '_' and "

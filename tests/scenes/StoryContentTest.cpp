@@ -11,11 +11,15 @@
 #include "backends/SimulatedAREngine.h"
 #include "platform/Button.h"
 #include "platform/Dropdown.h"
+#include "platform/AnimatedModel.h"
 #include "platform/ImageWidget.h"
+#include "platform/LipSync.h"
 #include "scenes/AppScenes.h"
+#include "scenes/CharacterFigures.h"
 #include "scenes/StoryContent.h"
 #include "tests/scenes/ContentFolder.h"
 #include "tests/scenes/StoryFixture.h"
+#include "tests/support/GlbBuilder.h"
 
 namespace wf::test {
 namespace {
@@ -35,8 +39,15 @@ TEST(StoryContentTest, ReadsTheShippedCharactersWithTheirFilesReportingEachStep)
     }
     // In the order the catalogue first names them.
     EXPECT_EQ(ids, (std::vector<std::string>{"LIS", "POR", "ROM", "PAR", "MAD", "EVR"}));
-    // The catalogue, then each character's file, sentence file and four clips.
-    ASSERT_EQ(steps.size(), 1u + 6u * 6u);
+    // The catalogue, then each character's file, sentence file and four clips, and a step
+    // per model they name.
+    size_t models = 0;
+    for (const auto& c : read.characters) {
+        models += (c.file.model.empty() ? 0u : 1u) + c.file.objects.size();
+        EXPECT_EQ(c.model != nullptr, !c.file.model.empty()) << c.file.id;
+        EXPECT_EQ(c.objects.size(), c.file.objects.size()) << c.file.id;
+    }
+    ASSERT_EQ(steps.size(), 1u + 6u * 6u + models);
     EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
     EXPECT_EQ(steps.back(), 1.0f);
     EXPECT_EQ(StoryContent::Read(nullptr).characters.size(), 0u);
@@ -169,6 +180,68 @@ TEST_F(AuthoredContentTest, ANewStoryAndCharacterMadeOfFilesAloneOpenAndTalk) {
     EXPECT_TRUE(audio.PlayingClips().empty());
     EXPECT_EQ(Text("Canvas/Subtitles"), "Hello, I am Tess.");
     EXPECT_EQ(log().Messages(LogLevel::Error).size(), 3u);
+}
+
+// Tess with a model and her stories' objects: one of them a broken file, which costs only
+// that object.
+TEST_F(AuthoredContentTest, ACharacterWithAModelIsDrawnFromItWithHerStorysObjectBeside) {
+    std::string tess = ContentFolder::Character("TST", "Tess");
+    tess.replace(tess.find(R"("narration")"), 0,
+                 R"("model":"Models/TST.glb","objects":{"TST01":"Models/TST01.glb",)"
+                 R"("TST02":"Models/TST02.glb"},)");
+    folder.Write("Characters/TST.json", tess);
+    folder.Write("Models/TST.glb", GlbBuilder::Character().Build());
+    folder.Write("Models/TST01.glb", GlbBuilder::Object().Build());
+    folder.Write("Models/TST02.glb", "glTF broken");
+
+    std::vector<float> steps;
+    const StoryContent read = StoryContent::Read(content_.get(), [&](float s) { steps.push_back(s); });
+    ASSERT_EQ(read.characters.size(), 1u);
+    EXPECT_NE(read.characters[0].model, nullptr);
+    EXPECT_EQ(read.characters[0].objects.size(), 1u);
+    EXPECT_EQ(read.characters[0].objects.count("TST01"), 1u);
+    // The catalogue, two character files, the five files each names (the broken one's at
+    // once) and a step per model.
+    EXPECT_EQ(steps.size(), 1u + 2u + 1u + 5u + 3u);
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    EXPECT_EQ(steps.back(), 1.0f);
+    EXPECT_EQ(read.problems.back(),
+              "Characters/TST.json: objects: Model \"Models/TST02.glb\" is cut short: 11 bytes");
+
+    engine().LoadScene(0);
+    StepFrames(1);
+    ASSERT_TRUE(Press("Canvas/LanguagePanel/English"));
+    ASSERT_TRUE(Press("Canvas/TutorialPanel/Close"));
+    StepSeconds(1);
+    ASSERT_TRUE(Press("Canvas/Stories/List/TST01/Open"));
+    for (int frame = 0; frame < 30 && engine().CurrentSceneName() != "Story"; ++frame) {
+        StepFrames(1);
+    }
+    ASSERT_EQ(engine().CurrentSceneName(), "Story");
+    StepFrames(1);
+    SceneObject& figure = Object("Characters/TST");
+    EXPECT_TRUE(figure.ShownSelf());
+    auto* animated = figure.GetComponent<AnimatedModel>();
+    ASSERT_NE(animated, nullptr);
+    EXPECT_EQ(animated->parts.size(), 1u);
+    EXPECT_EQ(figure.FindChild("Body"), nullptr);  // the figure gives way to the model
+    SceneObject& object = Object("Story Model/Model");
+    EXPECT_EQ(object.LocalPosition().x, CharacterFigures::kStoryModelOffset);
+    EXPECT_NE(object.GetComponent<AnimatedModel>(), nullptr);
+    // It stands and turns with the story object, as the characters do.
+    Object("Story Object").SetWorldPosition({1.0f, -1.2f, 2.0f});
+    StepFrames(1);
+    EXPECT_EQ(Object("Story Model").WorldPosition(), glm::vec3(1.0f, -1.2f, 2.0f));
+    EXPECT_FALSE(log().Contains(LogLevel::Warning, "The model on \"Story Model/Model\" has no clip \"Idle\""));
+
+    // Talking plays her clip "Talking"; the lip-sync follows her narration into the model.
+    ASSERT_TRUE(Press("Canvas/Characters/TST/Talk"));
+    StepFrames(2);
+    EXPECT_EQ(animated->CurrentClip(), "Talking");
+    EXPECT_EQ(figure.RequireComponent<LipSync>().model.Get(), animated);
+    ASSERT_TRUE(Press("Canvas/Characters/TST/Stop"));
+    StepFrames(2);
+    EXPECT_EQ(animated->CurrentClip(), "Idle");
 }
 
 }  // namespace
