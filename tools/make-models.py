@@ -558,7 +558,7 @@ def vasco():
     lathe(fig.p, [(0.186, -0.005), (0.192, 0.0), (0.192, 0.04), (0.186, 0.045)], 18, "Band",
           "head", frame((0, 0.012, c.z + 0.1), rotate=euler(x=-8)))
     lathe(fig.p, [(0, 0), (0.19, 0), (0.19, 0.012), (0, 0.012)], 18, "Visor", "head",
-          frame((0, -0.07, c.z + 0.1), scale=(0.85, 0.9, 1), rotate=euler(x=14)), arc=None)
+          frame((0, -0.075, c.z + 0.1), scale=(0.72, 0.62, 1), rotate=euler(x=14)))
     sphere(fig.p, (0, fig.face_y(0, c.z + 0.15, -0.04) - 0.005, c.z + 0.155), (0.025, 0.01, 0.02),
            "Badge", "head", segs=8, rings=4)
     return fig
@@ -595,7 +595,7 @@ def rosa():
     for s in (-1, 1):
         x = s * 0.078
         torus(fig.p, (x, fig.face_y(x, ez, 0.028), ez), 0.056, 0.0075, "Frame", "head",
-              segs=16, sides=5, axis=(0, 1, 0))
+              segs=16, sides=5, axis=(-s * 0.34, 0.94, 0))  # turned a little to follow the face
         tube(fig.p, (s * 0.133, fig.face_y(s * 0.133, ez, 0.03), ez + 0.005),
              (s * 0.198, -0.02, 0.75), 0.007, 0.007, "Frame", "head", segs=5)
     tube(fig.p, (-0.024, fig.face_y(0.024, ez, 0.03), ez + 0.008),
@@ -995,31 +995,54 @@ def bridge():
 
 def lello():
     p = Parts()
-    pal = {"Facade": ((0.93, 0.9, 0.84), 0.8, 0.0), "Glass": ((0.3, 0.35, 0.45), 0.2, 0.1),
-           "Stair": ((0.78, 0.16, 0.18), 0.6, 0.0), "Wood": ((0.55, 0.32, 0.18), 0.7, 0.0),
-           "Gold": ((0.9, 0.7, 0.3), 0.4, 0.6)}
-    box(p, (0, 0, 0.2), (0.3, 0.12, 0.4), "Facade", "root")
-    # Gothic pinnacles at the corners and a pointed gable.
-    for s in (-1, 1):
-        tube(p, (s * 0.14, -0.06, 0.0), (s * 0.14, -0.06, 0.42), 0.018, 0.018, "Facade", "root",
-             segs=6)
-        lathe(p, [(0.02, 0), (0, 0.07)], 6, "Facade", "root", frame((s * 0.14, -0.06, 0.42)))
-    prism(p, [(-0.13, 0), (0.13, 0), (0.0, 0.09)], 0.1, "Facade", "root",
-          frame((0, 0.0, 0.4), rotate=FACING))
-    # The big arched window above and the doorway below, dark glass with wooden frames.
-    prism(p, [(-0.08, 0), (0.08, 0)] + [(0.08 * math.cos(math.pi * i / 8),
-                                          0.11 + 0.05 * math.sin(math.pi * i / 8))
-                                         for i in range(1, 8)],
-          0.01, "Glass", "root", frame((0, -0.062, 0.2), rotate=FACING))
-    box(p, (0, -0.066, 0.205), (0.17, 0.008, 0.01), "Wood", "root")
-    box(p, (0, -0.066, 0.27), (0.008, 0.008, 0.14), "Wood", "root")
-    prism(p, [(-0.05, 0), (0.05, 0), (0.05, 0.1), (0, 0.14), (-0.05, 0.1)], 0.01, "Wood", "root",
-          frame((0, -0.062, 0.0), rotate=FACING))
-    # Its famous red forked staircase, shown in front as a stepped emblem.
-    for i in range(6):
-        w = 0.12 - i * 0.012
-        box(p, (0, -0.1 - 0.0, 0.008 + i * 0.016), (w, 0.05 - i * 0.006, 0.016), "Stair", "root")
-    box(p, (0, -0.065, 0.36), (0.12, 0.006, 0.02), "Gold", "root")
+    pal = {"Wood": ((0.5, 0.3, 0.17), 0.7, 0.0), "Floor": ((0.38, 0.22, 0.13), 0.7, 0.0),
+           "Stair": ((0.8, 0.14, 0.17), 0.6, 0.0), "Gold": ((0.9, 0.7, 0.3), 0.4, 0.6),
+           "BookA": ((0.2, 0.35, 0.7), 0.7, 0.0), "BookB": ((0.85, 0.7, 0.3), 0.7, 0.0),
+           "BookC": ((0.25, 0.55, 0.35), 0.7, 0.0), "BookD": ((0.92, 0.9, 0.82), 0.7, 0.0),
+           "Glass": ((0.95, 0.8, 0.45), 0.3, 0.0)}
+    # The shop opened like a doll's house: floor, shelved walls at the back and sides, a
+    # gallery round them, and the red staircase forking up to it in the middle.
+    w, d, h = 0.36, 0.26, 0.36
+    box(p, (0, 0, 0.01), (w, d, 0.02), "Floor", "root")
+    walls = [((0, d / 2 - 0.01), (w, 0.02), 0), ((-w / 2 + 0.01, 0), (d, 0.02), 90),
+             ((w / 2 - 0.01, 0), (d, 0.02), 90)]
+    books = ["BookA", "BookB", "BookC", "BookD", "BookB", "BookA"]
+    for (cx, cy), (length, thick), yaw in walls:
+        rot = euler(z=yaw)
+        box(p, (cx, cy, h / 2), (length, thick, h), "Wood", "root", rotate=rot)
+        inward = rot @ Vector((0, -1, 0)) if yaw == 0 else Vector((-math.copysign(1, cx), 0, 0))
+        along = rot @ Vector((1, 0, 0))
+        for row, z in enumerate((0.05, 0.12, 0.26, 0.32)):
+            n = 8 if yaw == 0 else 6
+            for k in range(n):
+                t = (k + 0.5) / n - 0.5
+                centre = Vector((cx, cy, z)) + along * (t * length * 0.9) + inward * 0.018
+                box(p, centre, (length * 0.9 / n * 0.8, 0.02, 0.05 - 0.006 * ((k + row) % 3)),
+                    books[(k + row) % len(books)], "root", rotate=rot)
+    # The gallery: a floor along the three walls at mid height, with a gold rail.
+    gz = 0.2
+    box(p, (0, d / 2 - 0.05, gz), (w - 0.04, 0.06, 0.012), "Wood", "root")
+    for sx in (-1, 1):
+        box(p, (sx * (w / 2 - 0.05), 0.0, gz), (0.06, d - 0.04, 0.012), "Wood", "root")
+        box(p, (sx * (w / 2 - 0.08), -0.005, gz + 0.03), (0.005, d - 0.05, 0.005), "Gold", "root")
+    box(p, (0, d / 2 - 0.08, gz + 0.03), (w - 0.12, 0.005, 0.005), "Gold", "root")
+    # The staircase: a straight flight to a landing, then two curving flights to the gallery.
+    steps = 6
+    for i in range(steps):
+        box(p, (0, -0.08 + i * 0.022, 0.02 + (i + 0.5) * 0.018), (0.1, 0.024, 0.018), "Stair",
+            "root")
+    landing = 0.02 + steps * 0.018
+    box(p, (0, 0.06, landing - 0.009), (0.1, 0.06, 0.018), "Stair", "root")
+    for sx in (-1, 1):
+        for i in range(5):
+            t = math.radians(90 - 18 * (i + 1))
+            x = sx * (0.05 + 0.07 * (1 - math.sin(t)))
+            y = 0.06 - 0.07 * math.cos(t) + 0.03
+            z = landing + (i + 1) * (gz - landing) / 5
+            box(p, (x, y - 0.02, z - 0.009), (0.06, 0.035, 0.018), "Stair", "root",
+                rotate=euler(z=-sx * 18 * (i + 1)))
+    # A stained-glass ceiling light on top of the back wall.
+    box(p, (0, d / 2 - 0.01, h + 0.02), (0.2, 0.02, 0.04), "Glass", "root")
     return p, pal
 
 
@@ -1434,11 +1457,13 @@ def render_sheet(out, path):
         imported = import_glb(os.path.join(out, cid + ".glb"))
         for obj in imported:
             if obj.parent is None:
+                # Side by side, each turned a little to show its props in three-quarter view.
                 obj.location.x += (i - 2.5) * spacing
+                obj.rotation_euler.z += math.radians(25)
         objects += imported
     bpy.context.view_layer.update()
     lo, hi = dims(objects)
-    aim(cam, lo, hi, 20, margin=1.08, aspect=720 / 200)
+    aim(cam, lo, hi, 0, margin=1.1, aspect=720 / 200)
     scene.render.filepath = path
     bpy.ops.render.render(write_still=True)
 
