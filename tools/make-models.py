@@ -147,7 +147,11 @@ def tube(parts, a, b, r0, r1, material, bone, segs=8, caps=True):
 
 
 def prism(parts, outline, depth, material, bone, m=Matrix(), side=None):
-    """A flat shape from a 2D outline (counter-clockwise in local XY), `depth` thick in Z."""
+    """A flat shape from a 2D outline in local XY, `depth` thick in Z."""
+    # Faces wind counter-clockwise seen from outside, so a clockwise outline is turned.
+    area = sum(x0 * y1 - x1 * y0 for (x0, y0), (x1, y1) in zip(outline, outline[1:] + outline[:1]))
+    if area < 0:
+        outline = list(reversed(outline))
     front = [parts.add_vert(m @ Vector((x, y, depth / 2)), bone) for x, y in outline]
     back = [parts.add_vert(m @ Vector((x, y, -depth / 2)), bone) for x, y in outline]
     parts.add_face(front, material)
@@ -510,9 +514,9 @@ def animate(rig, fig):
     talking = [
         ("spine", "rot", lambda p: [(up, 5.0 * sin(p)), (side, -2.0 * sin(p, 2))]),
         ("head", "rot", lambda p: [(side, -7.0 * sin(p, 2)), (front, 3.0 * sin(p, 1, 0.25))]),
-        ("upperarm.R", "rot", lambda p: [(side, -38.0 * (0.5 - 0.5 * math.cos(2 * math.pi * p))),
+        ("upperarm.R", "rot", lambda p: [(side, -50.0 * (0.5 - 0.5 * math.cos(2 * math.pi * p))),
                                          (front, -10.0 * (0.5 - 0.5 * math.cos(2 * math.pi * p)))]),
-        ("forearm.R", "rot", lambda p: [(side, -25.0 * (0.5 - 0.5 * math.cos(2 * math.pi * p))
+        ("forearm.R", "rot", lambda p: [(side, -32.0 * (0.5 - 0.5 * math.cos(2 * math.pi * p))
                                          + 6.0 * sin(p, 3))]),
         ("upperarm.L", "rot", lambda p: [(side, -6.0 * (0.5 - 0.5 * math.cos(2 * math.pi * p)))]),
     ]
@@ -624,10 +628,10 @@ def felipe():
                   "Skin": ((0.93, 0.72, 0.55), 0.6, 0.0)})
 
     def apron(ring, angle, z):
-        front = angle < 58 or angle > 302
+        # The skirt wraps the front half; the bib is narrower and reaches the chest.
         if z < 0.43 and (angle < 85 or angle > 275):
             return "Apron"
-        if front and z < 0.53 and (angle < 35 or angle > 325):
+        if z < 0.53 and (angle < 35 or angle > 325):
             return "Apron"
         return None
 
@@ -649,10 +653,11 @@ def felipe():
     puff = [(0.19, 0.06), (0.23, 0.1), (0.25, 0.15), (0.24, 0.19), (0.2, 0.22), (0.12, 0.235),
             (0, 0.24)]
     lathe(fig.p, puff, 18, "Hat", "head", frame((0, 0.012, c.z + 0.11), rotate=euler(x=-6)))
-    # A long loaf held across the body, with cuts on top.
-    h = fig.hand("R") + Vector((0.1, 0.0, 0.02))
-    sphere(fig.p, h, (0.05, 0.05, 0.19), "Bread", "forearm.R", segs=10, rings=8,
-           rotate=euler(z=-8) @ euler(y=90),
+    # A long loaf held across the body in the left hand (the right one gestures), with cuts
+    # on top.
+    h = fig.hand("L") + Vector((-0.1, 0.0, 0.02))
+    sphere(fig.p, h, (0.05, 0.05, 0.19), "Bread", "forearm.L", segs=10, rings=8,
+           rotate=euler(z=8) @ euler(y=90),
            paint=lambda ring, a, z: "Crust" if ring in (2, 5) and (a > 300 or a < 60) else None)
     return fig
 
@@ -745,10 +750,11 @@ def marcus():
     rim = c + tilt @ Vector((0, 0, 0.45 * shell.z))
     torus(fig.p, rim, shell.x * math.sin(t0), 0.011, "Gold", "head", segs=18, sides=5,
           axis=tilt @ Vector((0, 0, 1)))
-    lathe(fig.p, [(shell.x * math.sin(t0), 0.0), (shell.x * math.sin(t0) + 0.03, -0.08)], 6,
+    lathe(fig.p, [(shell.x * math.sin(t0) + 0.03, -0.08), (shell.x * math.sin(t0), 0.0)], 6,
           "Armour", "head", frame(rim, scale=(1, shell.y / shell.x, 1), rotate=tilt),
           arc=(125, 235))
-    sideways = Matrix(((0, 0, 1), (-1, 0, 0), (0, 1, 0)))
+    # Outline x to the front, y up, thickness across (a rotation, not a mirror).
+    sideways = Matrix(((0, 0, -1), (-1, 0, 0), (0, 1, 0)))
     for s in (-1, 1):
         prism(fig.p, [(-0.05, 0.0), (0.06, 0.0), (0.05, -0.1), (0.0, -0.125)], 0.012, "Armour",
               "head", frame(rim + Vector((s * 0.205, 0.0, -0.005)), rotate=euler(z=-s * 6) @
@@ -757,11 +763,11 @@ def marcus():
              [math.pi * i / 12 for i in range(13)]]
     prism(fig.p, crest, 0.05, "Crest", "head",
           frame(c + tilt @ Vector((0, 0, shell.z - 0.02)), rotate=tilt @ FACING))
-    # Shield (a tall curved board) in the left hand, with a gold boss and rim.
+    # Shield in the left hand: a tall board curved round the arm (a strip of a cylinder
+    # 0.3 in radius, its face and, wound the other way, its back), a gold boss and rims.
     h = fig.hand("L") + Vector((0.06, -0.03, 0.0))
     sm = frame(h, rotate=euler(z=-25))
-    lathe(fig.p, [(0.3, -0.17), (0.3, 0.17)], 6, "Shield", "forearm.L",
-          sm @ frame((0, 0.3, 0.0)) @ frame(rotate=Matrix.Rotation(math.radians(0), 3, "X")),
+    lathe(fig.p, [(0.3, -0.17), (0.3, 0.17)], 6, "Shield", "forearm.L", sm @ frame((0, 0.3, 0.0)),
           arc=(-24, 24))
     lathe(fig.p, [(0.292, -0.17), (0.292, 0.17)], 6, "Shield", "forearm.L",
           sm @ frame((0, 0.3, 0.0)), arc=(24, -24))
