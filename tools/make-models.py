@@ -62,9 +62,6 @@ class Parts:
         self.faces.append(tuple(idx))
         self.face_mats.append(self.mat(material))
 
-    def triangles(self):
-        return sum(len(f) - 2 for f in self.faces)
-
 
 def frame(origin=(0, 0, 0), axis=None, scale=(1, 1, 1), rotate=None):
     """A transform: scale, then turn local +Z onto `axis` (or apply `rotate`), then move."""
@@ -136,17 +133,13 @@ def sphere(parts, center, radii, material, bone, segs=12, rings=7, rotate=None, 
           paint=paint)
 
 
-def tube(parts, a, b, r0, r1, material, bone, segs=8, caps=True):
-    """A frustum from point a (radius r0) to point b (radius r1)."""
+def tube(parts, a, b, r0, r1, material, bone, segs=8):
+    """A capped frustum from point a (radius r0) to point b (radius r1)."""
     a, b = Vector(a), Vector(b)
-    length = (b - a).length
-    profile = [(r0, 0.0), (r1, length)]
-    if not caps:
-        profile = [(0, 0.0)] + profile + [(0, length)]
-    lathe(parts, profile, segs, material, bone, frame(a, axis=b - a))
+    lathe(parts, [(r0, 0.0), (r1, (b - a).length)], segs, material, bone, frame(a, axis=b - a))
 
 
-def prism(parts, outline, depth, material, bone, m=Matrix(), side=None):
+def prism(parts, outline, depth, material, bone, m=Matrix()):
     """A flat shape from a 2D outline in local XY, `depth` thick in Z."""
     # Faces wind counter-clockwise seen from outside, so a clockwise outline is turned.
     area = sum(x0 * y1 - x1 * y0 for (x0, y0), (x1, y1) in zip(outline, outline[1:] + outline[:1]))
@@ -159,7 +152,7 @@ def prism(parts, outline, depth, material, bone, m=Matrix(), side=None):
     n = len(outline)
     for i in range(n):
         k = (i + 1) % n
-        parts.add_face((back[i], back[k], front[k], front[i]), side or material)
+        parts.add_face((back[i], back[k], front[k], front[i]), material)
 
 
 def box(parts, center, size, material, bone, rotate=None):
@@ -185,12 +178,6 @@ def torus(parts, center, major, minor, material, bone, segs=16, sides=6, axis=(0
             a, b = ids[i][j], ids[(i + 1) % segs][j]
             c, d = ids[(i + 1) % segs][(j + 1) % sides], ids[i][(j + 1) % sides]
             parts.add_face((a, b, c, d), material)
-
-
-def circle(n, rx, ry=None, start=90.0):
-    ry = rx if ry is None else ry
-    return [(rx * math.cos(math.radians(start + 360.0 * i / n)),
-             ry * math.sin(math.radians(start + 360.0 * i / n))) for i in range(n)]
 
 
 def star(points, outer, inner):
@@ -692,7 +679,8 @@ def juliette():
     # Beret, worn tilted, with its little stalk.
     c = fig.head_c
     bm = frame((0.035, 0.02, c.z + 0.17), rotate=euler(y=14, x=-6))
-    lathe(fig.p, [(0, -0.02), (0.17, -0.018), (0.235, 0.01), (0.22, 0.045), (0.14, 0.07), (0, 0.078)],
+    lathe(fig.p, [(0, -0.02), (0.17, -0.018), (0.235, 0.01), (0.22, 0.045), (0.14, 0.07),
+                  (0, 0.078)],
           18, "Beret", "head", bm)
     tube(fig.p, bm @ Vector((0, 0, 0.075)), bm @ Vector((0, 0, 0.1)), 0.01, 0.008, "Beret",
          "head", segs=5)
@@ -759,10 +747,15 @@ def marcus():
         prism(fig.p, [(-0.05, 0.0), (0.06, 0.0), (0.05, -0.1), (0.0, -0.125)], 0.012, "Armour",
               "head", frame(rim + Vector((s * 0.205, 0.0, -0.005)), rotate=euler(z=-s * 6) @
                             sideways))
-    crest = [(0.22 * math.cos(t), 0.12 * math.sin(t)) for t in
-             [math.pi * i / 12 for i in range(13)]]
+    # The crest: a half oval on top whose lower edge follows the dome down its sides.
+    def drop(x):
+        return shell.z * (1 - math.sqrt(max(0.0, 1 - (x / shell.x) ** 2))) + 0.012
+
+    crest = ([(0.18 * math.cos(t), 0.1 * math.sin(t)) for t in
+              [math.pi * i / 12 for i in range(13)]][:-1] +
+             [(x, -drop(x)) for x in [-0.18 + 0.36 * i / 10 for i in range(11)]][:-1])
     prism(fig.p, crest, 0.05, "Crest", "head",
-          frame(c + tilt @ Vector((0, 0, shell.z - 0.02)), rotate=tilt @ FACING))
+          frame(c + tilt @ Vector((0, 0, shell.z)), rotate=tilt @ FACING))
     # Shield in the left hand: a tall board curved round the arm (a strip of a cylinder
     # 0.3 in radius, its face and, wound the other way, its back), a gold boss and rims.
     h = fig.hand("L") + Vector((0.06, -0.03, 0.0))
@@ -819,7 +812,8 @@ def pip():
     tube(fig.p, (0, 0, top - 0.02), (0.02, 0, top + 0.08), 0.012, 0.01, "Leaf", "head", segs=6)
     for s in (-1, 1):
         prism(fig.p, [(0, 0), (0.05, 0.03), (0.11, 0.0), (0.05, -0.03)], 0.01, "Leaf", "head",
-              frame((0.02, 0, top + 0.075), rotate=euler(z=s * 90 - 90) @ euler(x=90) @ euler(z=25)))
+              frame((0.02, 0, top + 0.075),
+                    rotate=euler(z=s * 90 - 90) @ euler(x=90) @ euler(z=25)))
     torus(fig.p, (0, 0, 0.2), 0.31, 0.02, "Strap", "spine", segs=20, sides=5,
           axis=(0.55, 0, 0.84))
     box(fig.p, (-0.23, -0.15, 0.16), (0.13, 0.06, 0.1), "Bag", "spine", rotate=euler(z=-35))
@@ -1128,8 +1122,8 @@ def eiffel():
     # The arches under the first deck, the decks and the spire.
     for a in range(4):
         rot = euler(z=90 * a)
-        pts = [rot @ Vector((0.1 * math.cos(math.pi * i / 6), -width(0.1), 0.1 - 0.06 * math.sin(math.pi * i / 6)))
-               for i in range(7)]
+        pts = [rot @ Vector((0.1 * math.cos(math.pi * i / 6), -width(0.1),
+                             0.1 - 0.06 * math.sin(math.pi * i / 6))) for i in range(7)]
         for u, v in zip(pts, pts[1:]):
             tube(p, u, v, 0.006, 0.006, "Iron", "root", segs=4)
     box(p, (0, 0, 0.11), (2 * width(0.11) + 0.03, 2 * width(0.11) + 0.03, 0.015), "Deck", "root")
@@ -1244,8 +1238,8 @@ def travellers_map():
         c = Vector((x, 0, 0)) + rot @ Vector((w / 2, 0, 0))
         box(p, c + Vector((0, 0, h / 2)), (w, 0.006, h), "Paper", "root", rotate=rot)
         # Land and sea patches on the front side, and the red route.
-        box(p, c + rot @ Vector((0, -0.004, 0)) + Vector((0, 0, h * 0.3)), (w * 0.9, 0.002, h * 0.45),
-            "Sea", "root", rotate=rot)
+        box(p, c + rot @ Vector((0, -0.004, 0)) + Vector((0, 0, h * 0.3)),
+            (w * 0.9, 0.002, h * 0.45), "Sea", "root", rotate=rot)
         box(p, c + rot @ Vector((w * 0.12, -0.006, 0)) + Vector((0, 0, h * 0.35 + 0.02 * i)),
             (w * 0.5, 0.002, h * 0.25), "Land", "root", rotate=rot)
         for k in range(3):
