@@ -18,6 +18,12 @@ bool Component::HasEngine() const {
     return owner_ != nullptr && owner_->engine_ != nullptr;
 }
 
+void Component::PictureChanged() const {
+    if (HasEngine()) {
+        owner_->engine_->MarkPictureChanged();
+    }
+}
+
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) {
         return;
