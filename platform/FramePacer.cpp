@@ -16,7 +16,7 @@ void FramePacer::AfterFrame(const FrameDue& due, double now) {
     woken_ = false;
     running_ = due.running || alwaysRunning_;
     if (running_) {
-        dueAt_ = now;
+        dueAt_ = now + pace_;
         return;
     }
     const double sleep = std::min(std::max(due.seconds, 0.0), longestSleep_);
@@ -24,7 +24,7 @@ void FramePacer::AfterFrame(const FrameDue& due, double now) {
 }
 
 double FramePacer::WaitFrom(double now) const {
-    if (running_ || woken_ || last_ < 0.0) {
+    if (woken_ || last_ < 0.0) {
         return 0.0;
     }
     return std::max(0.0, dueAt_ - now);

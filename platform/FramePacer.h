@@ -31,11 +31,20 @@ class FramePacer {
     // Something from outside came (input, a device event, a resize, the page shown again):
     // the next frame is due at once.
     void Wake() { woken_ = true; }
+    // Forgets when the last frame ran, for a host that brought game time up to date by
+    // itself (a page shown again): the next frame is due at once and is a first one.
+    void Restart() {
+        last_ = -1.0;
+        running_ = true;
+    }
     // The host's own reason to keep the loop running (the desktop's scripted frames).
     void SetAlwaysRunning(bool always) { alwaysRunning_ = always; }
     // A cap on any sleep, for a host that must look at a device which sends no event (a
     // position read from gpsd); infinity (the default): none.
     void SetLongestSleep(double seconds) { longestSleep_ = seconds; }
+    // The shortest time between running frames, for a host whose display does not pace
+    // them (a frame that draws nothing is not held back by a swap); 0 (the default): none.
+    void SetPace(double seconds) { pace_ = seconds; }
 
     // How long the host may wait from `now` before running the next frame.
     double WaitFrom(double now) const;
@@ -56,6 +65,7 @@ class FramePacer {
     bool alwaysRunning_ = false;
     double dueAt_ = 0.0;
     double longestSleep_ = std::numeric_limits<double>::infinity();
+    double pace_ = 0.0;
 };
 
 }  // namespace wf

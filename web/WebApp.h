@@ -5,6 +5,8 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/FramePacer.h"
+
 namespace wf {
 
 class Engine;
@@ -39,6 +41,15 @@ class WebApp {
     void AnimationFrame(double nowMilliseconds);
     // Runs `frames` frames of 1/30 s each and draws the last (manual steps).
     void Step(int frames);
+    // How long the page may wait from `nowMilliseconds` before its next animation frame:
+    // 0 while something runs, infinity while only an event can change anything (and
+    // always with manual steps, or while an AR session's own frames drive the app).
+    double WaitFrom(double nowMilliseconds) const;
+    // Something came from outside (input, a device event, a resize): a frame is due now.
+    void Wake() { pacer_.Wake(); }
+    // Whether camera frames should wake the page: not while game time stands still (a
+    // paused story holds its camera picture).
+    bool FollowsCamera() const;
 
     // The page was hidden or shown again; while hidden, the page's timer ticks.
     void PageShown(bool shown);
@@ -71,7 +82,7 @@ class WebApp {
 
     WebOptions options_;
     std::unique_ptr<Parts> parts_;
-    double lastFrame_ = -1.0;
+    FramePacer pacer_;
     bool firstFrameShown_ = false;
 };
 
