@@ -372,7 +372,9 @@ int RunPreview(const PreviewOptions& options) {
             pacer.SetLongestSleep(kDevicePollSeconds);
         }
         const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
-        const auto clock = [ticks] { return static_cast<double>(SDL_GetPerformanceCounter()) / ticks; };
+        const auto clock = [ticks] {
+            return static_cast<double>(SDL_GetPerformanceCounter()) / ticks;
+        };
         uint64_t drawnVersion = 0;
         bool drawnOnce = false;
         glm::ivec2 shownSize{0, 0};
@@ -404,7 +406,8 @@ int RunPreview(const PreviewOptions& options) {
                     int my = 0;
                     SDL_GetMouseState(&mx, &my);
                     if (UiRect* list = renderer->Layout().ScrollerAt(toScreen(mx, my))) {
-                        renderer->Layout().ScrollBy(*list, static_cast<float>(-event.wheel.y) * 60.0f);
+                        renderer->Layout().ScrollBy(*list,
+                                                    static_cast<float>(-event.wheel.y) * 60.0f);
                     }
                     break;
                 }

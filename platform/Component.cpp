@@ -18,8 +18,8 @@ bool Component::HasEngine() const {
     return owner_ != nullptr && owner_->engine_ != nullptr;
 }
 
-void Component::PictureChanged() const {
-    if (HasEngine()) {
+void Component::MarkChanged(bool changed) const {
+    if (changed && HasEngine()) {
         owner_->engine_->MarkPictureChanged();
     }
 }

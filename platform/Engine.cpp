@@ -451,11 +451,10 @@ FrameDue Engine::NextFrameDue() {
     // Work the engine itself has queued for the next frame runs at once, as does whatever
     // asked for it; a changed picture is followed by one more frame (see PictureVersion).
     const bool queued = !input_.empty() || !pendingStarts_.empty() || pendingIndex_ >= 0 ||
-                        background_ != nullptr || mainThreadRead_ != nullptr ||
-                        !workers_.empty() || !destroyObjects_.empty() ||
-                        !destroyComponents_.empty();
-    if (queued || changedLastFrame_ || pictureMarked_ || requestedLastFrame_ ||
-        frameRequested_ || scheduler_.WaitsForFrame()) {
+                        background_ != nullptr || mainThreadRead_ != nullptr || !workers_.empty() ||
+                        !destroyObjects_.empty() || !destroyComponents_.empty();
+    if (queued || changedLastFrame_ || pictureMarked_ || requestedLastFrame_ || frameRequested_ ||
+        scheduler_.WaitsForFrame()) {
         due.running = true;
         return due;
     }

@@ -35,7 +35,7 @@ class ImageWidget : public Widget {
 
     void SetFillAmount(float amount) {
         const float clamped = amount < 0.0f ? 0.0f : (amount > 1.0f ? 1.0f : amount);
-        if (clamped != fillAmount) PictureChanged();
+        MarkChanged(clamped != fillAmount);
         fillAmount = clamped;
     }
 };

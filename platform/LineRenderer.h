@@ -21,16 +21,16 @@ class LineRenderer : public Renderer {
 
     size_t PositionCount() const { return positions.size(); }
     void SetPositionCount(size_t count) {
-        if (count != positions.size()) PictureChanged();
+        MarkChanged(count != positions.size());
         positions.resize(count, glm::vec3(0.0f));
     }
     // Grows the list when needed.
     void SetPosition(size_t index, const glm::vec3& p) {
         if (index >= positions.size()) {
             positions.resize(index + 1, glm::vec3(0.0f));
-            PictureChanged();
+            MarkChanged();
         }
-        if (positions[index] != p) PictureChanged();
+        MarkChanged(positions[index] != p);
         positions[index] = p;
     }
 };

@@ -36,7 +36,7 @@ void SceneObject::SetShown(bool shown) {
         return;
     }
     shownSelf_ = shown;
-    PictureChanged();
+    MarkChanged();
     if (engine_ != nullptr) {
         RefreshActive();
     }
@@ -71,8 +71,8 @@ void SceneObject::SetEngineRecursive(Engine* engine) {
     }
 }
 
-void SceneObject::PictureChanged() const {
-    if (engine_ != nullptr) {
+void SceneObject::MarkChanged(bool changed) const {
+    if (changed && engine_ != nullptr) {
         engine_->MarkPictureChanged();
     }
 }
@@ -108,7 +108,7 @@ SceneObject& SceneObject::AddChild(std::shared_ptr<SceneObject> child) {
     }
     SceneObject& added = *child;
     children_.push_back(std::move(child));  // moved: a list adds thousands of cards
-    PictureChanged();
+    MarkChanged();
     AddUpdaters(added.updatersInSubtree_);
     if (added.engine_ != engine_) {
         added.SetEngineRecursive(engine_);
@@ -144,7 +144,7 @@ void SceneObject::ReorderChildren(std::span<const size_t> from) {
     }
     for (size_t i = 0; i < n; ++i) {
         if (from[i] != i) {
-            PictureChanged();
+            MarkChanged();
             break;
         }
     }
@@ -228,7 +228,7 @@ void SceneObject::ThrowMissingComponent(const std::string& type) const {
 
 void SceneObject::SetLocalEuler(const glm::vec3& degrees) {
     const glm::quat r = EulerToQuat(degrees);
-    if (r != localRotation_) PictureChanged();
+    MarkChanged(r != localRotation_);
     localRotation_ = r;
 }
 

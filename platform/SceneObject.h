@@ -35,7 +35,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     int Layer() const { return layer_; }
     void SetLayer(int layer) {
-        if (layer != layer_) PictureChanged();
+        MarkChanged(layer != layer_);
         layer_ = layer;
     }
 
@@ -121,16 +121,16 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     const glm::quat& LocalRotation() const { return localRotation_; }
     const glm::vec3& LocalScale() const { return localScale_; }
     void SetLocalPosition(const glm::vec3& p) {
-        if (p != localPosition_) PictureChanged();
+        MarkChanged(p != localPosition_);
         localPosition_ = p;
     }
     void SetLocalRotation(const glm::quat& r) {
         const glm::quat n = glm::normalize(r);
-        if (n != localRotation_) PictureChanged();
+        MarkChanged(n != localRotation_);
         localRotation_ = n;
     }
     void SetLocalScale(const glm::vec3& s) {
-        if (s != localScale_) PictureChanged();
+        MarkChanged(s != localScale_);
         localScale_ = s;
     }
     // Local rotation from Euler angles in degrees (the engine's one convention).
@@ -178,8 +178,9 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     void RefreshActive(bool parentShown);
     void RefreshActive();
     void SetEngineRecursive(Engine* engine);
-    // Tells the engine of a live scene that what it shows changed (Engine::MarkPictureChanged).
-    void PictureChanged() const;
+    // When `changed`, tells the engine of a live scene that what it shows changed
+    // (Engine::MarkPictureChanged).
+    void MarkChanged(bool changed = true) const;
     void AddUpdaters(int delta);
     // One of this object's own components that override OnUpdate came or went.
     void AddOwnUpdater(int delta);

@@ -19,7 +19,7 @@ class TextLabel : public Widget {
 
     const std::string& Text() const { return text; }
     void SetText(std::string value) {
-        if (value != text) PictureChanged();
+        MarkChanged(value != text);
         text = std::move(value);
     }
 };
