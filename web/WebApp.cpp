@@ -252,7 +252,7 @@ bool WebApp::Start() {
             Parts& q = *parts_;
             q.renderer->SetTransparentBackdrop(running);
             q.engine->MarkPictureChanged();  // the backdrop comes and goes
-            pacer_.Wake();
+            Wake();
             q.lastXRFrame = -1.0;
             q.phone->ARSession(running);
             if (running) {

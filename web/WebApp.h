@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,8 +46,16 @@ class WebApp {
     // 0 while something runs, infinity while only an event can change anything (and
     // always with manual steps, or while an AR session's own frames drive the app).
     double WaitFrom(double nowMilliseconds) const;
-    // Something came from outside (input, a device event, a resize): a frame is due now.
-    void Wake() { pacer_.Wake(); }
+    // Something came from outside (input, a device event, a resize): a frame is due now,
+    // and the page's loop is told through `waker` (see SetWaker).
+    void Wake() {
+        pacer_.Wake();
+        if (waker_) {
+            waker_();
+        }
+    }
+    // How the page's loop is woken, for what the app itself sees come (an AR session ending).
+    void SetWaker(std::function<void()> waker) { waker_ = std::move(waker); }
     // Whether camera frames should wake the page: not while game time stands still (a
     // paused story holds its camera picture).
     bool FollowsCamera() const;
@@ -83,6 +92,7 @@ class WebApp {
     WebOptions options_;
     std::unique_ptr<Parts> parts_;
     FramePacer pacer_;
+    std::function<void()> waker_;
     bool firstFrameShown_ = false;
 };
 

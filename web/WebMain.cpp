@@ -103,8 +103,7 @@ EM_BOOL OnAnimationFrame(double now, void*) {
 // Something came from outside: a frame now, whatever the loop waited for.
 void WakeLoop() {
     if (app) {
-        app->Wake();
-        AskFrame();
+        app->Wake();  // asks for the frame through its waker
     }
 }
 
@@ -183,6 +182,7 @@ EMSCRIPTEN_KEEPALIVE const char* wf_web_dump(const char* what) {
 
 int main() {
     app = std::make_unique<wf::WebApp>(ReadOptions());
+    app->SetWaker(AskFrame);
     if (!app->Start()) {
         app.reset();
         return 1;
