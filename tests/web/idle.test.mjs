@@ -58,11 +58,15 @@ async function framesDrawn(page) {
 // Lets what a change started (a fade, the list's sort) end, then measures SECONDS of rest:
 // the share of the time the main thread ran script, and the frames drawn.
 async function measureRest(page, cdp) {
-  await until(async () => {
-    const before = await framesDrawn(page);
-    await pause(1000);
-    return (await framesDrawn(page)) === before;
-  }, 'a still picture');
+  try {
+    await until(async () => {
+      const before = await framesDrawn(page);
+      await pause(1000);
+      return (await framesDrawn(page)) === before;
+    }, 'a still picture');
+  } catch (error) {
+    throw new Error(`${error.message}: frames ${JSON.stringify(await dump(page, 'frames'))}, audio ${JSON.stringify(await dump(page, 'audio'))}`);
+  }
   const metric = (all, name) => all.metrics.find((m) => m.name === name).value;
   const first = await cdp.send('Performance.getMetrics');
   const framesBefore = await framesDrawn(page);
@@ -129,7 +133,14 @@ describe('an idle app', () => {
     await until(async () => (await controls(page)).some((c) => TALK.test(c.path)), 'a character to talk to');
     await tapControl(page, TALK);
     await until(async () => (await dump(page, 'audio')).length > 0, 'the narration');
-    await page.evaluate(() => Module._wf_web_media_action(1));
+    // The lock screen's pause holds the scene once the narration is under way: until then
+    // it is asked again.
+    await until(async () => {
+      await page.evaluate(() => Module._wf_web_media_action(1));
+      const at = (await dump(page, 'audio'))[0]?.position;
+      await pause(300);
+      return at !== undefined && (await dump(page, 'audio'))[0]?.position === at;
+    }, 'the narration held');
     const rest = await measureRest(page, cdp);
     expectRest('a paused story', rest);
     const position = (await dump(page, 'audio'))[0].position;
