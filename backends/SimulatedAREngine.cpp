@@ -527,7 +527,15 @@ void SimulatedAREngine::Attach(Engine& engine) {
             replayStart_ = e.GetTime().time - elapsed_;
             return;
         }
+        const size_t applied = next_;
         AdvanceTo(e.GetTime().time - replayStart_);
+        // A recorded frame moves the camera, the ground and the points: the picture changes.
+        if (next_ != applied) {
+            e.MarkPictureChanged();
+        }
+        if (next_ < frames_.size()) {
+            e.RequestFrameAt(replayStart_ + frames_[next_].time);
+        }
     });
 }
 

@@ -86,21 +86,32 @@ void ScreenAddress::OnStart() {
 }
 
 void ScreenAddress::OnUpdate() {
-    const float dt = GetEngine().GetTime().deltaTime;
+    Engine& engine = GetEngine();
+    const float dt = engine.GetTime().deltaTime;
+    const double time = engine.GetTime().time;
     if (!pending_.empty()) {
         pendingFor_ += dt;
         TryOpen();
     }
+    // The countdowns below end without an event: the host wakes for each.
+    if (!pending_.empty() && pendingFor_ < positionWaitSeconds) {
+        engine.RequestFrameAt(time + (positionWaitSeconds - pendingFor_));
+    }
     if (notice_ && (noticeLeft_ -= dt) <= 0.0f) {
         notice_->Hide();
         notice_ = {};
+    } else if (notice_) {
+        engine.RequestFrameAt(time + noticeLeft_);
     }
     if (highlighted_ && (highlightLeft_ -= dt) <= 0.0f) {
         highlighted_->background = highlightRestore_;
         highlighted_ = {};
+        engine.MarkPictureChanged();
+    } else if (highlighted_) {
+        engine.RequestFrameAt(time + highlightLeft_);
     }
     // Without a host's address bar (the desktop) nothing is reported, so nothing is made.
-    AddressBar* bar = GetEngine().FindService<AddressBar>();
+    AddressBar* bar = engine.FindService<AddressBar>();
     if (bar == nullptr || leaving_) {
         return;
     }

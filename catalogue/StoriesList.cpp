@@ -154,6 +154,10 @@ void StoriesList::OnUpdate() {
         sortTimer = sortTimeInterval;
     }
     sortTimer -= GetEngine().GetTime().deltaTime;
+    // The next sort comes without an event: the host wakes for it.
+    if (mapService && mapService->hasGPSPosition) {
+        GetEngine().RequestFrameAt(GetEngine().GetTime().time + std::max(sortTimer, 0.0f));
+    }
 }
 
 void StoriesList::OrderByLocation(glm::vec2 location) {

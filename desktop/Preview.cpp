@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "backends/SimulatedAREngine.h"
 #include "desktop/DeviceHost.h"
 #include "platform/CameraFeed.h"
+#include "platform/FramePacer.h"
 #include "platform/PlatformError.h"
 #include "platform/Rotation.h"
 #include "platform/UiRect.h"
@@ -64,6 +67,8 @@ void KeepLibrariesForLeakReport() {}
 // The window shows the phone's screen scaled down to fit a desktop.
 constexpr int kWindowWidth = 405;
 constexpr int kWindowHeight = 720;
+// How often a position from gpsd or a track is looked at while nothing else runs.
+constexpr double kDevicePollSeconds = 0.5;
 
 class SdlSession {
   public:
@@ -322,7 +327,8 @@ int RunPreview(const PreviewOptions& options) {
             std::fprintf(stderr, "wayfable preview: %s\n", e.what());
             return 1;
         }
-        renderer->Attach(engine, true);
+        // Drawn by the loop below, only when the picture changed.
+        renderer->Attach(engine, false);
         // The mouse is one finger, always pointer 0.
         PointerInput finger(engine, renderer->Layout());
         engine.LoadScene(kStartSceneIndex);
@@ -354,76 +360,122 @@ int RunPreview(const PreviewOptions& options) {
             return (px - shown.min) / glm::max(shown.max - shown.min, glm::vec2(1.0f)) * screen;
         };
 
-        Uint64 last = SDL_GetPerformanceCounter();
+        // The window idles as a phone's page does: frames at the display's pace while
+        // something runs, otherwise a sleep until the next thing comes due or an event
+        // comes; a frame that changed nothing is not drawn.
+        FramePacer pacer;
+        pacer.SetPace(1.0 / 60.0);
+        // Scripted frames (--frames) run one after the other, as the run asked.
+        pacer.SetAlwaysRunning(options.frames > 0);
+        // A position from gpsd or a track comes without an event of the window.
+        if (!options.gps.empty() || !options.track.empty()) {
+            pacer.SetLongestSleep(kDevicePollSeconds);
+        }
+        const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+        const auto clock = [ticks] {
+            return static_cast<double>(SDL_GetPerformanceCounter()) / ticks;
+        };
+        uint64_t drawnVersion = 0;
+        bool drawnOnce = false;
+        glm::ivec2 shownSize{0, 0};
         bool running = true;
-        for (int frame = 0; running; ++frame) {
-            SDL_Event event;
-            while (SDL_PollEvent(&event)) {
-                switch (event.type) {
-                    case SDL_QUIT:
-                        running = false;
-                        break;
-                    case SDL_MOUSEBUTTONDOWN:
-                        if (event.button.button == SDL_BUTTON_LEFT)
-                            finger.Down(0, toScreen(event.button.x, event.button.y));
-                        break;
-                    case SDL_MOUSEMOTION:
-                        if ((event.motion.state & SDL_BUTTON_LMASK) != 0) {
-                            finger.Move(0, toScreen(event.motion.x, event.motion.y));
-                        } else if ((event.motion.state & SDL_BUTTON_RMASK) != 0) {
-                            // A drag with the right button turns the phone.
-                            phone.Turn(static_cast<float>(event.motion.xrel) * 0.3f,
-                                       static_cast<float>(event.motion.yrel) * 0.3f);
-                        }
-                        break;
-                    case SDL_MOUSEBUTTONUP:
-                        if (event.button.button == SDL_BUTTON_LEFT)
-                            finger.Up(0, toScreen(event.button.x, event.button.y));
-                        break;
-                    case SDL_MOUSEWHEEL: {
-                        int mx = 0;
-                        int my = 0;
-                        SDL_GetMouseState(&mx, &my);
-                        if (UiRect* list = renderer->Layout().ScrollerAt(toScreen(mx, my))) {
-                            renderer->Layout().ScrollBy(*list,
-                                                        static_cast<float>(-event.wheel.y) * 60.0f);
-                        }
-                        break;
+        auto handle = [&](const SDL_Event& event) {
+            switch (event.type) {
+                case SDL_QUIT:
+                    running = false;
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (event.button.button == SDL_BUTTON_LEFT)
+                        finger.Down(0, toScreen(event.button.x, event.button.y));
+                    break;
+                case SDL_MOUSEMOTION:
+                    if ((event.motion.state & SDL_BUTTON_LMASK) != 0) {
+                        finger.Move(0, toScreen(event.motion.x, event.motion.y));
+                    } else if ((event.motion.state & SDL_BUTTON_RMASK) != 0) {
+                        // A drag with the right button turns the phone.
+                        phone.Turn(static_cast<float>(event.motion.xrel) * 0.3f,
+                                   static_cast<float>(event.motion.yrel) * 0.3f);
                     }
-                    case SDL_KEYDOWN:
-                        if (event.key.keysym.sym == SDLK_ESCAPE) {
-                            running = false;
-                        } else if (event.key.keysym.sym == SDLK_F12 ||
-                                   event.key.keysym.sym == SDLK_p) {
-                            if (PicturePtr shot = renderer->ReadFrame()) {
-                                SaveShot(*shot, host.Folders().pictures);
-                            } else {
-                                std::fprintf(stderr,
-                                             "wayfable preview: there is no frame to save\n");
-                            }
-                        } else if (event.key.keysym.sym == SDLK_BACKSPACE) {
-                            engine.LoadScene(kStartSceneIndex);
-                        } else {
-                            PhoneKey(phone, event.key.keysym.sym);
-                        }
-                        break;
-                    default:
-                        break;
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (event.button.button == SDL_BUTTON_LEFT)
+                        finger.Up(0, toScreen(event.button.x, event.button.y));
+                    break;
+                case SDL_MOUSEWHEEL: {
+                    int mx = 0;
+                    int my = 0;
+                    SDL_GetMouseState(&mx, &my);
+                    if (UiRect* list = renderer->Layout().ScrollerAt(toScreen(mx, my))) {
+                        renderer->Layout().ScrollBy(*list,
+                                                    static_cast<float>(-event.wheel.y) * 60.0f);
+                    }
+                    break;
                 }
+                case SDL_KEYDOWN:
+                    if (event.key.keysym.sym == SDLK_ESCAPE) {
+                        running = false;
+                    } else if (event.key.keysym.sym == SDLK_F12 || event.key.keysym.sym == SDLK_p) {
+                        if (PicturePtr shot = renderer->ReadFrame()) {
+                            SaveShot(*shot, host.Folders().pictures);
+                        } else {
+                            std::fprintf(stderr, "wayfable preview: there is no frame to save\n");
+                        }
+                    } else if (event.key.keysym.sym == SDLK_BACKSPACE) {
+                        engine.LoadScene(kStartSceneIndex);
+                    } else {
+                        PhoneKey(phone, event.key.keysym.sym);
+                    }
+                    break;
+                case SDL_WINDOWEVENT:
+                    // Shown again, uncovered or resized: the window needs its picture.
+                    shownSize = glm::ivec2(0);
+                    break;
+                default:
+                    break;
             }
-            const Uint64 now = SDL_GetPerformanceCounter();
-            const double dt = std::min(0.1, static_cast<double>(now - last) /
-                                                static_cast<double>(SDL_GetPerformanceFrequency()));
-            last = now;
+            // Anything the window hears may change what it shows: a frame comes at once.
+            pacer.Wake();
+        };
+
+        for (int frame = 0; running;) {
+            SDL_Event event;
+            const double wait = pacer.WaitFrom(clock());
+            bool have = false;
+            if (wait <= 0.0) {
+                have = SDL_PollEvent(&event) != 0;
+            } else if (!std::isfinite(wait)) {
+                have = SDL_WaitEvent(&event) != 0;
+            } else {
+                const double ms = std::min(std::ceil(wait * 1000.0), 3600.0 * 1000.0);
+                have = SDL_WaitEventTimeout(&event, static_cast<int>(ms)) != 0;
+            }
+            for (; have && running; have = SDL_PollEvent(&event) != 0) {
+                handle(event);
+            }
+            const double now = clock();
+            if (!running || !pacer.Due(now)) {
+                continue;
+            }
             finger.BeforeFrame();
             host.ReportLocationProblems();
-            engine.Step(dt > 0.0 ? dt : 1.0 / 60.0);
+            engine.Step(pacer.StepAt(now));
+            const bool draw = engine.PictureVersion() != drawnVersion || !drawnOnce;
+            if (draw) {
+                engine.Guard([&] { renderer->Render(engine); });
+                drawnVersion = engine.PictureVersion();
+                drawnOnce = true;
+            }
             int dw = 0;
             int dh = 0;
             SDL_GL_GetDrawableSize(sdl.Window(), &dw, &dh);
-            shown = renderer->Present({dw, dh});
-            SDL_GL_SwapWindow(sdl.Window());
-            if (options.frames > 0 && frame + 1 >= options.frames) {
+            if (draw || shownSize != glm::ivec2(dw, dh)) {
+                shownSize = {dw, dh};
+                shown = renderer->Present({dw, dh});
+                SDL_GL_SwapWindow(sdl.Window());
+            }
+            pacer.AfterFrame(engine, now);
+            ++frame;
+            if (options.frames > 0 && frame >= options.frames) {
                 if (!options.screenshot.empty()) {
                     // The frames were asked for to get this picture: without it the run
                     // failed.

@@ -52,6 +52,7 @@ void Animator::SetTrigger(const std::string& name) {
     if (chosen != nullptr) {
         record.taken = true;
         const std::string to = chosen->to;
+        MarkChanged(to != state);
         current_ = to;
         entered_ = true;
         fired_.push_back(record);

@@ -51,6 +51,10 @@ void AudioSource::OnUpdate() {
     if (!playing_) {
         return;
     }
+    // The voice moves on by itself: lip-sync and subtitles follow it frame by frame.
+    if (GetEngine().GetTime().timeScale > 0.0f) {
+        GetEngine().RequestFrame();
+    }
     position_ += GetEngine().GetTime().deltaTime;
     const double length = clip ? clip->Length() : 0.0;
     if (position_ >= length) {

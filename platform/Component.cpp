@@ -18,6 +18,12 @@ bool Component::HasEngine() const {
     return owner_ != nullptr && owner_->engine_ != nullptr;
 }
 
+void Component::MarkChanged(bool changed) const {
+    if (changed && HasEngine()) {
+        owner_->engine_->MarkPictureChanged();
+    }
+}
+
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) {
         return;

@@ -61,6 +61,10 @@ class Component : public std::enable_shared_from_this<Component> {
   protected:
     Component() = default;
 
+    // When `changed`, tells the engine of a live scene that what it shows changed
+    // (Engine::MarkPictureChanged).
+    void MarkChanged(bool changed = true) const;
+
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnStart() {}

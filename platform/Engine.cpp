@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/CameraFeed.h"
 #include "platform/Clock.h"
 
 namespace wf {
@@ -372,15 +373,26 @@ void Engine::Step(double realSeconds) {
     ApplySceneChange();
     RunStarts();
 
+    // Handlers and sequences may set any field, not only through setters: a frame that
+    // runs one is drawn.
     auto input = std::exchange(input_, {});
+    if (!input.empty() || touches_.TouchCount() > 0) {
+        MarkPictureChanged();
+    }
     for (auto& action : input) {
         Guard(action);
+    }
+    if (touches_.screenSize != lastScreenSize_) {
+        lastScreenSize_ = touches_.screenSize;
+        MarkPictureChanged();
     }
 
     UpdateTree(*persistentRoot_);
     UpdateTree(*sceneRoot_);
 
-    scheduler_.ResumeDue(time_.time);
+    if (scheduler_.ResumeDue(time_.time) > 0) {
+        MarkPictureChanged();
+    }
 
     systemsRunning_ = true;
     for (size_t i = 0; i < systems_.size(); ++i) {
@@ -392,10 +404,66 @@ void Engine::Step(double realSeconds) {
     std::erase_if(systems_, [](const FrameSystem& s) { return !s.run; });
 
     FlushDestroyed();
+    FollowCameraFeed();
 
-    if (frameSink_ != nullptr) {
+    // What is raised from here on (by the frame sink, by the host after the frame)
+    // counts for the next frame.
+    const bool changed = std::exchange(pictureMarked_, false);
+    drawLastFrame_ = changed || changedLastFrame_;
+    changedLastFrame_ = changed;
+    if (drawLastFrame_) {
+        ++pictureVersion_;
+    }
+    requestedLastFrame_ = std::exchange(frameRequested_, false);
+    wakeAtLastFrame_ = std::exchange(wakeAt_, std::numeric_limits<double>::infinity());
+
+    if (frameSink_ != nullptr && drawLastFrame_) {
         Guard([&] { frameSink_->OnFrame(*this); });
     }
+}
+
+void Engine::FollowCameraFeed() {
+    // A held scene (time scale 0) holds its camera picture too: a paused story is still.
+    const auto* feed = FindService<CameraFeed>();
+    if (feed == nullptr || time_.timeScale <= 0.0f) {
+        return;
+    }
+    PicturePtr picture;
+    Guard([&] { picture = feed->CurrentPicture(); });
+    const bool same =
+        !lastCameraPicture_.owner_before(picture) && !picture.owner_before(lastCameraPicture_);
+    if (!same) {
+        lastCameraPicture_ = picture;
+        MarkPictureChanged();
+    }
+}
+
+void Engine::RequestFrameAt(double time) {
+    if (!std::isfinite(time)) {
+        throw PlatformError("A frame was asked for at a time that is not a number (" +
+                            std::to_string(time) + ")");
+    }
+    wakeAt_ = std::min(wakeAt_, time);
+}
+
+FrameDue Engine::NextFrameDue() {
+    FrameDue due;
+    // Work the engine itself has queued for the next frame runs at once, as does whatever
+    // asked for it; a changed picture is followed by one more frame (see PictureVersion).
+    const bool queued = !input_.empty() || !pendingStarts_.empty() || pendingIndex_ >= 0 ||
+                        background_ != nullptr || mainThreadRead_ != nullptr || !workers_.empty() ||
+                        !destroyObjects_.empty() || !destroyComponents_.empty();
+    if (queued || changedLastFrame_ || pictureMarked_ || requestedLastFrame_ || frameRequested_ ||
+        scheduler_.WaitsForFrame()) {
+        due.running = true;
+        return due;
+    }
+    const double at = std::min({scheduler_.NextDueTime(), wakeAtLastFrame_, wakeAt_});
+    if (!std::isfinite(at) || time_.timeScale <= 0.0f) {
+        return due;  // nothing timed, or game time stands still
+    }
+    due.seconds = std::max(0.0, (at - time_.time) / static_cast<double>(time_.timeScale));
+    return due;
 }
 
 void Engine::ApplySceneChange() {
@@ -456,6 +524,7 @@ void Engine::BuildScene(int index, std::any payload) {
     preloaded_.reset();
     sceneRoot_->SetEngineRecursive(this);
     sceneRoot_->RefreshActive(true);
+    MarkPictureChanged();
 }
 
 void Engine::TearDown(SceneObject& object) {
@@ -472,6 +541,7 @@ void Engine::TearDown(SceneObject& object) {
 
 void Engine::Activate(Component& c) {
     c.active_ = true;
+    MarkPictureChanged();
     if (!c.created_) {
         c.created_ = true;
         Guard([&] { c.OnCreate(); });
@@ -490,6 +560,7 @@ void Engine::Activate(Component& c) {
 
 void Engine::Deactivate(Component& c) {
     c.active_ = false;
+    MarkPictureChanged();
     c.StopAllSequences();
     Guard([&] { c.OnDisable(); });
 }
@@ -523,6 +594,7 @@ void Engine::RunStarts() {
                 continue;
             }
             c->started_ = true;
+            MarkPictureChanged();
             Guard([&] { c->OnStart(); });
         }
     }
@@ -568,6 +640,9 @@ void Engine::QueueDestroy(std::shared_ptr<Component> component) {
 }
 
 void Engine::FlushDestroyed() {
+    if (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+        MarkPictureChanged();
+    }
     // OnDestroy hooks may destroy more; keep going until nothing is left.
     while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
         auto objects = std::exchange(destroyObjects_, {});

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,9 +16,11 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/FrameDue.h"
 #include "platform/FrameSystemId.h"
 #include "platform/LightingSettings.h"
 #include "platform/Log.h"
+#include "platform/Picture.h"
 #include "platform/PlatformError.h"
 #include "platform/SceneObject.h"
 #include "platform/SequenceScheduler.h"
@@ -123,7 +126,7 @@ class FrameSink {
 //   5. resume the sequences that are due
 //   6. run the engine's frame systems (timelines and other per-frame machinery)
 //   7. destroy what was marked for destruction during the frame
-//   8. hand the frame to the frame sink, if there is one
+//   8. hand the frame to the frame sink, if there is one and the picture changed
 // OnCreate and OnEnable run when a component becomes active: when the builder of a
 // scene has returned, when a template is made into an object of a live scene, when a
 // component is added to a shown live object, or when an object is shown.
@@ -260,6 +263,29 @@ class Engine {
     void SetFrameSink(FrameSink* sink) { frameSink_ = sink; }
     SequenceScheduler& Sequences() { return scheduler_; }
 
+    // --- Idling ----------------------------------------------------------------------
+    // A frame that changes nothing on screen is not drawn, and a host sleeps until the
+    // engine has something to do. What changes the picture marks it: the node and widget
+    // setters, fades, playing timelines, a new camera picture, a new screen size, and
+    // everything that runs code which may set a field directly (input, resumed sequences,
+    // starts, a scene change, destruction). A mark between frames counts for the next one.
+    void MarkPictureChanged() { pictureMarked_ = true; }
+    // Something runs on its own and needs the next frame at the display's pace (a playing
+    // sound, a poll of something that comes without an event).
+    void RequestFrame() { frameRequested_ = true; }
+    // A countdown of a component's own that comes due at game time `time`: the host wakes
+    // for it. Asked again every frame while it counts, as requests last one frame.
+    void RequestFrameAt(double time);
+    // Counts the frames that had to be drawn: one that changed the picture and the one
+    // after it, in which a component that follows a change a frame late shows it. A host
+    // that steps several frames per picture draws when this differs from what it drew.
+    uint64_t PictureVersion() const { return pictureVersion_; }
+    // Whether the last frame had to be drawn.
+    bool PictureChanged() const { return drawLastFrame_; }
+    // When the engine next needs a frame, from its state now: asked after a frame (and its
+    // host's own work after it), it tells the host how long it may sleep.
+    FrameDue NextFrameDue();
+
     // Runs `fn`, logging what it throws as an error: the boundary of every hook,
     // handler and sequence step. Anything thrown stops there, not only std::exception.
     template <typename Fn>
@@ -379,6 +405,20 @@ class Engine {
     std::vector<FrameSystem> systems_;
     bool systemsRunning_ = false;
     FrameSink* frameSink_ = nullptr;
+
+    // Idling: the marks and requests raised since the last frame ended, and those of the
+    // last frame.
+    void FollowCameraFeed();
+    bool pictureMarked_ = false;
+    bool frameRequested_ = false;
+    double wakeAt_ = std::numeric_limits<double>::infinity();
+    bool changedLastFrame_ = false;
+    bool drawLastFrame_ = false;
+    bool requestedLastFrame_ = false;
+    double wakeAtLastFrame_ = std::numeric_limits<double>::infinity();
+    uint64_t pictureVersion_ = 0;
+    glm::vec2 lastScreenSize_{0.0f};
+    std::weak_ptr<const Picture> lastCameraPicture_;
 };
 
 }  // namespace wf

@@ -34,7 +34,9 @@ class ImageWidget : public Widget {
     }
 
     void SetFillAmount(float amount) {
-        fillAmount = amount < 0.0f ? 0.0f : (amount > 1.0f ? 1.0f : amount);
+        const float clamped = amount < 0.0f ? 0.0f : (amount > 1.0f ? 1.0f : amount);
+        MarkChanged(clamped != fillAmount);
+        fillAmount = clamped;
     }
 };
 

@@ -20,12 +20,17 @@ class LineRenderer : public Renderer {
     float endWidth = 0.1f;
 
     size_t PositionCount() const { return positions.size(); }
-    void SetPositionCount(size_t count) { positions.resize(count, glm::vec3(0.0f)); }
+    void SetPositionCount(size_t count) {
+        MarkChanged(count != positions.size());
+        positions.resize(count, glm::vec3(0.0f));
+    }
     // Grows the list when needed.
     void SetPosition(size_t index, const glm::vec3& p) {
         if (index >= positions.size()) {
             positions.resize(index + 1, glm::vec3(0.0f));
+            MarkChanged();
         }
+        MarkChanged(positions[index] != p);
         positions[index] = p;
     }
 };

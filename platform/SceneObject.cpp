@@ -36,6 +36,7 @@ void SceneObject::SetShown(bool shown) {
         return;
     }
     shownSelf_ = shown;
+    MarkChanged();
     if (engine_ != nullptr) {
         RefreshActive();
     }
@@ -70,6 +71,12 @@ void SceneObject::SetEngineRecursive(Engine* engine) {
     }
 }
 
+void SceneObject::MarkChanged(bool changed) const {
+    if (changed && engine_ != nullptr) {
+        engine_->MarkPictureChanged();
+    }
+}
+
 void SceneObject::AddUpdaters(int delta) {
     for (SceneObject* o = this; o != nullptr; o = o->parent_) {
         o->updatersInSubtree_ += delta;
@@ -101,6 +108,7 @@ SceneObject& SceneObject::AddChild(std::shared_ptr<SceneObject> child) {
     }
     SceneObject& added = *child;
     children_.push_back(std::move(child));  // moved: a list adds thousands of cards
+    MarkChanged();
     AddUpdaters(added.updatersInSubtree_);
     if (added.engine_ != engine_) {
         added.SetEngineRecursive(engine_);
@@ -133,6 +141,12 @@ void SceneObject::ReorderChildren(std::span<const size_t> from) {
     reordered.reserve(n);
     for (const size_t index : from) {
         reordered.push_back(std::move(children_[index]));
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (from[i] != i) {
+            MarkChanged();
+            break;
+        }
     }
     children_ = std::move(reordered);
 }
@@ -213,7 +227,9 @@ void SceneObject::ThrowMissingComponent(const std::string& type) const {
 }
 
 void SceneObject::SetLocalEuler(const glm::vec3& degrees) {
-    localRotation_ = EulerToQuat(degrees);
+    const glm::quat r = EulerToQuat(degrees);
+    MarkChanged(r != localRotation_);
+    localRotation_ = r;
 }
 
 glm::vec3 SceneObject::LocalEuler() const {
@@ -269,13 +285,12 @@ glm::vec3 SceneObject::WorldEuler() const {
 
 void SceneObject::SetWorldPosition(const glm::vec3& p) {
     const SceneObject* above = TransformingParent();
-    localPosition_ =
-        above != nullptr ? glm::vec3(above->WorldToLocalMatrix() * glm::vec4(p, 1.0f)) : p;
+    SetLocalPosition(above != nullptr ? glm::vec3(above->WorldToLocalMatrix() * glm::vec4(p, 1.0f))
+                                      : p);
 }
 
 void SceneObject::SetWorldRotation(const glm::quat& r) {
-    localRotation_ =
-        glm::normalize(parent_ != nullptr ? glm::inverse(parent_->WorldRotation()) * r : r);
+    SetLocalRotation(parent_ != nullptr ? glm::inverse(parent_->WorldRotation()) * r : r);
 }
 
 void SceneObject::SetWorldEuler(const glm::vec3& degrees) {
@@ -283,7 +298,7 @@ void SceneObject::SetWorldEuler(const glm::vec3& degrees) {
 }
 
 void SceneObject::RotateLocal(const glm::vec3& degrees) {
-    localRotation_ = glm::normalize(localRotation_ * EulerToQuat(degrees));
+    SetLocalRotation(localRotation_ * EulerToQuat(degrees));
 }
 
 glm::vec3 SceneObject::LocalToWorld(const glm::vec3& p) const {

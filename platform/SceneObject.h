@@ -34,7 +34,10 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     const std::string& Tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     int Layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    void SetLayer(int layer) {
+        MarkChanged(layer != layer_);
+        layer_ = layer;
+    }
 
     // Own shown flag, and whether it and all its ancestors are shown.
     bool ShownSelf() const { return shownSelf_; }
@@ -117,9 +120,19 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     const glm::vec3& LocalPosition() const { return localPosition_; }
     const glm::quat& LocalRotation() const { return localRotation_; }
     const glm::vec3& LocalScale() const { return localScale_; }
-    void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const glm::quat& r) { localRotation_ = glm::normalize(r); }
-    void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void SetLocalPosition(const glm::vec3& p) {
+        MarkChanged(p != localPosition_);
+        localPosition_ = p;
+    }
+    void SetLocalRotation(const glm::quat& r) {
+        const glm::quat n = glm::normalize(r);
+        MarkChanged(n != localRotation_);
+        localRotation_ = n;
+    }
+    void SetLocalScale(const glm::vec3& s) {
+        MarkChanged(s != localScale_);
+        localScale_ = s;
+    }
     // Local rotation from Euler angles in degrees (the engine's one convention).
     void SetLocalEuler(const glm::vec3& degrees);
     glm::vec3 LocalEuler() const;
@@ -165,6 +178,9 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     void RefreshActive(bool parentShown);
     void RefreshActive();
     void SetEngineRecursive(Engine* engine);
+    // When `changed`, tells the engine of a live scene that what it shows changed
+    // (Engine::MarkPictureChanged).
+    void MarkChanged(bool changed = true) const;
     void AddUpdaters(int delta);
     // One of this object's own components that override OnUpdate came or went.
     void AddOwnUpdater(int delta);

@@ -1,6 +1,7 @@
 #include "platform/SequenceScheduler.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/Log.h"
@@ -130,8 +131,9 @@ void SequenceScheduler::RequireTime(double now) {
     }
 }
 
-void SequenceScheduler::ResumeDue(double now) {
+size_t SequenceScheduler::ResumeDue(double now) {
     RequireTime(now);
+    size_t resumed = 0;
     // Sequences that wait during this pass go to the next frame's list, not this one.
     std::vector<FrameWaiter> frameWaiters;
     frameWaiters.swap(nextFrame_);
@@ -140,6 +142,7 @@ void SequenceScheduler::ResumeDue(double now) {
             nextFrame_.push_back(waiter);  // began to wait in this very frame
         } else if (IsRunning(waiter.id)) {
             Resume(waiter.id, now);
+            ++resumed;
         }
     }
     while (!timed_.empty() && timed_.top().time <= now + kDueEpsilon) {
@@ -147,8 +150,19 @@ void SequenceScheduler::ResumeDue(double now) {
         timed_.pop();
         if (IsRunning(id)) {
             Resume(id, now);
+            ++resumed;
         }
     }
+    return resumed;
+}
+
+double SequenceScheduler::NextDueTime() {
+    while (!timed_.empty() && !IsRunning(timed_.top().id)) {
+        timed_.pop();
+    }
+    // Less the margin ResumeDue counts as due, so that a host woken at this time finds it due.
+    return timed_.empty() ? std::numeric_limits<double>::infinity()
+                          : timed_.top().time - kDueEpsilon;
 }
 
 void SequenceScheduler::StopAll() {

@@ -42,8 +42,15 @@ class SequenceScheduler {
     // frame F + 1, not later in F.
     void BeginFrame(uint64_t frame) { frame_ = frame; }
 
-    // Resumes every sequence that waited for this frame or whose time has come.
-    void ResumeDue(double now);
+    // Resumes every sequence that waited for this frame or whose time has come; returns
+    // how many it resumed.
+    size_t ResumeDue(double now);
+
+    // Whether a sequence waits for the next frame (a host then keeps stepping).
+    bool WaitsForFrame() const { return !nextFrame_.empty(); }
+    // The time at which the earliest timed wait comes due; infinity when none waits. Waits
+    // of sequences that were stopped are dropped first, so they wake no host.
+    double NextDueTime();
 
     size_t WaitingCount() const { return live_; }
     void StopAll();

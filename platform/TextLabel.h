@@ -18,7 +18,10 @@ class TextLabel : public Widget {
     bool richText = false;
 
     const std::string& Text() const { return text; }
-    void SetText(std::string value) { text = std::move(value); }
+    void SetText(std::string value) {
+        MarkChanged(value != text);
+        text = std::move(value);
+    }
 };
 
 }  // namespace wf

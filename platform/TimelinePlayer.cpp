@@ -31,6 +31,12 @@ class TimelineSystem {
         for (size_t i = 0; i < players_.size(); ++i) {
             const auto player = players_[i].lock();
             if (player && player->IsActive()) {
+                // Its tracks set what they drive directly; while it plays and game time
+                // runs, each frame shows something new.
+                if (player->IsPlaying() && dt > 0.0) {
+                    engine.MarkPictureChanged();
+                    engine.RequestFrame();
+                }
                 engine.Guard([&] { player->AdvanceFrame(dt); });
             }
         }

@@ -77,15 +77,21 @@ bool IsUiRoot(const SceneObject& o) {
 
 }  // namespace
 
-void UiLayout::SetCssUnit(float devicePixelsPerCss, Insets insets) {
+bool UiLayout::SetCssUnit(float devicePixelsPerCss, Insets insets) {
     const bool usable = std::isfinite(devicePixelsPerCss) && devicePixelsPerCss > 0.0f &&
                         devicePixelsPerCss <= 16.0f;
-    cssUnit_ = usable ? devicePixelsPerCss : 0.0f;
+    const float unit = usable ? devicePixelsPerCss : 0.0f;
     // Each inset is a share of the screen at most, so a wrong one cannot hide everything.
     const auto side = [](float v) {
         return std::isfinite(v) ? std::clamp(v, 0.0f, 4096.0f) : 0.0f;
     };
-    insets_ = {side(insets.top), side(insets.right), side(insets.bottom), side(insets.left)};
+    const Insets kept{side(insets.top), side(insets.right), side(insets.bottom), side(insets.left)};
+    const bool changed = unit != cssUnit_ || kept.top != insets_.top ||
+                         kept.right != insets_.right || kept.bottom != insets_.bottom ||
+                         kept.left != insets_.left;
+    cssUnit_ = unit;
+    insets_ = kept;
+    return changed;
 }
 
 void UiLayout::Compute(Engine& engine, glm::vec2 screenSize) {
@@ -430,7 +436,11 @@ void UiLayout::ScrollBy(UiRect& column, float screenPixels) const {
         return;
     }
     const float maxScroll = std::max(0.0f, (n->contentHeight - n->box.Height()) / scale_);
-    column.scroll = std::clamp(column.scroll + screenPixels / scale_, 0.0f, maxScroll);
+    const float scroll = std::clamp(column.scroll + screenPixels / scale_, 0.0f, maxScroll);
+    if (scroll != column.scroll && column.Owner().GetEngine() != nullptr) {
+        column.Owner().GetEngine()->MarkPictureChanged();
+    }
+    column.scroll = scroll;
 }
 
 }  // namespace wf

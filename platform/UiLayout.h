@@ -90,8 +90,9 @@ class UiLayout {
     // (and the hit tests) before the next frame starts, which may destroy objects.
     void Compute(Engine& engine, glm::vec2 screenSize);
     // The host's device pixels per CSS pixel (0: none, the reference screen fits the
-    // screen) and the safe area's insets; used from the next Compute.
-    void SetCssUnit(float devicePixelsPerCss, Insets insets);
+    // screen) and the safe area's insets; used from the next Compute. Returns whether
+    // they differ from those of before (the layout, and so the picture, changes).
+    bool SetCssUnit(float devicePixelsPerCss, Insets insets);
     float CssUnit() const { return cssUnit_; }
     const std::vector<Node>& Nodes() const { return nodes_; }
     const Node* Find(const SceneObject* object) const;

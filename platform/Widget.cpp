@@ -21,7 +21,14 @@ class OpacityFades {
         // with the engine.
         auto fades = std::make_shared<OpacityFades>();
         engine.ProvideService<OpacityFades>(fades.get());
-        engine.AddFrameSystem([fades](Engine& e) { fades->Advance(e.GetTime().time); });
+        engine.AddFrameSystem([fades](Engine& e) {
+            // A running fade changes the picture every frame until it ends (while game
+            // time stands still it changes nothing).
+            if (fades->Advance(e.GetTime().time) && e.GetTime().timeScale > 0.0f) {
+                e.MarkPictureChanged();
+                e.RequestFrame();
+            }
+        });
         return *fades;
     }
 
@@ -32,7 +39,11 @@ class OpacityFades {
         }
     }
 
-    void Advance(double now) {
+    // Returns whether a fade ran in this frame.
+    bool Advance(double now) {
+        if (fading_.empty()) {
+            return false;
+        }
         auto it =
             std::remove_if(fading_.begin(), fading_.end(), [now](const std::weak_ptr<Widget>& w) {
                 const auto widget = w.lock();
@@ -57,6 +68,7 @@ class OpacityFades {
                 return false;
             });
         fading_.erase(it, fading_.end());
+        return true;
     }
 
   private:
@@ -76,6 +88,7 @@ void Widget::CrossFadeOpacity(float target, float seconds) {
     fadeSeconds_ = seconds;
     fading_ = true;
     OpacityFades::Of(engine).Add(*this);
+    engine.RequestFrame();
 }
 
 }  // namespace wf

@@ -15,6 +15,7 @@ class Widget : public Component {
     float Opacity() const { return opacity_; }
     // Sets the opacity at once; a cross-fade that is running ends here.
     void SetOpacity(float opacity) {
+        MarkChanged(opacity != opacity_ || fading_);
         opacity_ = opacity;
         fading_ = false;
     }

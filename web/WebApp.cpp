@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 
 #include "app/SceneIndex.h"
 #include "ar/XREngine.h"
@@ -94,10 +95,12 @@ Json ControlRecord(SceneObject& object, const UiBox& box, const char* kind, std:
 
 // The layout's unit and safe area from the page: the canvas's pixels per CSS pixel and
 // the safe area's insets.
-void FollowPage(UiLayout& layout) {
+void FollowPage(UiLayout& layout, Engine& engine) {
     float metrics[5] = {};
     wf_js_host_metrics(metrics);
-    layout.SetCssUnit(metrics[0], {metrics[1], metrics[2], metrics[3], metrics[4]});
+    if (layout.SetCssUnit(metrics[0], {metrics[1], metrics[2], metrics[3], metrics[4]})) {
+        engine.MarkPictureChanged();
+    }
 }
 
 std::string LabelOf(SceneObject& object) {
@@ -143,7 +146,11 @@ struct WebApp::Parts {
     std::unique_ptr<PointerInput> pointers;
     std::unique_ptr<WebPhone> phone;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
-    bool drawn = false;
+    // The engine's picture version last drawn, how many frames were drawn, and the canvas
+    // size last shown.
+    uint64_t drawnVersion = 0;
+    uint64_t framesDrawn = 0;
+    glm::ivec2 shownSize{0, 0};
 };
 
 WebApp::WebApp(WebOptions options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
@@ -244,6 +251,8 @@ bool WebApp::Start() {
         p.webXR->SetSessionHandler([this](bool running) {
             Parts& q = *parts_;
             q.renderer->SetTransparentBackdrop(running);
+            q.engine->MarkPictureChanged();  // the backdrop comes and goes
+            Wake();
             q.lastXRFrame = -1.0;
             q.phone->ARSession(running);
             if (running) {
@@ -257,7 +266,7 @@ bool WebApp::Start() {
             Parts& q = *parts_;
             q.engine->Touches().screenSize =
                 glm::vec2(std::max(f.viewport.z, 1), std::max(f.viewport.w, 1));
-            FollowPage(q.renderer->Layout());
+            FollowPage(q.renderer->Layout(), *q.engine);
             double seconds = kManualFrame;
             if (!options_.manualSteps && q.lastXRFrame >= 0.0) {
                 seconds = std::clamp((f.time - q.lastXRFrame) / 1000.0, 0.001, 0.1);
@@ -273,8 +282,10 @@ bool WebApp::Start() {
             q.phone->AfterFrame();
             q.storage.SyncIfDirty();
             emscripten_webgl_make_context_current(q.context);
+            // Every XR frame is drawn: the session's layer is new each frame.
             q.engine->Guard([&] { q.renderer->Render(*q.engine); });
-            q.drawn = true;
+            q.drawnVersion = q.engine->PictureVersion();
+            ++q.framesDrawn;
             q.renderer->PresentInto(f.framebuffer, f.viewport);
         });
     }
@@ -327,10 +338,9 @@ void WebApp::StepEngine(double seconds) {
             p.engine->Touches().screenSize = glm::vec2(width, height);
         }
     }
-    FollowPage(p.renderer->Layout());
+    FollowPage(p.renderer->Layout(), *p.engine);
     p.pointers->BeforeFrame();
     p.engine->Step(seconds);
-    p.drawn = false;
     p.phone->AfterFrame();
     p.storage.SyncIfDirty();
 }
@@ -355,6 +365,8 @@ void WebApp::StepFor(double seconds) {
 
 void WebApp::PageShown(bool shown) {
     parts_->phone->PageShown(shown);
+    // The phone caught up with the time the page was away; the loop does not again.
+    pacer_.Restart();
 }
 
 void WebApp::BackgroundTick() {
@@ -370,13 +382,20 @@ void WebApp::MediaAction(int action) {
 void WebApp::Present() {
     Parts& p = *parts_;
     emscripten_webgl_make_context_current(p.context);
-    if (!p.drawn) {
+    // A frame that changed nothing is not drawn, nor shown again: the canvas keeps it.
+    const bool draw = p.engine->PictureVersion() != p.drawnVersion || p.framesDrawn == 0;
+    if (draw) {
         p.engine->Guard([&] { p.renderer->Render(*p.engine); });
-        p.drawn = true;
+        p.drawnVersion = p.engine->PictureVersion();
+        ++p.framesDrawn;
     }
     int width = 0;
     int height = 0;
     emscripten_get_canvas_element_size("#canvas", &width, &height);
+    if (!draw && p.shownSize == glm::ivec2(width, height)) {
+        return;
+    }
+    p.shownSize = {width, height};
     p.renderer->Present({width, height});
     p.a11y->Mirror(p.renderer->Layout());
     if (!firstFrameShown_) {
@@ -400,12 +419,23 @@ void WebApp::AnimationFrame(double now) {
         p.engine->LoadScene(p.engine->CurrentSceneIndex());
     }
     if (!options_.manualSteps) {
-        const double seconds = lastFrame_ < 0.0 ? 1.0 / 60.0 : (now - lastFrame_) / 1000.0;
-        // A page in the background gets no frames; coming back is not a jump in game time.
-        StepEngine(std::clamp(seconds, 0.001, 0.1));
+        // Up to the whole sleep after an idle frame, so that what waited comes due on time;
+        // a running page in the background gets no frames, and coming back is no jump.
+        StepEngine(pacer_.StepAt(now / 1000.0));
     }
-    lastFrame_ = now;
     Present();
+    pacer_.AfterFrame(*p.engine, now / 1000.0);
+}
+
+double WebApp::WaitFrom(double now) const {
+    if (options_.manualSteps || (parts_->webXR && parts_->webXR->SessionRunning())) {
+        return std::numeric_limits<double>::infinity();
+    }
+    return pacer_.WaitFrom(now / 1000.0) * 1000.0;
+}
+
+bool WebApp::FollowsCamera() const {
+    return parts_->engine->GetTime().timeScale > 0.0f;
 }
 
 void WebApp::Step(int frames) {
@@ -538,6 +568,12 @@ std::string WebApp::Dump(const std::string& request) {
                     layout.FontPixels(node.rect != nullptr ? node.rect->fontSize : 30.0f) * perPixel;
                 v.push_back(t);
             }
+        } else if (what == "frames") {
+            // The frames drawn so far, and whether the page runs frames at the display's
+            // pace now (it rests otherwise).
+            v = Json::object();
+            v["drawn"] = parts_->framesDrawn;
+            v["running"] = pacer_.Running();
         } else if (what == "storage") {
             // Whether what the app wrote is still being copied to the browser's storage
             // (a reload before the copy ends loses the last writes).

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <glm/glm.hpp>
+
+#include "platform/FramePacer.h"
 
 namespace wf {
 
@@ -39,6 +42,23 @@ class WebApp {
     void AnimationFrame(double nowMilliseconds);
     // Runs `frames` frames of 1/30 s each and draws the last (manual steps).
     void Step(int frames);
+    // How long the page may wait from `nowMilliseconds` before its next animation frame:
+    // 0 while something runs, infinity while only an event can change anything (and
+    // always with manual steps, or while an AR session's own frames drive the app).
+    double WaitFrom(double nowMilliseconds) const;
+    // Something came from outside (input, a device event, a resize): a frame is due now,
+    // and the page's loop is told through `waker` (see SetWaker).
+    void Wake() {
+        pacer_.Wake();
+        if (waker_) {
+            waker_();
+        }
+    }
+    // How the page's loop is woken, for what the app itself sees come (an AR session ending).
+    void SetWaker(std::function<void()> waker) { waker_ = std::move(waker); }
+    // Whether camera frames should wake the page: not while game time stands still (a
+    // paused story holds its camera picture).
+    bool FollowsCamera() const;
 
     // The page was hidden or shown again; while hidden, the page's timer ticks.
     void PageShown(bool shown);
@@ -71,7 +91,8 @@ class WebApp {
 
     WebOptions options_;
     std::unique_ptr<Parts> parts_;
-    double lastFrame_ = -1.0;
+    FramePacer pacer_;
+    std::function<void()> waker_;
     bool firstFrameShown_ = false;
 };
 

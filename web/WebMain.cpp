@@ -1,9 +1,12 @@
-// The web page's entry: reads the page's options, starts the app and hands its frames to
-// the browser's animation frames. The page (web/page/loader.js) calls in through the
-// wf_web_* functions below.
+// The web page's entry: reads the page's options, starts the app and runs its frames in
+// the browser's animation frames while something runs, sleeping otherwise. The page
+// (web/page/loader.js) calls in through the wf_web_* functions below.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <emscripten/eventloop.h>
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -15,6 +18,7 @@ extern "C" {
 // web/js/host.js
 char* wf_js_host_query(const char* name);
 void wf_js_host_listen();
+void wf_js_host_follow_camera(int follow);
 }
 
 namespace {
@@ -46,15 +50,61 @@ wf::WebOptions ReadOptions() {
     return options;
 }
 
-void Frame(double now) {
-    if (app) {
-        app->AnimationFrame(now);
+// The page's loop: an animation frame while something runs; otherwise a timer to the
+// next thing that comes due, or nothing at all until an event wakes it (WakeLoop).
+bool frameAsked = false;
+long timer = 0;  // 0: none set
+
+EM_BOOL OnAnimationFrame(double now, void*);
+
+void AskFrame() {
+    if (timer != 0) {
+        emscripten_clear_timeout(timer);
+        timer = 0;
+    }
+    if (!frameAsked) {
+        frameAsked = true;
+        emscripten_request_animation_frame(OnAnimationFrame, nullptr);
+    }
+}
+
+void OnTimer(void*) {
+    timer = 0;
+    AskFrame();
+}
+
+void Schedule() {
+    if (!app || frameAsked) {
+        return;
+    }
+    const double wait = app->WaitFrom(emscripten_get_now());
+    // The page's own camera frames wake it only while the app follows them.
+    wf_js_host_follow_camera(app->FollowsCamera() ? 1 : 0);
+    if (wait <= 0.0) {
+        AskFrame();
+    } else if (std::isfinite(wait)) {
+        if (timer != 0) {
+            emscripten_clear_timeout(timer);
+        }
+        // Timers fire late rather than early; a whole millisecond more is never early.
+        timer = emscripten_set_timeout(OnTimer, std::ceil(wait) + 1.0, nullptr);
     }
 }
 
 EM_BOOL OnAnimationFrame(double now, void*) {
-    Frame(now);
-    return EM_TRUE;
+    frameAsked = false;
+    if (app) {
+        app->AnimationFrame(now);
+    }
+    Schedule();
+    return EM_FALSE;
+}
+
+// Something came from outside: a frame now, whatever the loop waited for.
+void WakeLoop() {
+    if (app) {
+        app->Wake();  // asks for the frame through its waker
+    }
 }
 
 }  // namespace
@@ -65,6 +115,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void wf_web_step(int frames) {
     if (app) {
         app->Step(frames);
+        Schedule();
     }
 }
 
@@ -72,6 +123,7 @@ EMSCRIPTEN_KEEPALIVE void wf_web_step(int frames) {
 EMSCRIPTEN_KEEPALIVE void wf_web_pointer(int kind, int pointer, double x, double y) {
     if (app) {
         app->Pointer(kind, pointer, x, y);
+        WakeLoop();
     }
 }
 
@@ -80,6 +132,7 @@ EMSCRIPTEN_KEEPALIVE void wf_web_pointer(int kind, int pointer, double x, double
 EMSCRIPTEN_KEEPALIVE void wf_web_go(const char* address) {
     if (app && address != nullptr) {
         app->GoTo(address);
+        WakeLoop();
     }
 }
 
@@ -87,6 +140,7 @@ EMSCRIPTEN_KEEPALIVE void wf_web_go(const char* address) {
 EMSCRIPTEN_KEEPALIVE void wf_web_page_hidden(int hidden) {
     if (app) {
         app->PageShown(hidden == 0);
+        WakeLoop();
     }
 }
 
@@ -101,7 +155,15 @@ EMSCRIPTEN_KEEPALIVE void wf_web_background_tick() {
 EMSCRIPTEN_KEEPALIVE void wf_web_media_action(int action) {
     if (app) {
         app->MediaAction(action);
+        WakeLoop();
     }
+}
+
+// Something the page saw may change what the app shows (a resize, a key, a press of the
+// accessibility mirror, a position, the phone turning, a camera frame): the loop runs a
+// frame now.
+EMSCRIPTEN_KEEPALIVE void wf_web_wake() {
+    WakeLoop();
 }
 
 // The visible controls as JSON; valid until the next call of a wf_web_ function.
@@ -120,13 +182,14 @@ EMSCRIPTEN_KEEPALIVE const char* wf_web_dump(const char* what) {
 
 int main() {
     app = std::make_unique<wf::WebApp>(ReadOptions());
+    app->SetWaker(AskFrame);
     if (!app->Start()) {
         app.reset();
         return 1;
     }
     wf_js_host_listen();
-    emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
-    // The module stays alive after main returns: the animation frames drive it.
+    AskFrame();
+    // The module stays alive after main returns: the page's loop drives it.
     emscripten_exit_with_live_runtime();
     return 0;
 }

@@ -22,6 +22,7 @@ mergeInto(LibraryManager.library, {
       var onFrame = function () {
         if (WF_CAMERA.video !== video) return;
         WF_CAMERA.fresh = true;
+        if (Module['wfWake'] && Module['wfFollowCamera'] !== false) Module['wfWake']();
         video.requestVideoFrameCallback(onFrame);
       };
       video.requestVideoFrameCallback(onFrame);
@@ -103,8 +104,10 @@ mergeInto(LibraryManager.library, {
       }
       WF_CAMERA.play(stream);
       if (window.wayfable && window.wayfable.clearNotice) window.wayfable.clearNotice('camera');
+      if (Module['wfWake']) Module['wfWake']();
     }, function (error) {
       if (generation !== WF_CAMERA.generation) return;
+      if (Module['wfWake']) Module['wfWake']();
       var name = error && error.name;
       console.warn('[warning] Camera not opened: ' + name + ': ' + (error && error.message));
       if (name === 'NotAllowedError' || name === 'PermissionDeniedError' || name === 'SecurityError') {

@@ -37,6 +37,7 @@ mergeInto(LibraryManager.library, {
     onRelative: function (e) {
       if (typeof e.webkitCompassHeading === 'number' && isFinite(e.webkitCompassHeading)) {
         WF_COMPASS.heading = e.webkitCompassHeading;  // Safari: already a bearing
+        if (Module['wfWake']) Module['wfWake']();
         return;
       }
       // Chrome's plain event is relative to where the phone pointed when it started, unless
@@ -54,6 +55,7 @@ mergeInto(LibraryManager.library, {
       var beta = typeof e.beta === 'number' && isFinite(e.beta) ? e.beta : 0;
       var gamma = typeof e.gamma === 'number' && isFinite(e.gamma) ? e.gamma : 0;
       WF_COMPASS.heading = WF_COMPASS.bearing(e.alpha, beta, gamma);
+      if (Module['wfWake']) Module['wfWake']();
     },
 
     listen: function () {

@@ -53,10 +53,23 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // Whether a camera frame wakes the app's loop (see wf_web_wake): not while the app holds
+  // its picture still.
+  wf_js_host_follow_camera: function (follow) {
+    Module['wfFollowCamera'] = follow !== 0;
+  },
+
   // Pointer events of the canvas: every finger (or the mouse) by its pointer id. The
   // canvas captures a pointer that goes down on it, so its lift is seen even off the canvas.
+  // The page's other events wake the app's loop, which sleeps while nothing runs:
+  // Module.wfWake() is there for the page's device scripts (position, compass, camera).
   wf_js_host_listen: function () {
     var canvas = Module['canvas'];
+    var wake = function () { _wf_web_wake(); };
+    Module['wfWake'] = wake;
+    ['resize', 'orientationchange'].forEach(function (type) { window.addEventListener(type, wake); });
+    // Keys, and the accessibility mirror's presses and choices (its elements are in the page).
+    ['keydown', 'keyup', 'click', 'change'].forEach(function (type) { document.addEventListener(type, wake, true); });
     function send(kind, e) {
       var r = canvas.getBoundingClientRect();
       _wf_web_pointer(kind, e.pointerId, e.clientX - r.left, e.clientY - r.top);

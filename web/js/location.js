@@ -17,9 +17,11 @@ mergeInto(LibraryManager.library, {
       WF_LOCATION.latitude = c.latitude;
       WF_LOCATION.longitude = c.longitude;
       WF_LOCATION.status = 2;
+      if (Module['wfWake']) Module['wfWake']();
     },
 
     onError: function (error) {
+      if (Module['wfWake']) Module['wfWake']();
       if (error && error.code === 1) {  // PERMISSION_DENIED
         WF_LOCATION.status = 3;
         WF_LOCATION.stop();

@@ -70,6 +70,7 @@ mergeInto(LibraryManager.library, {
       WF_XR.withText(message, function (ptr) {
         _wf_web_xr_session_failed(ptr, waitingForTouch ? 1 : 0);
       });
+      if (Module['wfWake']) Module['wfWake']();
     },
 
     // A banner of the page: "ar" for the touch that starts AR, "camera" for a refusal.
