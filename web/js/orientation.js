@@ -43,10 +43,11 @@ mergeInto(LibraryManager.library, {
     take: function (e, absolute) {
       var O = WF_ORIENTATION;
       if (!O.hasValues(e)) {
-        // A browser without the sensors sends each kind once without values.
+        // A browser without the sensors sends each kind once without values (also one
+        // that would ask the user first: there is nothing to ask for).
         if (absolute) O.nullAbsolute = true;
         else O.nullRelative = true;
-        if (O.state === 1 && !O.last && O.nullRelative &&
+        if ((O.state === 1 || O.state === 2) && !O.last && O.nullRelative &&
             (O.nullAbsolute || !('ondeviceorientationabsolute' in window))) {
           O.state = 5;
           O.stopSilence();
