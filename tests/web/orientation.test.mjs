@@ -250,6 +250,12 @@ describe('a refused orientation permission', () => {
         window.__wfAsked++;
         return Promise.resolve('denied');
       };
+      // Safari sends no orientation events at all before they are allowed.
+      const listen = window.addEventListener.bind(window);
+      window.addEventListener = (type, listener, options) => {
+        if (type === 'deviceorientation' || type === 'deviceorientationabsolute') return;
+        listen(type, listener, options);
+      };
     });
     const { page, lines } = await openApp(browser, server, { query: `${QUERY}&screen=720x1280`, viewport, heading: null, beforeLoad: askOnce });
     try {
