@@ -121,8 +121,8 @@ XRSurface OrientationTracking::GetSurface(int64_t id) const {
 void OrientationTracking::SetupCamera(Camera* camera, const glm::vec3& position,
                                       const glm::quat& rotation, float scale) {
     camera_ = camera;
-    const bool finite = std::isfinite(position.x) && std::isfinite(position.y) &&
-                        std::isfinite(position.z);
+    const bool finite =
+        std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z);
     placementPos_ = finite ? position : glm::vec3(0.0f);
     placementRot_ = IsUsableRotation(rotation) ? glm::normalize(rotation) : glm::quat(1, 0, 0, 0);
     scale_ = std::isfinite(scale) && scale > 0.0f ? scale : 1.0f;
@@ -140,8 +140,8 @@ void OrientationTracking::BuildGround() {
     constexpr float h = kGroundHalfSize;
     const float y = -kEyeHeight;
     std::vector<glm::vec3> vertices;
-    for (const glm::vec3& v : {glm::vec3(-h, y, -h), glm::vec3(h, y, -h), glm::vec3(h, y, h),
-                               glm::vec3(-h, y, h)}) {
+    for (const glm::vec3& v :
+         {glm::vec3(-h, y, -h), glm::vec3(h, y, -h), glm::vec3(h, y, h), glm::vec3(-h, y, h)}) {
         vertices.push_back(placementPos_ + placementRot_ * (v * scale_));
     }
     ground_->Clear();
@@ -160,8 +160,8 @@ XRPose OrientationTracking::GetCameraPose() const {
 
 void OrientationTracking::Update(double realTime, const glm::vec2& screenSize,
                                  const CameraFeed* feed) {
-    if (feed != nullptr && (!lightMeasured_ || realTime - lastLight_ >= kLightInterval ||
-                            realTime < lastLight_)) {
+    if (feed != nullptr &&
+        (!lightMeasured_ || realTime - lastLight_ >= kLightInterval || realTime < lastLight_)) {
         if (const PicturePtr picture = feed->CurrentPicture()) {
             if (const auto measured = MeasureLight(*picture)) {
                 // Halfway toward each new measure: a hand passing the lens does not flash.
@@ -179,8 +179,8 @@ void OrientationTracking::Update(double realTime, const glm::vec2& screenSize,
             }
         }
     }
-    if (Camera* camera = camera_.Get(); camera != nullptr && screenSize.x > 0.0f &&
-                                        screenSize.y > 0.0f) {
+    if (Camera* camera = camera_.Get();
+        camera != nullptr && screenSize.x > 0.0f && screenSize.y > 0.0f) {
         // Before the first picture, a phone camera's 16:9 held as the screen is.
         glm::vec2 picture = pictureSize_;
         if (picture.x <= 0.0f || picture.y <= 0.0f) {
@@ -201,7 +201,8 @@ std::optional<XRLightEstimate> OrientationTracking::MeasureLight(const Picture& 
     for (int j = 0; j < kLightGrid; ++j) {
         const int y = std::min(picture.height - 1, (2 * j + 1) * picture.height / (2 * kLightGrid));
         for (int i = 0; i < kLightGrid; ++i) {
-            const int x = std::min(picture.width - 1, (2 * i + 1) * picture.width / (2 * kLightGrid));
+            const int x =
+                std::min(picture.width - 1, (2 * i + 1) * picture.width / (2 * kLightGrid));
             const uint8_t* p = picture.Pixel(x, y);
             const glm::vec3 c(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
             luma += 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
@@ -220,14 +221,12 @@ std::optional<XRLightEstimate> OrientationTracking::MeasureLight(const Picture& 
         const double Y = 0.2126 * linear.r + 0.7152 * linear.g + 0.0722 * linear.b;
         const double Z = 0.0193 * linear.r + 0.1192 * linear.g + 0.9505 * linear.b;
         const double sum = X + Y + Z;
-        const double cx = X / sum;
-        const double cy = Y / sum;
+        const double cy = sum > 1e-6 ? Y / sum : 0.0;
         if (sum > 1e-6 && std::abs(0.1858 - cy) > 1e-6) {
-            const double m = (cx - 0.3320) / (0.1858 - cy);
+            const double m = (X / sum - 0.3320) / (0.1858 - cy);
             const double kelvin = ((449.0 * m + 3525.0) * m + 6823.3) * m + 5520.33;
             if (std::isfinite(kelvin)) {
-                estimate.colorTemperature =
-                    static_cast<float>(std::clamp(kelvin, 2000.0, 10000.0));
+                estimate.colorTemperature = static_cast<float>(std::clamp(kelvin, 2000.0, 10000.0));
             }
         }
     }

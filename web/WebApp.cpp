@@ -335,8 +335,7 @@ void WebApp::ChooseAREngine() {
     XREngine* chosen = &p.simulatedAR;
     if (p.webXR && p.webXR->GetState() != WebXREngine::State::Failed) {
         chosen = p.webXR.get();
-    } else if (p.orientation && WebOrientationEngine::BrowserMayTrack() &&
-               !p.camera.IsRefused()) {
+    } else if (p.orientation && WebOrientationEngine::BrowserMayTrack() && !p.camera.IsRefused()) {
         chosen = p.orientation.get();
     }
     XREngine* current = engine.FindService<XREngine>();

@@ -149,8 +149,8 @@ extern "C" {
 
 // One orientation event: alpha, beta, gamma in degrees, whether alpha is measured from
 // north, and the screen's orientation angle.
-EMSCRIPTEN_KEEPALIVE void wf_web_orientation(double alpha, double beta, double gamma,
-                                             int absolute, double screenAngle) {
+EMSCRIPTEN_KEEPALIVE void wf_web_orientation(double alpha, double beta, double gamma, int absolute,
+                                             double screenAngle) {
     if (wf::current != nullptr) {
         wf::current->Feed({alpha, beta, gamma, absolute != 0, screenAngle});
     }

@@ -58,7 +58,7 @@ TEST(OrientationTrackingRotation, ReadingsOutOfRangeOrFromTheOtherSourceAreRefus
     const double nan = std::nan("");
     const double inf = INFINITY;
     const Sample refused[] = {
-        {nan, 90, 0, false, 0}, {0, inf, 0, false, 0}, {0, 90, -inf, false, 0},
+        {nan, 90, 0, false, 0}, {0, inf, 0, false, 0},  {0, 90, -inf, false, 0},
         {0, 90, 0, false, nan}, {1e9, 90, 0, false, 0}, {0, -800, 0, false, 0},
     };
     for (const Sample& s : refused) {
@@ -239,7 +239,8 @@ struct StillFeed : CameraFeed {
     }
 };
 
-PicturePtr Filled(int width, int height, glm::u8vec3 colour, PixelFormat format = PixelFormat::RGBA32) {
+PicturePtr Filled(int width, int height, glm::u8vec3 colour,
+                  PixelFormat format = PixelFormat::RGBA32) {
     auto picture = std::make_shared<Picture>();
     picture->width = width;
     picture->height = height;
