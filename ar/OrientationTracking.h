@@ -52,9 +52,10 @@ class OrientationTracking : public XREngine {
 
     // The phone's height above the ground: a traveller holding it at eye level.
     static constexpr float kEyeHeight = 1.6f;
-    // Half the side of the ground square, metres: rays beyond it fall through, so a tap
-    // at the horizon does not throw the story far away.
-    static constexpr float kGroundHalfSize = 15.0f;
+    // Half the side of the ground square, metres: as far as a tap places (PlaceObject's
+    // rays reach 100), so that a tap a few degrees below the horizon, as on a landscape
+    // screen, still meets the ground; a tap at the sky falls through.
+    static constexpr float kGroundHalfSize = 50.0f;
     static constexpr int64_t kGroundId = 1;
     // Angles of a reading beyond this (degrees) are not a rotation a browser reports.
     static constexpr double kMaxAngle = 720.0;

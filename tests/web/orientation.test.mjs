@@ -55,7 +55,7 @@ async function closeToast(page, kind) {
 // spot and the marker placed there (a tap on a text of the scene places none: the next
 // spot is tried).
 async function placeMarker(page, viewport) {
-  for (const fy of [0.65, 0.58, 0.72]) {
+  for (const fy of [0.65, 0.72, 0.58]) {
     const spot = await freeSpot(page, viewport, 0.5, fy);
     await tapAt(page, spot.x, spot.y);
     await step(page, 2);
@@ -337,6 +337,7 @@ describe('the orientation engine at phone sizes', () => {
         assert.ok(toast && toast.top >= 0 && toast.bottom <= phone.viewport.height, `the toast on the screen: ${JSON.stringify(toast)}`);
         await closeToast(page, 'tracking');
         const { spot, marker } = await placeMarker(page, phone.viewport);
+        assert.ok(Math.abs(marker[1] - -1.55) < 1e-3, `on the ground: ${marker}`);
         const under = onScreen(state, phone.viewport, marker);
         assert.ok(Math.abs(under.x - (2 * spot.x / phone.viewport.width - 1)) < 0.02, `under the finger: ${JSON.stringify(under)}`);
         measured.push({
