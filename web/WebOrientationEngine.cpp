@@ -60,17 +60,15 @@ WebOrientationEngine::WebOrientationEngine(const CameraFeed& cameraPicture)
 }
 
 WebOrientationEngine::~WebOrientationEngine() {
+    // The engine may be gone first (the host's parts go in any order): the frame system
+    // learns from the expired token instead.
     if (current == this) {
         current = nullptr;
         wf_js_orientation_detach();
     }
-    if (engine_ != nullptr) {
-        engine_->RemoveFrameSystem(system_);
-    }
 }
 
 void WebOrientationEngine::Attach(Engine& engine) {
-    engine_ = &engine;
     std::weak_ptr<bool> alive = alive_;
     engine.RemoveFrameSystem(system_);  // attached again: one system, not two
     system_ = engine.AddFrameSystem([this, alive](Engine& e) {

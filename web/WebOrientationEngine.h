@@ -72,7 +72,6 @@ class WebOrientationEngine : public OrientationTracking {
     const CameraFeed& cameraPicture_;
     std::shared_ptr<bool> alive_;
     FrameSystemId system_;
-    Engine* engine_ = nullptr;
     bool announced_ = false;
 };
 
