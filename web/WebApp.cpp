@@ -40,6 +40,7 @@
 #include "web/WebLinkOpener.h"
 #include "web/WebLocale.h"
 #include "web/WebLocation.h"
+#include "web/WebOrientationEngine.h"
 #include "web/WebPhone.h"
 #include "web/WebScreen.h"
 #include "web/WebStorage.h"
@@ -138,6 +139,8 @@ struct WebApp::Parts {
     SimulatedAREngine simulatedAR;
     // The browser's AR, when it has immersive-ar (or the page asks for it).
     std::unique_ptr<WebXREngine> webXR;
+    // The phone's orientation over its camera picture, where the browser may give it.
+    std::unique_ptr<WebOrientationEngine> orientation;
     double lastXRFrame = -1.0;
     std::unique_ptr<CameraPicture> picture;
     std::unique_ptr<Engine> engine;
@@ -241,7 +244,6 @@ bool WebApp::Start() {
     p.simulatedAR.LoadBuiltIn();
     p.simulatedAR.Attach(engine);
     p.picture = std::make_unique<CameraPicture>(p.camera, p.simulatedAR);
-    engine.ProvideService<XREngine>(&p.simulatedAR);
     engine.ProvideService<CameraFeed>(p.picture.get());
     engine.ProvideService<ContentFetch>(&p.contentFetch);
     if (options_.ar == "webxr" || (options_.ar == "auto" && WebXREngine::BrowserSupportsAR())) {
@@ -289,6 +291,11 @@ bool WebApp::Start() {
             q.renderer->PresentInto(f.framebuffer, f.viewport);
         });
     }
+    if (options_.ar == "orientation" || options_.ar == "auto") {
+        p.orientation = std::make_unique<WebOrientationEngine>(p.camera);
+        p.orientation->Attach(engine);
+    }
+    ChooseAREngine();
     engine.Guard([&] { InstallSentenceFiles(kContent, *p.files); });
 
     try {
@@ -328,8 +335,47 @@ void WebApp::GoTo(const std::string& address) {
     });
 }
 
+// The one place the story's AR engine is chosen, before every engine frame: the browser's
+// WebXR where it offers immersive AR, else the phone's orientation over its camera
+// picture, else the simulated engine's drawn room. While the story scene runs the engine
+// changes only when the one in use has failed (the browser refused AR; the orientation or
+// the camera was refused or never came), never to a better one in the middle of a story.
+void WebApp::ChooseAREngine() {
+    Parts& p = *parts_;
+    Engine& engine = *p.engine;
+    XREngine* chosen = &p.simulatedAR;
+    if (p.webXR && p.webXR->GetState() != WebXREngine::State::Failed) {
+        chosen = p.webXR.get();
+    } else if (p.orientation && WebOrientationEngine::BrowserMayTrack() && !p.camera.IsRefused()) {
+        chosen = p.orientation.get();
+    }
+    XREngine* current = engine.FindService<XREngine>();
+    if (chosen == current) {
+        return;
+    }
+    const bool inStory = engine.CurrentSceneIndex() == kStorySceneIndex;
+    if (inStory && current == &p.simulatedAR) {
+        return;  // the drawn room never fails
+    }
+    if (inStory) {
+        const char* what = current == p.webXR.get() ? "AR could not start in this browser"
+                                                    : "The phone's orientation is not available";
+        engine.GetLog().Warning(std::string(what) +
+                                (chosen == &p.simulatedAR
+                                     ? "; the story is shown over a drawn room"
+                                     : "; the story turns with the phone over the camera picture"));
+    }
+    engine.ProvideService<XREngine>(chosen);
+    if (inStory) {
+        // The scene's AR components keep the engine they started with: the scene starts
+        // again, so that its camera is set up with the new one where the scene puts it.
+        engine.LoadScene(engine.CurrentSceneIndex());
+    }
+}
+
 void WebApp::StepEngine(double seconds) {
     Parts& p = *parts_;
+    ChooseAREngine();
     if (options_.screen.x <= 0) {
         int width = 0;
         int height = 0;
@@ -408,15 +454,6 @@ void WebApp::AnimationFrame(double now) {
     Parts& p = *parts_;
     if (p.webXR && p.webXR->SessionRunning()) {
         return;  // the session's frames drive the app
-    }
-    if (p.webXR && p.webXR->GetState() == WebXREngine::State::Failed &&
-        p.engine->FindService<XREngine>() == p.webXR.get()) {
-        // The browser refused AR after all: the story goes on over the simulated engine's
-        // room, from the start of the scene so that its camera is set up there.
-        p.engine->GetLog().Warning(
-            "AR could not start in this browser; the story is shown over a drawn room");
-        p.engine->ProvideService<XREngine>(&p.simulatedAR);
-        p.engine->LoadScene(p.engine->CurrentSceneIndex());
     }
     if (!options_.manualSteps) {
         // Up to the whole sleep after an idle frame, so that what waited comes due on time;

@@ -18,7 +18,8 @@ struct WebOptions {
     bool manualSteps = false;
     // A fixed clock for the sun ("2021-03-05T10:00:00Z"); empty: the phone's clock.
     std::string clock;
-    // "simulated", "webxr" or "auto" (WebXR where the browser has immersive AR).
+    // "simulated", "webxr", "orientation" or "auto" (WebXR where the browser has immersive
+    // AR, else the phone's orientation where the browser gives it and the camera).
     std::string ar = "auto";
     // A fixed engine screen size in pixels; zero: the canvas's pixel size.
     glm::ivec2 screen{0, 0};
@@ -82,6 +83,7 @@ class WebApp {
 
   private:
     void ProvideAddresses();
+    void ChooseAREngine();
     struct Parts;
     void StepEngine(double seconds);
     void StepFor(double seconds);

@@ -4,7 +4,8 @@
 // a floor plane that becomes the app's ground, a pose that moves the camera, a light
 // estimate that changes the lighting, the picture "StoryPicture" tracked on the floor, a
 // lost plane, the end of the session. Without plane detection the ground comes from hit
-// tests; without immersive-ar the simulated engine is used.
+// tests; without immersive-ar (and without the phone's orientation) the simulated engine
+// is used.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -341,7 +342,8 @@ describe('a browser without immersive-ar', () => {
   before(async () => {
     server = await serveSite();
     browser = await launchBrowser();
-    ({ page, lines } = await openApp(browser, server, { query: QUERY, beforeLoad: withFake({ supported: false }) }));
+    // No orientation either (a desktop browser): the orientation engine is not chosen.
+    ({ page, lines } = await openApp(browser, server, { query: QUERY, heading: null, beforeLoad: withFake({ supported: false }) }));
   });
 
   after(async () => {

@@ -10,7 +10,7 @@ mergeInto(LibraryManager.library, {
     delay: 4000,
     timers: {},
     placing: 0,
-    LEAVING: { photo: true, update: true },
+    LEAVING: { photo: true, update: true, tracking: true },
     LANGUAGES: ['en', 'pt', 'es', 'fr', 'it'],
 
     // [English text, its translations in the order pt, es, fr, it].
@@ -35,6 +35,16 @@ mergeInto(LibraryManager.library, {
         'Toca la pantalla para iniciar la cámara de RA.',
         "Touchez l'écran pour démarrer la caméra de RA.",
         "Tocca lo schermo per avviare la fotocamera RA."]],
+      ['The story follows how you turn the phone, not where you walk: stay where you are and it stays in its place.', [
+        'A história segue a forma como roda o telemóvel, não o caminho que faz: fique onde está e ela fica no seu lugar.',
+        'La historia sigue cómo giras el teléfono, no por dónde caminas: quédate donde estás y se quedará en su sitio.',
+        "L'histoire suit la façon dont vous tournez le téléphone, pas vos déplacements : restez où vous êtes et elle reste à sa place.",
+        'La storia segue come giri il telefono, non dove cammini: resta dove sei e rimarrà al suo posto.']],
+      ['Motion and orientation were not allowed, so the story is shown over a drawn room. To see it in the street, reload the page and allow them when asked.', [
+        'O movimento e a orientação não foram permitidos, por isso a história é mostrada numa sala desenhada. Para a ver na rua, recarregue a página e permita-os quando lhe for pedido.',
+        'No se permitieron el movimiento y la orientación, así que la historia se muestra en una sala dibujada. Para verla en la calle, recarga la página y permítelos cuando se te pida.',
+        "Le mouvement et l'orientation n'ont pas été autorisés : l'histoire s'affiche donc dans une pièce dessinée. Pour la voir dans la rue, rechargez la page et autorisez-les quand on vous le demande.",
+        'Movimento e orientamento non sono stati consentiti, quindi la storia è mostrata in una stanza disegnata. Per vederla in strada, ricarica la pagina e consentili quando richiesto.']],
       ['A new version of Way Fable is ready. It starts the next time you open the app.', [
         'Uma nova versão do Way Fable está pronta. Começa da próxima vez que abrir a aplicação.',
         'Una nueva versión de Way Fable está lista. Se inicia la próxima vez que abras la aplicación.',
