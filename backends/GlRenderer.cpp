@@ -396,6 +396,17 @@ void RequireNoGlError(const char* what) {
     }
 }
 
+// WebGL's getError is a synchronous round trip to the browser's GPU process, which answers
+// only once it has run every command before it: checked every frame, it held the page's
+// main thread for the whole frame's drawing. There each frame's errors go to the browser's
+// console (WebGL reports them itself), and only making the target and reading a frame back
+// check them here.
+#ifdef __EMSCRIPTEN__
+constexpr bool kCheckEveryFrame = false;
+#else
+constexpr bool kCheckEveryFrame = true;
+#endif
+
 void RequireComplete(GLuint framebuffer, const char* which) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     if (const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -466,7 +477,9 @@ void GlRenderer::Render(Engine& engine) {
     }
     const glm::vec2 screen = glm::max(engine.Touches().screenSize, glm::vec2(1.0f));
     EnsureTarget(glm::ivec2(glm::round(screen)));
-    ClearGlErrors();
+    if (kCheckEveryFrame) {
+        ClearGlErrors();
+    }
     Collect();
     layout_.Compute(engine, glm::vec2(size_));
     CollectScene(engine);
@@ -500,7 +513,9 @@ void GlRenderer::Render(Engine& engine) {
                           GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    RequireNoGlError("draw the frame");
+    if (kCheckEveryFrame) {
+        RequireNoGlError("draw the frame");
+    }
 }
 
 PicturePtr GlRenderer::ReadFrame() {
