@@ -14,8 +14,13 @@
 //    --stories (made as bench/GeneratedCatalogue.h makes them, the shipped stories' ids so
 //    every card has its thumbnail), put in the page's file system in place of the shipped
 //    catalogue before the app starts; a frame costs the same whatever the list's length.
+//  - web / desktop: with --desktop, each scene's web frame over the desktop's whole frame of
+//    the same scene (the start scene at the first of --stories, the story scene), the
+//    desktop's measured right after the web's.
 // Usage: node tests/web/bench.mjs [--runs N] [--frames N] [--stories 12,1000,10000]
-//                                 [--desktop PATH] [--json]
+//                                 [--desktop PATH] [--gl swiftshader|llvmpipe]
+//                                 [--frames-only] [--json]
+// (--frames-only: only the frame figures, without the downloads and the page loads.)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -35,6 +40,19 @@ const STORIES = option('--stories', '12,1000,10000')
   .map(Number)
   .filter((n) => Number.isInteger(n) && n > 0);
 const JSON_OUT = process.argv.includes('--json');
+const FRAMES_ONLY = process.argv.includes('--frames-only');
+// Which GL the browser draws the frames with: Chrome's SwiftShader (as the browser tests), or
+// Mesa's llvmpipe through ANGLE's EGL back end, the software GL the desktop's figures are
+// drawn with, so that the web / desktop ratio compares the two builds and not two
+// rasterisers.
+const GL = option('--gl', 'swiftshader');
+const GL_FLAGS = { swiftshader: [], llvmpipe: ['--use-angle=gl-egl', '--ignore-gpu-blocklist'] };
+if (!GL_FLAGS[GL]) {
+  console.error(`bench: --gl takes swiftshader or llvmpipe, not ${GL}`);
+  process.exit(2);
+}
+// The web frame may take at most this many desktop frames of the same scene.
+const RATIO_GOAL = 1.5;
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -107,7 +125,7 @@ async function mobileFirstVisits(server) {
 
 // The story scene's frames, stepped by hand; each waited for on the GPU before the clock stops.
 async function storyFrameTimes(server) {
-  const browser = await launchBrowser();
+  const browser = await launchBrowser({ args: GL_FLAGS[GL] });
   try {
     const { page } = await openApp(browser, server, { query: DETERMINISTIC });
     await tapControl(page, 'Canvas/LanguagePanel/English');
@@ -132,7 +150,9 @@ async function storyFrameTimes(server) {
         }
         return samples;
       };
+      const info = gl.getExtension('WEBGL_debug_renderer_info');
       return {
+        renderer: gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER),
         story: time(() => Module._wf_web_step(1)),
         // Step(0) draws nothing new: only the present of the frame already drawn.
         present: time(() => Module._wf_web_step(0)),
@@ -189,7 +209,7 @@ function replaceCatalogue(text) {
 // The start scene's frames with a generated catalogue of `stories`, each stepped by hand
 // (the engine's frame, the draw and the present) and waited for on the GPU.
 async function startFrameTimes(server, stories) {
-  const browser = await launchBrowser();
+  const browser = await launchBrowser({ args: GL_FLAGS[GL] });
   try {
     const text = generatedCatalogue(stories);
     const { page } = await openApp(browser, server, { query: DETERMINISTIC, beforeLoad: (p) => p.evaluateOnNewDocument(replaceCatalogue, text) });
@@ -238,9 +258,9 @@ const ms = (n) => `${n.toFixed(1)} ms`;
 async function main() {
   const server = await serveSite();
   try {
-    const sizes = downloadSizes();
-    const load = await loadTimes(server);
-    const mobile = await mobileFirstVisits(server);
+    const sizes = FRAMES_ONLY ? null : downloadSizes();
+    const load = FRAMES_ONLY ? null : await loadTimes(server);
+    const mobile = FRAMES_ONLY ? null : await mobileFirstVisits(server);
     const frames = await storyFrameTimes(server);
     const start = [];
     for (const stories of STORIES) {
@@ -248,20 +268,33 @@ async function main() {
       start.push({ stories, medianMs: median(samples), p95Ms: percentile(samples, 95), frames: FRAMES });
     }
     const desktop = desktopFigures();
+    // Each scene's web frame in desktop frames of the same scene.
+    const ratios = [];
+    if (desktop) {
+      if (start.length > 0 && desktop.start[start[0].stories] !== undefined) {
+        ratios.push({ scene: `start scene, ${start[0].stories} stories`, webMs: start[0].medianMs, desktopMs: desktop.start[start[0].stories] });
+      }
+      ratios.push({ scene: 'story scene', webMs: median(frames.story), desktopMs: desktop.story });
+      for (const r of ratios) {
+        r.ratio = r.webMs / r.desktopMs;
+        r.withinGoal = r.ratio <= RATIO_GOAL;
+      }
+    }
     const figures = {
       download: sizes,
-      load: {
+      load: load && {
         firstVisitMs: median(load.first.map((r) => r.firstFrame)),
         laterVisitMs: median(load.later.map((r) => r.firstFrame)),
         firstVisitDownloadedMs: median(load.first.map((r) => r.downloaded)),
         runs: load,
       },
-      weakMobile: {
+      weakMobile: mobile && {
         firstFrameMs: median(mobile.map((r) => r.firstFrameMs)),
         bytesBeforeFirstFrame: median(mobile.map((r) => r.bytes)),
         files: mobile[0].files,
       },
       storyFrame: {
+        renderer: frames.renderer,
         medianMs: median(frames.story),
         p95Ms: percentile(frames.story, 95),
         presentOnlyMedianMs: median(frames.present),
@@ -270,21 +303,27 @@ async function main() {
       },
       startFrame: start,
       desktop,
+      gl: GL,
+      webOverDesktop: desktop ? { goal: RATIO_GOAL, scenes: ratios } : null,
     };
     if (JSON_OUT) {
       console.log(JSON.stringify(figures, null, 2));
       return;
     }
-    console.log('What a phone downloads (build/web/site):');
-    console.log(`  ${'file'.padEnd(28)} ${'raw'.padStart(12)} ${'gzip -9'.padStart(12)} ${'brotli'.padStart(12)}`);
-    for (const r of [...sizes.rows, sizes.total]) console.log(`  ${r.name.padEnd(28)} ${kb(r.raw).padStart(12)} ${kb(r.gzip).padStart(12)} ${kb(r.brotli).padStart(12)}`);
-    console.log(`\nPage load to the first drawn frame (median of ${RUNS}):`);
-    console.log(`  first visit  ${ms(figures.load.firstVisitMs)} (files downloaded at ${ms(figures.load.firstVisitDownloadedMs)})`);
-    console.log(`  later visit  ${ms(figures.load.laterVisitMs)} (from the service worker's copy)`);
-    console.log(`\nFirst visit on a weak mobile network (1.6 Mbps, 150 ms round trips; median of ${RUNS}):`);
-    console.log(`  first frame at ${ms(figures.weakMobile.firstFrameMs)}, ${kb(figures.weakMobile.bytesBeforeFirstFrame)} over the network before it`);
-    for (const f of figures.weakMobile.files) console.log(`    ${f.path.padEnd(28)} ${kb(f.bytes).padStart(12)} ${f.encoding}`);
-    console.log(`\nStory scene frame, headless chromium with SwiftShader, 720x1280, ${FRAMES} frames:`);
+    if (!FRAMES_ONLY) {
+      console.log('What a phone downloads (build/web/site):');
+      console.log(`  ${'file'.padEnd(28)} ${'raw'.padStart(12)} ${'gzip -9'.padStart(12)} ${'brotli'.padStart(12)}`);
+      for (const r of [...sizes.rows, sizes.total]) console.log(`  ${r.name.padEnd(28)} ${kb(r.raw).padStart(12)} ${kb(r.gzip).padStart(12)} ${kb(r.brotli).padStart(12)}`);
+      console.log(`\nPage load to the first drawn frame (median of ${RUNS}):`);
+      console.log(`  first visit  ${ms(figures.load.firstVisitMs)} (files downloaded at ${ms(figures.load.firstVisitDownloadedMs)})`);
+      console.log(`  later visit  ${ms(figures.load.laterVisitMs)} (from the service worker's copy)`);
+      console.log(`\nFirst visit on a weak mobile network (1.6 Mbps, 150 ms round trips; median of ${RUNS}):`);
+      console.log(`  first frame at ${ms(figures.weakMobile.firstFrameMs)}, ${kb(figures.weakMobile.bytesBeforeFirstFrame)} over the network before it`);
+      for (const f of figures.weakMobile.files) console.log(`    ${f.path.padEnd(28)} ${kb(f.bytes).padStart(12)} ${f.encoding}`);
+      console.log('');
+    }
+    console.log(`Story scene frame, headless chromium with ${GL === 'llvmpipe' ? "Mesa's llvmpipe (ANGLE over EGL)" : 'SwiftShader'}, 720x1280, ${FRAMES} frames:`);
+    console.log(`  WebGL: ${frames.renderer}`);
     console.log(`  step + draw + present  median ${ms(figures.storyFrame.medianMs)}, p95 ${ms(figures.storyFrame.p95Ms)}`);
     console.log(`  present only (baseline) median ${ms(figures.storyFrame.presentOnlyMedianMs)}; ratio ${figures.storyFrame.ratioToPresent.toFixed(2)}`);
     if (start.length > 0) {
@@ -297,7 +336,10 @@ async function main() {
     }
     if (desktop) {
       console.log(`  desktop (${DESKTOP}): story frame ${ms(desktop.story)}, empty frame ${ms(desktop.empty)}; ratio ${(desktop.story / desktop.empty).toFixed(2)}`);
-      console.log(`  web / desktop story frame: ${(figures.storyFrame.medianMs / desktop.story).toFixed(2)}`);
+      console.log(`\nWeb frame / desktop frame of the same scene (goal: at most ${RATIO_GOAL.toFixed(2)}):`);
+      for (const r of ratios) {
+        console.log(`  ${r.scene.padEnd(26)} web ${ms(r.webMs).padStart(8)}  desktop ${ms(r.desktopMs).padStart(8)}  ratio ${r.ratio.toFixed(2)}${r.withinGoal ? '' : '  (over the goal)'}`);
+      }
     }
   } finally {
     await server.close();
