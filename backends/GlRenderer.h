@@ -140,6 +140,9 @@ class GlRenderer : public FrameSink, public FrameCapture {
     unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
     unsigned fbo_ = 0, color_ = 0;
     unsigned drawFbo_ = 0;  // msaaFbo_, or fbo_ without multisampling
+    // Whether Present resolves the multisampled frame straight into a window of its size,
+    // and whether the window's format has been found to allow it.
+    bool resolveIntoWindow_ = true, resolveChecked_ = false;
     int samples_ = 4;
     unsigned meshProgram_ = 0;
     // The interface's programs, one for each kind of quad, so that no pixel pays for a step
