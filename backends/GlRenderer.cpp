@@ -817,8 +817,9 @@ void GlRenderer::DrawBackdrop(const PicturePtr& picture) {
             uvMin.y = (1.0f - keep) * 0.5f;
             uvMax.y = 1.0f - uvMin.y;
         }
-        DrawQuad(screen, screen, glm::vec4(1.0f), 0.0f, texture, uvMin, uvMax, 0.0f,
-                 picture->format != PixelFormat::RGBA32);
+        // A camera picture is opaque in any format (a browser's camera gives RGBA): drawn
+        // without blending, which over the whole screen costs a software GL dearly.
+        DrawQuad(screen, screen, glm::vec4(1.0f), 0.0f, texture, uvMin, uvMax, 0.0f, true);
     } else {
         DrawGradient(kBackdropTop, kBackdropBottom);
     }
