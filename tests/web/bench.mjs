@@ -123,6 +123,63 @@ async function mobileFirstVisits(server) {
   return runs;
 }
 
+// CPU time, in ms, of the browser and every process under it (the page's, the GPU
+// process with its software rasteriser's threads): a frame's work, which a loaded machine
+// stretches less than its wall time (the desktop's figures report the same, cpu_ms).
+const TICKS_PER_SECOND = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim()) || 100;
+function browserCpuMs(browser) {
+  const processes = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      processes.set(Number(name), { parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  let ticks = 0;
+  const pending = [browser.process().pid];
+  const seen = new Set();
+  while (pending.length > 0) {
+    const pid = pending.pop();
+    if (seen.has(pid)) continue;
+    seen.add(pid);
+    ticks += processes.get(pid)?.ticks ?? 0;
+    for (const [child, p] of processes) if (p.parent === pid) pending.push(child);
+  }
+  return (ticks * 1000) / TICKS_PER_SECOND;
+}
+
+// FRAMES frames of Module._wf_web_step(steps) after 10 to warm (glyphs, textures, compiled
+// paths), each waited for on the GPU before its clock stops; with the browser's CPU time
+// per frame over them.
+async function timedFrames(browser, page, steps) {
+  await page.evaluate((n) => {
+    for (let i = 0; i < 10; i++) Module._wf_web_step(n);
+  }, steps);
+  const cpuBefore = browserCpuMs(browser);
+  const samples = await page.evaluate(
+    (n, frames) => {
+      const gl = document.getElementById('canvas').getContext('webgl2');
+      const pixel = new Uint8Array(4);
+      const out = [];
+      for (let i = 0; i < frames; i++) {
+        const start = performance.now();
+        Module._wf_web_step(n);
+        // Reading a pixel back waits for the GPU (finish() alone may return early).
+        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+        out.push(performance.now() - start);
+      }
+      return out;
+    },
+    steps,
+    FRAMES,
+  );
+  return { samples, cpuMs: (browserCpuMs(browser) - cpuBefore) / FRAMES };
+}
+
 // The story scene's frames, stepped by hand; each waited for on the GPU before the clock stops.
 async function storyFrameTimes(server) {
   const browser = await launchBrowser({ args: GL_FLAGS[GL] });
@@ -135,29 +192,15 @@ async function storyFrameTimes(server) {
     await tapControl(page, FIRST_OPEN);
     await stepUntil(page, async () => (await dump(page, 'scene')) === 'Story', { what: 'the story scene', limit: 150 });
     await stepUntil(page, async () => (await dump(page, 'ground')).surfaceFound === true, { what: 'the ground', limit: 150 });
-    return await page.evaluate((frames) => {
+    const info = await page.evaluate(() => {
       const gl = document.getElementById('canvas').getContext('webgl2');
-      const pixel = new Uint8Array(4);
-      const time = (fn) => {
-        const samples = [];
-        for (let i = 0; i < 10; i++) fn(); // warm: glyphs, textures, compiled paths
-        for (let i = 0; i < frames; i++) {
-          const start = performance.now();
-          fn();
-          // Reading a pixel back waits for the GPU (finish() alone may return early).
-          gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
-          samples.push(performance.now() - start);
-        }
-        return samples;
-      };
-      const info = gl.getExtension('WEBGL_debug_renderer_info');
-      return {
-        renderer: gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER),
-        story: time(() => Module._wf_web_step(1)),
-        // Step(0) draws nothing new: only the present of the frame already drawn.
-        present: time(() => Module._wf_web_step(0)),
-      };
-    }, FRAMES);
+      const debug = gl.getExtension('WEBGL_debug_renderer_info');
+      return gl.getParameter(debug ? debug.UNMASKED_RENDERER_WEBGL : gl.RENDERER);
+    });
+    const story = await timedFrames(browser, page, 1);
+    // Step(0) draws nothing new: only the present of the frame already drawn.
+    const present = await timedFrames(browser, page, 0);
+    return { renderer: info, story: story.samples, storyCpuMs: story.cpuMs, present: present.samples };
   } finally {
     await browser.close();
   }
@@ -221,19 +264,7 @@ async function startFrameTimes(server, stories) {
     const shown = JSON.parse(cards);
     const count = Array.isArray(shown) ? shown.length : Array.isArray(shown?.value) ? shown.value.length : -1;
     if (count !== stories) throw new Error(`the list holds ${count} cards, not ${stories}`);
-    return await page.evaluate((frames) => {
-      const gl = document.getElementById('canvas').getContext('webgl2');
-      const pixel = new Uint8Array(4);
-      const samples = [];
-      for (let i = 0; i < 10; i++) Module._wf_web_step(1); // warm: glyphs, textures, layouts
-      for (let i = 0; i < frames; i++) {
-        const start = performance.now();
-        Module._wf_web_step(1);
-        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
-        samples.push(performance.now() - start);
-      }
-      return samples;
-    }, FRAMES);
+    return await timedFrames(browser, page, 1);
   } finally {
     await browser.close();
   }
@@ -242,14 +273,21 @@ async function startFrameTimes(server, stories) {
 function desktopFigures() {
   if (!DESKTOP) return null;
   const out = execFileSync(DESKTOP, ['--benchmark_filter=BM_RenderStorySceneFrame|BM_RenderEmptyFrame', '--benchmark_format=json'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-  const byName = Object.fromEntries(JSON.parse(out).benchmarks.map((b) => [b.name.split('/')[0], b.real_time]));
+  const benchmarks = JSON.parse(out).benchmarks;
+  const byName = Object.fromEntries(benchmarks.map((b) => [b.name.split('/')[0], b.real_time]));
+  const cpu = Object.fromEntries(benchmarks.map((b) => [b.name.split('/')[0], b.cpu_ms]));
   const start = {};
+  const startCpu = {};
   if (STORIES.length > 0) {
     const filter = `BM_RenderStartSceneFrame/stories:(${STORIES.join('|')})/whole:1`;
     const startOut = execFileSync(DESKTOP, [`--benchmark_filter=${filter}`, '--benchmark_format=json'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-    for (const b of JSON.parse(startOut).benchmarks) start[/stories:(\d+)/.exec(b.name)[1]] = b.real_time;
+    for (const b of JSON.parse(startOut).benchmarks) {
+      const stories = /stories:(\d+)/.exec(b.name)[1];
+      start[stories] = b.real_time;
+      startCpu[stories] = b.cpu_ms;
+    }
   }
-  return { story: byName.BM_RenderStorySceneFrame, empty: byName.BM_RenderEmptyFrame, start, unit: 'ms' };
+  return { story: byName.BM_RenderStorySceneFrame, storyCpu: cpu.BM_RenderStorySceneFrame, empty: byName.BM_RenderEmptyFrame, start, startCpu, unit: 'ms' };
 }
 
 const kb = (n) => `${(n / 1024).toFixed(1)} KiB`;
@@ -264,19 +302,20 @@ async function main() {
     const frames = await storyFrameTimes(server);
     const start = [];
     for (const stories of STORIES) {
-      const samples = await startFrameTimes(server, stories);
-      start.push({ stories, medianMs: median(samples), p95Ms: percentile(samples, 95), frames: FRAMES });
+      const { samples, cpuMs } = await startFrameTimes(server, stories);
+      start.push({ stories, medianMs: median(samples), p95Ms: percentile(samples, 95), cpuMs, frames: FRAMES });
     }
     const desktop = desktopFigures();
     // Each scene's web frame in desktop frames of the same scene.
     const ratios = [];
     if (desktop) {
       if (start.length > 0 && desktop.start[start[0].stories] !== undefined) {
-        ratios.push({ scene: `start scene, ${start[0].stories} stories`, webMs: start[0].medianMs, desktopMs: desktop.start[start[0].stories] });
+        ratios.push({ scene: `start scene, ${start[0].stories} stories`, webMs: start[0].medianMs, desktopMs: desktop.start[start[0].stories], webCpuMs: start[0].cpuMs, desktopCpuMs: desktop.startCpu[start[0].stories] });
       }
-      ratios.push({ scene: 'story scene', webMs: median(frames.story), desktopMs: desktop.story });
+      ratios.push({ scene: 'story scene', webMs: median(frames.story), desktopMs: desktop.story, webCpuMs: frames.storyCpuMs, desktopCpuMs: desktop.storyCpu });
       for (const r of ratios) {
         r.ratio = r.webMs / r.desktopMs;
+        r.cpuRatio = r.desktopCpuMs > 0 ? r.webCpuMs / r.desktopCpuMs : null;
         r.withinGoal = r.ratio <= RATIO_GOAL;
       }
     }
@@ -296,6 +335,7 @@ async function main() {
       storyFrame: {
         renderer: frames.renderer,
         medianMs: median(frames.story),
+        cpuMs: frames.storyCpuMs,
         p95Ms: percentile(frames.story, 95),
         presentOnlyMedianMs: median(frames.present),
         ratioToPresent: median(frames.story) / median(frames.present),
@@ -339,6 +379,7 @@ async function main() {
       console.log(`\nWeb frame / desktop frame of the same scene (goal: at most ${RATIO_GOAL.toFixed(2)}):`);
       for (const r of ratios) {
         console.log(`  ${r.scene.padEnd(26)} web ${ms(r.webMs).padStart(8)}  desktop ${ms(r.desktopMs).padStart(8)}  ratio ${r.ratio.toFixed(2)}${r.withinGoal ? '' : '  (over the goal)'}`);
+        if (r.cpuRatio !== null) console.log(`  ${''.padEnd(26)} CPU time a frame: web ${ms(r.webCpuMs).padStart(8)}  desktop ${ms(r.desktopCpuMs).padStart(8)}  ratio ${r.cpuRatio.toFixed(2)}`);
       }
     }
   } finally {
