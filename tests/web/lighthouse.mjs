@@ -102,7 +102,7 @@ function failing(lhr) {
       const audit = lhr.audits[ref.id];
       if (!audit || audit.score === null || ['notApplicable', 'manual', 'informative'].includes(audit.scoreDisplayMode)) continue;
       const passing = ref.group === 'metrics' ? audit.score >= 0.9 : audit.score >= 1;
-      if (!passing) out.push({ category: id, id: ref.id, title: audit.title, score: audit.score, shown: audit.displayValue || '' });
+      if (!passing) out.push({ category: id, id: ref.id, title: audit.title, score: audit.score, weight: ref.weight, shown: audit.displayValue || '' });
     }
   }
   return out;
@@ -147,7 +147,7 @@ async function main() {
     }
     const fails = runs[runs.length - 1].failing;
     console.log(fails.length === 0 ? 'Audits not passed (last run): none' : 'Audits not passed (last run):');
-    for (const f of fails) console.log(`  ${f.category.padEnd(15)} ${f.id.padEnd(34)} ${String(f.score).padStart(5)}  ${f.title}${f.shown ? ` (${f.shown})` : ''}`);
+    for (const f of fails) console.log(`  ${f.category.padEnd(15)} ${f.id.padEnd(34)} ${String(f.score).padStart(5)}  ${f.title}${f.shown ? ` (${f.shown})` : ''}${f.weight === 0 ? ' [not in the score]' : ''}`);
     for (const w of last.runWarnings) console.log(`Warning: ${w}`);
     console.log(`Report: ${path.relative(process.cwd(), path.join(OUT, 'lighthouse.json'))}`);
   } finally {
