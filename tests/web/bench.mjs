@@ -11,8 +11,9 @@
 //    with --desktop BENCH (build/release/bench/wf_bench) the desktop's figures for the same
 //    scene, from its Google Benchmark, beside them;
 //  - start frame: the start scene's frame time with generated catalogues of each size of
-//    --stories (made as bench/GeneratedCatalogue.h makes them, the shipped stories' ids so
-//    every card has its thumbnail), put in the page's file system in place of the shipped
+//    --stories (made as bench/GeneratedCatalogue.h makes them, the shipped stories' ids and,
+//    past them, ids of their own with a shipped story's thumbnail, so every card has one),
+//    put in the page's file system in place of the shipped
 //    catalogue before the app starts; a frame costs the same whatever the list's length.
 //  - web / desktop: with --desktop, each scene's web frame over the desktop's whole frame of
 //    the same scene (the start scene at the first of --stories, the story scene), the
@@ -207,9 +208,20 @@ async function storyFrameTimes(server) {
 }
 
 // The catalogue bench/GeneratedCatalogue.h makes with the shipped stories' ids: `count`
-// stories over a few kilometres of Lisbon, every text in five languages.
+// stories over a few kilometres of Lisbon, every text in five languages. The catalogue
+// lists an id once (a repeated one is refused), so past the twelve shipped ones each story
+// has an id of its own, GEN00012 on, with the thumbnail of the shipped story in its place
+// (thumbnails(), written beside it).
+function storyId(i) {
+  return i < SHIPPED.length ? SHIPPED[i] : `GEN${String(i).padStart(5, '0')}`;
+}
+const SHIPPED = ['LIS01', 'LIS02', 'LIS03', 'POR01', 'POR02', 'ROM01', 'ROM02', 'PAR01', 'PAR02', 'MAD01', 'EVR01', 'EVR02'];
+function thumbnails(count) {
+  const copies = [];
+  for (let i = SHIPPED.length; i < count; i++) copies.push([SHIPPED[i % SHIPPED.length], storyId(i)]);
+  return copies;
+}
 function generatedCatalogue(count) {
-  const shipped = ['LIS01', 'LIS02', 'LIS03', 'POR01', 'POR02', 'ROM01', 'ROM02', 'PAR01', 'PAR02', 'MAD01', 'EVR01', 'EVR02'];
   const codes = ['en', 'pt', 'es', 'fr', 'it'];
   let seed = 12345;
   const next = () => {
@@ -218,7 +230,7 @@ function generatedCatalogue(count) {
   };
   const stories = [];
   for (let i = 0; i < count; i++) {
-    const id = shipped[i % shipped.length];
+    const id = storyId(i);
     const map = (what, words) => Object.fromEntries(codes.map((c) => [c, `${what} ${id} ${c}${' story'.repeat(words)}`]));
     const latitude = (38.7 + next() * 0.05).toFixed(4);
     const longitude = (-9.2 + next() * 0.08).toFixed(4);
@@ -230,7 +242,7 @@ function generatedCatalogue(count) {
 // Runs in the page before its scripts: when the loader hands wayfable.js its Module, the
 // catalogue is written over the shipped one once the content is in the file system and
 // before the app's main starts.
-function replaceCatalogue(text) {
+function replaceCatalogue(text, copies) {
   let module;
   Object.defineProperty(window, 'Module', {
     configurable: true,
@@ -241,6 +253,7 @@ function replaceCatalogue(text) {
         const initialized = m.onRuntimeInitialized;
         m.onRuntimeInitialized = () => {
           m.FS.writeFile('/content/Catalogue/stories.json', text);
+          for (const [from, to] of copies) m.FS.writeFile(`/content/Thumbnail/${to}.png`, m.FS.readFile(`/content/Thumbnail/${from}.png`));
           if (initialized) initialized();
         };
       }
@@ -255,7 +268,7 @@ async function startFrameTimes(server, stories) {
   const browser = await launchBrowser({ args: GL_FLAGS[GL] });
   try {
     const text = generatedCatalogue(stories);
-    const { page } = await openApp(browser, server, { query: DETERMINISTIC, beforeLoad: (p) => p.evaluateOnNewDocument(replaceCatalogue, text) });
+    const { page } = await openApp(browser, server, { query: DETERMINISTIC, beforeLoad: (p) => p.evaluateOnNewDocument(replaceCatalogue, text, thumbnails(stories)) });
     await tapControl(page, 'Canvas/LanguagePanel/English');
     await tapControl(page, 'Canvas/TutorialPanel/Close');
     await page.waitForFunction(() => window.__wfTest.positions > 0);
