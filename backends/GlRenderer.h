@@ -140,9 +140,11 @@ class GlRenderer : public FrameSink, public FrameCapture {
     unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
     unsigned fbo_ = 0, color_ = 0;
     unsigned drawFbo_ = 0;  // msaaFbo_, or fbo_ without multisampling
-    // Whether Present resolves the multisampled frame straight into a window of its size,
-    // and whether the window's format has been found to allow it.
+#ifdef __EMSCRIPTEN__
+    // Whether Present resolves the multisampled frame straight into a canvas of its size,
+    // and whether the canvas's format has been found to allow it.
     bool resolveIntoWindow_ = true, resolveChecked_ = false;
+#endif
     int samples_ = 4;
     unsigned meshProgram_ = 0;
     // The interface's programs, one for each kind of quad, so that no pixel pays for a step
