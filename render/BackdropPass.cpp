@@ -35,7 +35,9 @@ BackdropPass::Plan BackdropPass::PlanFor(const std::shared_ptr<const Picture>& p
         plan.uvMin.y = (1.0f - keep) * 0.5f;
         plan.uvMax.y = 1.0f - plan.uvMin.y;
     }
-    plan.opaque = picture->format != PixelFormat::RGBA32;
+    // A camera picture is opaque in any format (a browser's camera gives RGBA): drawn
+    // without blending, which over the whole screen costs a software GL dearly.
+    plan.opaque = true;
     return plan;
 }
 

@@ -22,7 +22,7 @@ class BackdropPass {
         TextureHandle camera;  // empty: the gradient
         glm::vec2 uvMin{0.0f};
         glm::vec2 uvMax{1.0f};
-        bool opaque = false;  // a picture without alpha
+        bool opaque = false;  // drawn without blending (a camera picture, whatever its format)
     };
 
     // What the backdrop of a frame of `size` shows with the camera's `picture` (or none).

@@ -128,6 +128,26 @@ UiBox FrameTarget::Present(glm::ivec2 window) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, window.x, window.y);
+#ifdef __EMSCRIPTEN__
+    // A canvas of the frame's size gets the frame resolved straight from the multisampled
+    // buffer: a resolve costs next to nothing there, where copying the resolved frame over
+    // took a third of the frame in Chromium's software GL. Only a canvas of the frame's
+    // format (RGBA) takes it; the first one is checked, once, and any other gets the copy.
+    if (window == size_ && drawFbo_ != fbo_ && resolveIntoWindow_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
+        glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, size_.x, size_.y, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        if (!resolveChecked_) {
+            resolveChecked_ = true;
+            resolveIntoWindow_ = glGetError() == GL_NO_ERROR;
+            ClearGlErrors();
+        }
+        if (resolveIntoWindow_) {
+            return {glm::vec2(0.0f), glm::vec2(size_)};
+        }
+    }
+#endif
     glClearColor(0.05f, 0.05f, 0.06f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);

@@ -47,6 +47,11 @@ class FrameTarget {
     unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
     unsigned fbo_ = 0, color_ = 0;
     unsigned drawFbo_ = 0;  // msaaFbo_, or fbo_ without multisampling
+#ifdef __EMSCRIPTEN__
+    // Whether Present resolves the multisampled frame straight into a canvas of its size,
+    // and whether the canvas's format has been found to allow it.
+    bool resolveIntoWindow_ = true, resolveChecked_ = false;
+#endif
 };
 
 }  // namespace wf

@@ -12,6 +12,21 @@
 
 namespace wf {
 
+namespace {
+
+// WebGL's getError is a synchronous round trip to the browser's GPU process, which answers
+// only once it has run every command before it: checked every frame, it held the page's
+// main thread for the whole frame's drawing. There each frame's errors go to the browser's
+// console (WebGL reports them itself), and only making the target and reading a frame back
+// check them here.
+#ifdef __EMSCRIPTEN__
+constexpr bool kCheckEveryFrame = false;
+#else
+constexpr bool kCheckEveryFrame = true;
+#endif
+
+}  // namespace
+
 std::unique_ptr<GlContext> GlRenderer::MadeCurrent(std::unique_ptr<GlContext> context) {
     if (context) {
         context->MakeCurrent();
@@ -107,7 +122,9 @@ void GlRenderer::Render(Engine& engine) {
     if (target_.Ensure(size, samples_)) {
         programs_.SetScreen(size);
     }
-    ClearGlErrors();
+    if (kCheckEveryFrame) {
+        ClearGlErrors();
+    }
     meshes_.Collect();
     textures_.Collect();
     layout_.Compute(engine, glm::vec2(size));
@@ -127,7 +144,9 @@ void GlRenderer::Render(Engine& engine) {
     interfaceDraws_ = interfacePass_.Draw(interfaceList_);
 
     target_.Resolve();
-    RequireNoGlError("draw the frame");
+    if (kCheckEveryFrame) {
+        RequireNoGlError("draw the frame");
+    }
 }
 
 PicturePtr GlRenderer::ReadFrame() {

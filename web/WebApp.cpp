@@ -181,7 +181,9 @@ bool WebApp::Start() {
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 2;
     attributes.minorVersion = 0;
-    attributes.alpha = EM_FALSE;
+    // RGBA, as the renderer's frame, so that the frame is resolved straight into the canvas
+    // (the frame is opaque: the page behind never shows).
+    attributes.alpha = EM_TRUE;
     attributes.depth = EM_FALSE;  // the renderer draws into its own framebuffers
     attributes.antialias = EM_FALSE;
     attributes.preserveDrawingBuffer = EM_TRUE;  // screenshots of the page see the frame

@@ -11,11 +11,17 @@
 //    with --desktop BENCH (build/release/bench/wf_bench) the desktop's figures for the same
 //    scene, from its Google Benchmark, beside them;
 //  - start frame: the start scene's frame time with generated catalogues of each size of
-//    --stories (made as bench/GeneratedCatalogue.h makes them, the shipped stories' ids so
-//    every card has its thumbnail), put in the page's file system in place of the shipped
+//    --stories (made as bench/GeneratedCatalogue.h makes them, the shipped stories' ids and,
+//    past them, ids of their own with a shipped story's thumbnail, so every card has one),
+//    put in the page's file system in place of the shipped
 //    catalogue before the app starts; a frame costs the same whatever the list's length.
+//  - web / desktop: with --desktop, each scene's web frame over the desktop's whole frame of
+//    the same scene (the start scene at the first of --stories, the story scene), the
+//    desktop's measured right after the web's.
 // Usage: node tests/web/bench.mjs [--runs N] [--frames N] [--stories 12,1000,10000]
-//                                 [--desktop PATH] [--json]
+//                                 [--desktop PATH] [--gl swiftshader|llvmpipe]
+//                                 [--frames-only] [--json]
+// (--frames-only: only the frame figures, without the downloads and the page loads.)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -35,6 +41,19 @@ const STORIES = option('--stories', '12,1000,10000')
   .map(Number)
   .filter((n) => Number.isInteger(n) && n > 0);
 const JSON_OUT = process.argv.includes('--json');
+const FRAMES_ONLY = process.argv.includes('--frames-only');
+// Which GL the browser draws the frames with: Chrome's SwiftShader (as the browser tests), or
+// Mesa's llvmpipe through ANGLE's EGL back end, the software GL the desktop's figures are
+// drawn with, so that the web / desktop ratio compares the two builds and not two
+// rasterisers.
+const GL = option('--gl', 'swiftshader');
+const GL_FLAGS = { swiftshader: [], llvmpipe: ['--use-angle=gl-egl', '--ignore-gpu-blocklist'] };
+if (!GL_FLAGS[GL]) {
+  console.error(`bench: --gl takes swiftshader or llvmpipe, not ${GL}`);
+  process.exit(2);
+}
+// The web frame may take at most this many desktop frames of the same scene.
+const RATIO_GOAL = 1.5;
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -105,9 +124,66 @@ async function mobileFirstVisits(server) {
   return runs;
 }
 
+// CPU time, in ms, of the browser and every process under it (the page's, the GPU
+// process with its software rasteriser's threads): a frame's work, which a loaded machine
+// stretches less than its wall time (the desktop's figures report the same, cpu_ms).
+const TICKS_PER_SECOND = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim()) || 100;
+function browserCpuMs(browser) {
+  const processes = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      processes.set(Number(name), { parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  let ticks = 0;
+  const pending = [browser.process().pid];
+  const seen = new Set();
+  while (pending.length > 0) {
+    const pid = pending.pop();
+    if (seen.has(pid)) continue;
+    seen.add(pid);
+    ticks += processes.get(pid)?.ticks ?? 0;
+    for (const [child, p] of processes) if (p.parent === pid) pending.push(child);
+  }
+  return (ticks * 1000) / TICKS_PER_SECOND;
+}
+
+// FRAMES frames of Module._wf_web_step(steps) after 10 to warm (glyphs, textures, compiled
+// paths), each waited for on the GPU before its clock stops; with the browser's CPU time
+// per frame over them.
+async function timedFrames(browser, page, steps) {
+  await page.evaluate((n) => {
+    for (let i = 0; i < 10; i++) Module._wf_web_step(n);
+  }, steps);
+  const cpuBefore = browserCpuMs(browser);
+  const samples = await page.evaluate(
+    (n, frames) => {
+      const gl = document.getElementById('canvas').getContext('webgl2');
+      const pixel = new Uint8Array(4);
+      const out = [];
+      for (let i = 0; i < frames; i++) {
+        const start = performance.now();
+        Module._wf_web_step(n);
+        // Reading a pixel back waits for the GPU (finish() alone may return early).
+        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+        out.push(performance.now() - start);
+      }
+      return out;
+    },
+    steps,
+    FRAMES,
+  );
+  return { samples, cpuMs: (browserCpuMs(browser) - cpuBefore) / FRAMES };
+}
+
 // The story scene's frames, stepped by hand; each waited for on the GPU before the clock stops.
 async function storyFrameTimes(server) {
-  const browser = await launchBrowser();
+  const browser = await launchBrowser({ args: GL_FLAGS[GL] });
   try {
     const { page } = await openApp(browser, server, { query: DETERMINISTIC });
     await tapControl(page, 'Canvas/LanguagePanel/English');
@@ -117,36 +193,35 @@ async function storyFrameTimes(server) {
     await tapControl(page, FIRST_OPEN);
     await stepUntil(page, async () => (await dump(page, 'scene')) === 'Story', { what: 'the story scene', limit: 150 });
     await stepUntil(page, async () => (await dump(page, 'ground')).surfaceFound === true, { what: 'the ground', limit: 150 });
-    return await page.evaluate((frames) => {
+    const info = await page.evaluate(() => {
       const gl = document.getElementById('canvas').getContext('webgl2');
-      const pixel = new Uint8Array(4);
-      const time = (fn) => {
-        const samples = [];
-        for (let i = 0; i < 10; i++) fn(); // warm: glyphs, textures, compiled paths
-        for (let i = 0; i < frames; i++) {
-          const start = performance.now();
-          fn();
-          // Reading a pixel back waits for the GPU (finish() alone may return early).
-          gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
-          samples.push(performance.now() - start);
-        }
-        return samples;
-      };
-      return {
-        story: time(() => Module._wf_web_step(1)),
-        // Step(0) draws nothing new: only the present of the frame already drawn.
-        present: time(() => Module._wf_web_step(0)),
-      };
-    }, FRAMES);
+      const debug = gl.getExtension('WEBGL_debug_renderer_info');
+      return gl.getParameter(debug ? debug.UNMASKED_RENDERER_WEBGL : gl.RENDERER);
+    });
+    const story = await timedFrames(browser, page, 1);
+    // Step(0) draws nothing new: only the present of the frame already drawn.
+    const present = await timedFrames(browser, page, 0);
+    return { renderer: info, story: story.samples, storyCpuMs: story.cpuMs, present: present.samples };
   } finally {
     await browser.close();
   }
 }
 
 // The catalogue bench/GeneratedCatalogue.h makes with the shipped stories' ids: `count`
-// stories over a few kilometres of Lisbon, every text in five languages.
+// stories over a few kilometres of Lisbon, every text in five languages. The catalogue
+// lists an id once (a repeated one is refused), so past the twelve shipped ones each story
+// has an id of its own, GEN00012 on, with the thumbnail of the shipped story in its place
+// (thumbnails(), written beside it).
+function storyId(i) {
+  return i < SHIPPED.length ? SHIPPED[i] : `GEN${String(i).padStart(5, '0')}`;
+}
+const SHIPPED = ['LIS01', 'LIS02', 'LIS03', 'POR01', 'POR02', 'ROM01', 'ROM02', 'PAR01', 'PAR02', 'MAD01', 'EVR01', 'EVR02'];
+function thumbnails(count) {
+  const copies = [];
+  for (let i = SHIPPED.length; i < count; i++) copies.push([SHIPPED[i % SHIPPED.length], storyId(i)]);
+  return copies;
+}
 function generatedCatalogue(count) {
-  const shipped = ['LIS01', 'LIS02', 'LIS03', 'POR01', 'POR02', 'ROM01', 'ROM02', 'PAR01', 'PAR02', 'MAD01', 'EVR01', 'EVR02'];
   const codes = ['en', 'pt', 'es', 'fr', 'it'];
   let seed = 12345;
   const next = () => {
@@ -155,7 +230,7 @@ function generatedCatalogue(count) {
   };
   const stories = [];
   for (let i = 0; i < count; i++) {
-    const id = shipped[i % shipped.length];
+    const id = storyId(i);
     const map = (what, words) => Object.fromEntries(codes.map((c) => [c, `${what} ${id} ${c}${' story'.repeat(words)}`]));
     const latitude = (38.7 + next() * 0.05).toFixed(4);
     const longitude = (-9.2 + next() * 0.08).toFixed(4);
@@ -167,7 +242,7 @@ function generatedCatalogue(count) {
 // Runs in the page before its scripts: when the loader hands wayfable.js its Module, the
 // catalogue is written over the shipped one once the content is in the file system and
 // before the app's main starts.
-function replaceCatalogue(text) {
+function replaceCatalogue(text, copies) {
   let module;
   Object.defineProperty(window, 'Module', {
     configurable: true,
@@ -178,6 +253,7 @@ function replaceCatalogue(text) {
         const initialized = m.onRuntimeInitialized;
         m.onRuntimeInitialized = () => {
           m.FS.writeFile('/content/Catalogue/stories.json', text);
+          for (const [from, to] of copies) m.FS.writeFile(`/content/Thumbnail/${to}.png`, m.FS.readFile(`/content/Thumbnail/${from}.png`));
           if (initialized) initialized();
         };
       }
@@ -189,10 +265,10 @@ function replaceCatalogue(text) {
 // The start scene's frames with a generated catalogue of `stories`, each stepped by hand
 // (the engine's frame, the draw and the present) and waited for on the GPU.
 async function startFrameTimes(server, stories) {
-  const browser = await launchBrowser();
+  const browser = await launchBrowser({ args: GL_FLAGS[GL] });
   try {
     const text = generatedCatalogue(stories);
-    const { page } = await openApp(browser, server, { query: DETERMINISTIC, beforeLoad: (p) => p.evaluateOnNewDocument(replaceCatalogue, text) });
+    const { page } = await openApp(browser, server, { query: DETERMINISTIC, beforeLoad: (p) => p.evaluateOnNewDocument(replaceCatalogue, text, thumbnails(stories)) });
     await tapControl(page, 'Canvas/LanguagePanel/English');
     await tapControl(page, 'Canvas/TutorialPanel/Close');
     await page.waitForFunction(() => window.__wfTest.positions > 0);
@@ -201,19 +277,7 @@ async function startFrameTimes(server, stories) {
     const shown = JSON.parse(cards);
     const count = Array.isArray(shown) ? shown.length : Array.isArray(shown?.value) ? shown.value.length : -1;
     if (count !== stories) throw new Error(`the list holds ${count} cards, not ${stories}`);
-    return await page.evaluate((frames) => {
-      const gl = document.getElementById('canvas').getContext('webgl2');
-      const pixel = new Uint8Array(4);
-      const samples = [];
-      for (let i = 0; i < 10; i++) Module._wf_web_step(1); // warm: glyphs, textures, layouts
-      for (let i = 0; i < frames; i++) {
-        const start = performance.now();
-        Module._wf_web_step(1);
-        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
-        samples.push(performance.now() - start);
-      }
-      return samples;
-    }, FRAMES);
+    return await timedFrames(browser, page, 1);
   } finally {
     await browser.close();
   }
@@ -222,14 +286,21 @@ async function startFrameTimes(server, stories) {
 function desktopFigures() {
   if (!DESKTOP) return null;
   const out = execFileSync(DESKTOP, ['--benchmark_filter=BM_RenderStorySceneFrame|BM_RenderEmptyFrame', '--benchmark_format=json'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-  const byName = Object.fromEntries(JSON.parse(out).benchmarks.map((b) => [b.name.split('/')[0], b.real_time]));
+  const benchmarks = JSON.parse(out).benchmarks;
+  const byName = Object.fromEntries(benchmarks.map((b) => [b.name.split('/')[0], b.real_time]));
+  const cpu = Object.fromEntries(benchmarks.map((b) => [b.name.split('/')[0], b.cpu_ms]));
   const start = {};
+  const startCpu = {};
   if (STORIES.length > 0) {
     const filter = `BM_RenderStartSceneFrame/stories:(${STORIES.join('|')})/whole:1`;
     const startOut = execFileSync(DESKTOP, [`--benchmark_filter=${filter}`, '--benchmark_format=json'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-    for (const b of JSON.parse(startOut).benchmarks) start[/stories:(\d+)/.exec(b.name)[1]] = b.real_time;
+    for (const b of JSON.parse(startOut).benchmarks) {
+      const stories = /stories:(\d+)/.exec(b.name)[1];
+      start[stories] = b.real_time;
+      startCpu[stories] = b.cpu_ms;
+    }
   }
-  return { story: byName.BM_RenderStorySceneFrame, empty: byName.BM_RenderEmptyFrame, start, unit: 'ms' };
+  return { story: byName.BM_RenderStorySceneFrame, storyCpu: cpu.BM_RenderStorySceneFrame, empty: byName.BM_RenderEmptyFrame, start, startCpu, unit: 'ms' };
 }
 
 const kb = (n) => `${(n / 1024).toFixed(1)} KiB`;
@@ -238,31 +309,46 @@ const ms = (n) => `${n.toFixed(1)} ms`;
 async function main() {
   const server = await serveSite();
   try {
-    const sizes = downloadSizes();
-    const load = await loadTimes(server);
-    const mobile = await mobileFirstVisits(server);
+    const sizes = FRAMES_ONLY ? null : downloadSizes();
+    const load = FRAMES_ONLY ? null : await loadTimes(server);
+    const mobile = FRAMES_ONLY ? null : await mobileFirstVisits(server);
     const frames = await storyFrameTimes(server);
     const start = [];
     for (const stories of STORIES) {
-      const samples = await startFrameTimes(server, stories);
-      start.push({ stories, medianMs: median(samples), p95Ms: percentile(samples, 95), frames: FRAMES });
+      const { samples, cpuMs } = await startFrameTimes(server, stories);
+      start.push({ stories, medianMs: median(samples), p95Ms: percentile(samples, 95), cpuMs, frames: FRAMES });
     }
     const desktop = desktopFigures();
+    // Each scene's web frame in desktop frames of the same scene.
+    const ratios = [];
+    if (desktop) {
+      if (start.length > 0 && desktop.start[start[0].stories] !== undefined) {
+        ratios.push({ scene: `start scene, ${start[0].stories} stories`, webMs: start[0].medianMs, desktopMs: desktop.start[start[0].stories], webCpuMs: start[0].cpuMs, desktopCpuMs: desktop.startCpu[start[0].stories] });
+      }
+      ratios.push({ scene: 'story scene', webMs: median(frames.story), desktopMs: desktop.story, webCpuMs: frames.storyCpuMs, desktopCpuMs: desktop.storyCpu });
+      for (const r of ratios) {
+        r.ratio = r.webMs / r.desktopMs;
+        r.cpuRatio = r.desktopCpuMs > 0 ? r.webCpuMs / r.desktopCpuMs : null;
+        r.withinGoal = r.ratio <= RATIO_GOAL;
+      }
+    }
     const figures = {
       download: sizes,
-      load: {
+      load: load && {
         firstVisitMs: median(load.first.map((r) => r.firstFrame)),
         laterVisitMs: median(load.later.map((r) => r.firstFrame)),
         firstVisitDownloadedMs: median(load.first.map((r) => r.downloaded)),
         runs: load,
       },
-      weakMobile: {
+      weakMobile: mobile && {
         firstFrameMs: median(mobile.map((r) => r.firstFrameMs)),
         bytesBeforeFirstFrame: median(mobile.map((r) => r.bytes)),
         files: mobile[0].files,
       },
       storyFrame: {
+        renderer: frames.renderer,
         medianMs: median(frames.story),
+        cpuMs: frames.storyCpuMs,
         p95Ms: percentile(frames.story, 95),
         presentOnlyMedianMs: median(frames.present),
         ratioToPresent: median(frames.story) / median(frames.present),
@@ -270,21 +356,27 @@ async function main() {
       },
       startFrame: start,
       desktop,
+      gl: GL,
+      webOverDesktop: desktop ? { goal: RATIO_GOAL, scenes: ratios } : null,
     };
     if (JSON_OUT) {
       console.log(JSON.stringify(figures, null, 2));
       return;
     }
-    console.log('What a phone downloads (build/web/site):');
-    console.log(`  ${'file'.padEnd(28)} ${'raw'.padStart(12)} ${'gzip -9'.padStart(12)} ${'brotli'.padStart(12)}`);
-    for (const r of [...sizes.rows, sizes.total]) console.log(`  ${r.name.padEnd(28)} ${kb(r.raw).padStart(12)} ${kb(r.gzip).padStart(12)} ${kb(r.brotli).padStart(12)}`);
-    console.log(`\nPage load to the first drawn frame (median of ${RUNS}):`);
-    console.log(`  first visit  ${ms(figures.load.firstVisitMs)} (files downloaded at ${ms(figures.load.firstVisitDownloadedMs)})`);
-    console.log(`  later visit  ${ms(figures.load.laterVisitMs)} (from the service worker's copy)`);
-    console.log(`\nFirst visit on a weak mobile network (1.6 Mbps, 150 ms round trips; median of ${RUNS}):`);
-    console.log(`  first frame at ${ms(figures.weakMobile.firstFrameMs)}, ${kb(figures.weakMobile.bytesBeforeFirstFrame)} over the network before it`);
-    for (const f of figures.weakMobile.files) console.log(`    ${f.path.padEnd(28)} ${kb(f.bytes).padStart(12)} ${f.encoding}`);
-    console.log(`\nStory scene frame, headless chromium with SwiftShader, 720x1280, ${FRAMES} frames:`);
+    if (!FRAMES_ONLY) {
+      console.log('What a phone downloads (build/web/site):');
+      console.log(`  ${'file'.padEnd(28)} ${'raw'.padStart(12)} ${'gzip -9'.padStart(12)} ${'brotli'.padStart(12)}`);
+      for (const r of [...sizes.rows, sizes.total]) console.log(`  ${r.name.padEnd(28)} ${kb(r.raw).padStart(12)} ${kb(r.gzip).padStart(12)} ${kb(r.brotli).padStart(12)}`);
+      console.log(`\nPage load to the first drawn frame (median of ${RUNS}):`);
+      console.log(`  first visit  ${ms(figures.load.firstVisitMs)} (files downloaded at ${ms(figures.load.firstVisitDownloadedMs)})`);
+      console.log(`  later visit  ${ms(figures.load.laterVisitMs)} (from the service worker's copy)`);
+      console.log(`\nFirst visit on a weak mobile network (1.6 Mbps, 150 ms round trips; median of ${RUNS}):`);
+      console.log(`  first frame at ${ms(figures.weakMobile.firstFrameMs)}, ${kb(figures.weakMobile.bytesBeforeFirstFrame)} over the network before it`);
+      for (const f of figures.weakMobile.files) console.log(`    ${f.path.padEnd(28)} ${kb(f.bytes).padStart(12)} ${f.encoding}`);
+      console.log('');
+    }
+    console.log(`Story scene frame, headless chromium with ${GL === 'llvmpipe' ? "Mesa's llvmpipe (ANGLE over EGL)" : 'SwiftShader'}, 720x1280, ${FRAMES} frames:`);
+    console.log(`  WebGL: ${frames.renderer}`);
     console.log(`  step + draw + present  median ${ms(figures.storyFrame.medianMs)}, p95 ${ms(figures.storyFrame.p95Ms)}`);
     console.log(`  present only (baseline) median ${ms(figures.storyFrame.presentOnlyMedianMs)}; ratio ${figures.storyFrame.ratioToPresent.toFixed(2)}`);
     if (start.length > 0) {
@@ -297,7 +389,11 @@ async function main() {
     }
     if (desktop) {
       console.log(`  desktop (${DESKTOP}): story frame ${ms(desktop.story)}, empty frame ${ms(desktop.empty)}; ratio ${(desktop.story / desktop.empty).toFixed(2)}`);
-      console.log(`  web / desktop story frame: ${(figures.storyFrame.medianMs / desktop.story).toFixed(2)}`);
+      console.log(`\nWeb frame / desktop frame of the same scene (goal: at most ${RATIO_GOAL.toFixed(2)}):`);
+      for (const r of ratios) {
+        console.log(`  ${r.scene.padEnd(26)} web ${ms(r.webMs).padStart(8)}  desktop ${ms(r.desktopMs).padStart(8)}  ratio ${r.ratio.toFixed(2)}${r.withinGoal ? '' : '  (over the goal)'}`);
+        if (r.cpuRatio !== null) console.log(`  ${''.padEnd(26)} CPU time a frame: web ${ms(r.webCpuMs).padStart(8)}  desktop ${ms(r.desktopCpuMs).padStart(8)}  ratio ${r.cpuRatio.toFixed(2)}`);
+      }
     }
   } finally {
     await server.close();

@@ -1,7 +1,8 @@
 // Starts Way Fable in the page. It checks that the browser can draw the app (WebGL2),
-// downloads wayfable.wasm and wayfable.data itself so that the progress bar shows real
-// figures, defines the global Module that wayfable.js reads, and gives the app's web
-// backends their page hooks in window.wayfable (banners, offering a file, the first frame).
+// once the loading screen is painted downloads wayfable.wasm (compiling it as it comes)
+// and wayfable.data itself so that the progress bar shows real figures, defines the global
+// Module that wayfable.js reads, and gives the app's web backends their page hooks in
+// window.wayfable (banners, offering a file, the first frame).
 (function () {
   'use strict';
 
@@ -259,8 +260,9 @@
     }
   }
 
-  // Fetches a file whole, counting its bytes as they arrive.
-  async function download(name) {
+  // Fetches a file, its bytes counted for the bar as they arrive: entry.total from the
+  // response's length, or the build's figure when the server sends it compressed.
+  async function fetchCounted(name) {
     const entry = (wayfable.progress.files[name] = { loaded: 0, total: 0 });
     const response = await fetch(name, { credentials: 'same-origin' });
     if (!response.ok) {
@@ -273,6 +275,11 @@
     if (length > 0 && !response.headers.get('Content-Encoding')) entry.total = length;
     else if (typeof SIZES === 'object' && SIZES[name] > 0) entry.total = SIZES[name];
     updateProgress();
+    return { response, entry };
+  }
+
+  // Reads a fetched body whole, counting it; with `keep` false only counts it.
+  async function readCounted(response, entry, keep) {
     if (!response.body || !response.body.getReader) {
       const buffer = await response.arrayBuffer();
       entry.loaded = entry.total = buffer.byteLength;
@@ -280,22 +287,55 @@
       return buffer;
     }
     const reader = response.body.getReader();
-    let bytes = new Uint8Array(entry.total || MB);
+    let bytes = keep ? new Uint8Array(entry.total || MB) : null;
     for (;;) {
       const { done, value } = await reader.read();
       if (done) break;
-      if (entry.loaded + value.byteLength > bytes.length) {
-        const grown = new Uint8Array(Math.max(bytes.length * 2, entry.loaded + value.byteLength));
-        grown.set(bytes.subarray(0, entry.loaded));
-        bytes = grown;
+      if (keep) {
+        if (entry.loaded + value.byteLength > bytes.length) {
+          const grown = new Uint8Array(Math.max(bytes.length * 2, entry.loaded + value.byteLength));
+          grown.set(bytes.subarray(0, entry.loaded));
+          bytes = grown;
+        }
+        bytes.set(value, entry.loaded);
       }
-      bytes.set(value, entry.loaded);
       entry.loaded += value.byteLength;
       updateProgress();
     }
     entry.total = entry.loaded;
     updateProgress();
+    if (!keep) return null;
     return bytes.length === entry.loaded ? bytes.buffer : bytes.slice(0, entry.loaded).buffer;
+  }
+
+  // Fetches a file whole, counting its bytes as they arrive.
+  async function download(name) {
+    const { response, entry } = await fetchCounted(name);
+    return readCounted(response, entry, true);
+  }
+
+  // The module compiled as it downloads (streaming compilation), off the main thread, so
+  // that it is ready when the last byte comes; a copy of the response is read only to
+  // count its bytes. Browsers without it download the bytes and compile them after.
+  // Resolves to {module, downloaded}, `downloaded` resolving when the last byte came.
+  async function compileModule(name) {
+    const { response, entry } = await fetchCounted(name);
+    // Streaming compilation takes only a body sent as application/wasm.
+    const type = (response.headers.get('Content-Type') || '').split(';')[0].trim().toLowerCase();
+    if (typeof WebAssembly.compileStreaming !== 'function' || !response.body || type !== 'application/wasm') {
+      const bytes = await readCounted(response, entry, true);
+      return { module: await WebAssembly.compile(bytes), downloaded: Promise.resolve() };
+    }
+    const counted = readCounted(response.clone(), entry, false);
+    let module;
+    try {
+      module = await WebAssembly.compileStreaming(response);
+    } catch (error) {
+      // A download cut short fails both; the download's error says what happened.
+      await counted;
+      throw error;
+    }
+    return { module, downloaded: counted };
   }
 
   // ---------------------------------------------------------------- start
@@ -377,83 +417,131 @@
     return;
   }
 
-  // Both files download at once; wayfable.js is fetched alongside and run when the content
-  // has arrived (its file system code takes the content synchronously as it starts).
-  const preload = document.createElement('link');
-  preload.rel = 'preload';
-  preload.as = 'script';
-  preload.href = SCRIPT;
-  document.head.appendChild(preload);
+  // The loading screen is on the screen, its logo with it, before the big downloads begin:
+  // the page shows itself at once however slow the network, and its first paint waits for
+  // none of them. The browser's record of the logo's paint comes once it is shown; without
+  // paint records the next frame is taken for it, and a page opened in the background (no
+  // frames, no paints) begins after a second.
+  let begun = false;
+  function beginOnce() {
+    if (begun) return;
+    begun = true;
+    begin();
+  }
+  function afterFirstPaint() {
+    setTimeout(beginOnce, 1000);
+    const types = (typeof PerformanceObserver === 'function' && PerformanceObserver.supportedEntryTypes) || [];
+    if (types.includes('largest-contentful-paint')) {
+      const observer = new PerformanceObserver((list) => {
+        if (list.getEntries().some((e) => e.element === logo)) {
+          observer.disconnect();
+          setTimeout(beginOnce, 0);
+        }
+      });
+      observer.observe({ type: 'largest-contentful-paint', buffered: true });
+    } else {
+      requestAnimationFrame(() => setTimeout(beginOnce, 0));
+    }
+  }
+  const logo = loading.querySelector('img');
+  if (!logo || logo.complete) {
+    afterFirstPaint();
+  } else {
+    logo.addEventListener('load', afterFirstPaint, { once: true });
+    logo.addEventListener('error', afterFirstPaint, { once: true });
+  }
 
-  const wasmDownload = download(WASM);
-  // Compiles while the content downloads; instantiation waits for the imports of wayfable.js.
-  const wasmModule = wasmDownload.then((bytes) => WebAssembly.compile(bytes));
-  wasmModule.catch(() => {}); // a failed download is reported once, below
-  const dataDownload = download(DATA);
-  let content = null;
-  let runDependencies = 0;
+  function begin() {
+    // Both files download at once; wayfable.js is fetched alongside and run when the content
+    // has arrived (its file system code takes the content synchronously as it starts).
+    const preload = document.createElement('link');
+    preload.rel = 'preload';
+    preload.as = 'script';
+    preload.href = SCRIPT;
+    document.head.appendChild(preload);
 
-  const Module = {
-    canvas,
-    preRun: [],
-    postRun: [],
-    print: (...args) => console.log(args.join(' ')),
-    printErr: (...args) => console.error(args.join(' ')),
-    setStatus(text) {
-      // Emscripten reports its own downloads as "... (loaded/total)"; ours are counted
-      // above, so only its other stages are shown once ours are done.
-      if (!wayfable.progress.done || wayfable.firstFrameAt !== null) return;
-      const figures = /\((\d+)\/(\d+)\)/.exec(text || '');
-      if (figures) {
-        const loaded = Number(figures[1]);
-        const total = Number(figures[2]);
-        showStatus(`Downloading ${megabytes(loaded)} of ${megabytes(total)} MB`);
-      } else if (text) {
+    // Compiles while it and the content download; instantiation waits for the imports of
+    // wayfable.js.
+    const wasmCompile = compileModule(WASM);
+    const wasmModule = wasmCompile.then((compiled) => compiled.module);
+    wasmModule.catch(() => {}); // a failed download is reported once, below
+    const wasmDownload = wasmCompile.then((compiled) => compiled.downloaded);
+    const dataDownload = download(DATA);
+    let content = null;
+    let runDependencies = 0;
+
+    const Module = {
+      canvas,
+      preRun: [],
+      postRun: [],
+      print: (...args) => console.log(args.join(' ')),
+      printErr: (...args) => console.error(args.join(' ')),
+      setStatus(text) {
+        // Emscripten reports its own downloads as "... (loaded/total)"; ours are counted
+        // above, so only its other stages are shown once ours are done.
+        if (!wayfable.progress.done || wayfable.firstFrameAt !== null) return;
+        const figures = /\((\d+)\/(\d+)\)/.exec(text || '');
+        if (figures) {
+          const loaded = Number(figures[1]);
+          const total = Number(figures[2]);
+          showStatus(`Downloading ${megabytes(loaded)} of ${megabytes(total)} MB`);
+        } else if (text) {
+          showStatus('Starting…');
+        }
+      },
+      monitorRunDependencies(left) {
+        runDependencies = Math.max(runDependencies, left);
+        if (!wayfable.progress.done || wayfable.firstFrameAt !== null) return;
+        showStatus(left > 0 ? `Preparing (${runDependencies - left} of ${runDependencies})` : 'Starting…');
+      },
+      instantiateWasm(imports, receiveInstance) {
+        wasmModule
+          .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receiveInstance(instance, module)))
+          .catch((error) => {
+            console.error(`[error] wayfable.wasm could not start: ${error.message}`);
+            notice('error', `Way Fable could not start in this browser (${error.message}). Update the browser and reload the page.`);
+          });
+        return {}; // instantiated asynchronously
+      },
+      getPreloadedPackage(name, size) {
+        const buffer = content;
+        content = null; // the file system copies it; let the download go
+        if (!buffer || !String(name).endsWith(DATA)) return null;
+        if (buffer.byteLength !== size) {
+          // Not the content this wayfable.js was built with: let it fetch its own.
+          console.warn(`[warning] ${DATA} has ${buffer.byteLength} bytes, wayfable.js expects ${size}`);
+          return null;
+        }
+        return buffer;
+      },
+      onAbort(what) {
+        notice('error', `Way Fable stopped because of an error (${what}). Reload the page to start it again.`);
+      },
+    };
+    window.Module = Module;
+
+    Promise.all([wasmDownload, dataDownload])
+      .then(([, data]) => {
+        content = data;
+        wayfable.progress.done = true;
+        wayfable.downloadedAt = performance.now();
         showStatus('Starting…');
-      }
-    },
-    monitorRunDependencies(left) {
-      runDependencies = Math.max(runDependencies, left);
-      if (!wayfable.progress.done || wayfable.firstFrameAt !== null) return;
-      showStatus(left > 0 ? `Preparing (${runDependencies - left} of ${runDependencies})` : 'Starting…');
-    },
-    instantiateWasm(imports, receiveInstance) {
-      wasmModule
-        .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receiveInstance(instance, module)))
-        .catch((error) => {
+        progressBar.style.width = '100%';
+        return wasmModule;
+      })
+      .then(() => {
+        const script = document.createElement('script');
+        script.src = SCRIPT;
+        script.onerror = () => failStart(new Error(`${SCRIPT} could not be loaded`));
+        document.body.appendChild(script);
+      })
+      .catch((error) => {
+        if (error instanceof WebAssembly.CompileError) {
           console.error(`[error] wayfable.wasm could not start: ${error.message}`);
           notice('error', `Way Fable could not start in this browser (${error.message}). Update the browser and reload the page.`);
-        });
-      return {}; // instantiated asynchronously
-    },
-    getPreloadedPackage(name, size) {
-      const buffer = content;
-      content = null; // the file system copies it; let the download go
-      if (!buffer || !String(name).endsWith(DATA)) return null;
-      if (buffer.byteLength !== size) {
-        // Not the content this wayfable.js was built with: let it fetch its own.
-        console.warn(`[warning] ${DATA} has ${buffer.byteLength} bytes, wayfable.js expects ${size}`);
-        return null;
-      }
-      return buffer;
-    },
-    onAbort(what) {
-      notice('error', `Way Fable stopped because of an error (${what}). Reload the page to start it again.`);
-    },
-  };
-  window.Module = Module;
-
-  Promise.all([wasmDownload, dataDownload])
-    .then(([, data]) => {
-      content = data;
-      wayfable.progress.done = true;
-      wayfable.downloadedAt = performance.now();
-      showStatus('Starting…');
-      progressBar.style.width = '100%';
-      const script = document.createElement('script');
-      script.src = SCRIPT;
-      script.onerror = () => failStart(new Error(`${SCRIPT} could not be loaded`));
-      document.body.appendChild(script);
-    })
-    .catch(failStart);
+        } else {
+          failStart(error);
+        }
+      });
+  }
 })();
