@@ -99,53 +99,6 @@ glm::quat XRFrameMapping::ImageRotationFromWebXR(const glm::quat& orientation) {
     return glm::normalize(RotationFromWebXR(orientation) * quarter);
 }
 
-void XRFrameMapping::SetPlacement(const glm::vec3& position, const glm::quat& rotation,
-                                  float scale) {
-    placementPos_ = Finite(position) ? position : glm::vec3(0.0f);
-    placementRot_ = IsUsableRotation(rotation) && Finite(rotation) ? glm::normalize(rotation)
-                                                                   : glm::quat(1, 0, 0, 0);
-    scale_ = std::isfinite(scale) && scale > 0.0f ? scale : 1.0f;
-}
-
-void XRFrameMapping::SetTrackingOrigin(const XRPose& devicePose) {
-    if (!Finite(devicePose.position) || !IsUsableRotation(devicePose.rotation) ||
-        !Finite(devicePose.rotation)) {
-        return;
-    }
-    const glm::quat r = glm::normalize(devicePose.rotation);
-    glm::vec3 heading = r * glm::vec3(0, 0, 1);
-    // Looking straight down, the top of the phone points the way its user faces.
-    if (glm::length(glm::vec2(heading.x, heading.z)) < 1e-3f) {
-        heading = r * glm::vec3(0, 1, 0);
-    }
-    const float yaw = glm::length(glm::vec2(heading.x, heading.z)) < 1e-3f
-                          ? 0.0f
-                          : std::atan2(heading.x, heading.z);
-    originPos_ = devicePose.position;
-    originInverse_ = glm::inverse(glm::angleAxis(yaw, glm::vec3(0, 1, 0)));
-}
-
-void XRFrameMapping::ResetTrackingOrigin() {
-    originPos_ = glm::vec3(0.0f);
-    originInverse_ = glm::quat(1, 0, 0, 0);
-}
-
-glm::vec3 XRFrameMapping::PointToScene(const glm::vec3& device) const {
-    return placementPos_ + placementRot_ * (originInverse_ * (device - originPos_) * scale_);
-}
-
-glm::vec3 XRFrameMapping::DirectionToScene(const glm::vec3& device) const {
-    return placementRot_ * (originInverse_ * device);
-}
-
-glm::quat XRFrameMapping::RotationToScene(const glm::quat& device) const {
-    return glm::normalize(placementRot_ * originInverse_ * device);
-}
-
-XRPose XRFrameMapping::PoseToScene(const XRPose& device) const {
-    return {PointToScene(device.position), RotationToScene(device.rotation)};
-}
-
 float XRFrameMapping::SignedArea(const std::vector<glm::vec2>& polygon) {
     double twice = 0.0;
     for (size_t i = 0; i < polygon.size(); ++i) {

@@ -19,8 +19,8 @@ namespace wf {
 //            a viewer looking along its -z, metres.
 //   device   the same space in our handedness (left-handed, y up, z forward): z negated.
 //   scene    device space relative to the tracking origin, scaled by the scene units per
-//            metre and placed at the camera set-up pose, as the simulated engine places
-//            its recordings.
+//            metre and placed at the camera set-up pose (XRScenePlacement, which the
+//            simulated engine's recordings go through as well).
 // Mirroring z turns a WebXR viewer's -z into our +z, so a converted pose is directly a
 // camera pose of ours, with no extra turn.
 class XRFrameMapping {
@@ -41,24 +41,6 @@ class XRFrameMapping {
     // into the picture along +z with y toward its top, as a picture facing a camera has
     // the identity rotation.
     static glm::quat ImageRotationFromWebXR(const glm::quat& orientation);
-
-    // --- Device space into the scene ------------------------------------------------
-    // The camera set-up: the tracking origin appears at `position`/`rotation`, and one
-    // metre is `scale` scene units (a scale that is not a positive number counts as 1).
-    void SetPlacement(const glm::vec3& position, const glm::quat& rotation, float scale);
-    // The device pose that the set-up pose stands for: its position and its heading
-    // (the turn about the vertical only, so that the scene's up stays the real up).
-    void SetTrackingOrigin(const XRPose& devicePose);
-    // The reference space's own origin is the tracking origin again.
-    void ResetTrackingOrigin();
-
-    glm::vec3 PointToScene(const glm::vec3& device) const;
-    glm::vec3 DirectionToScene(const glm::vec3& device) const;
-    glm::quat RotationToScene(const glm::quat& device) const;
-    XRPose PoseToScene(const XRPose& device) const;
-    float LengthToScene(float metres) const { return metres * scale_; }
-    float Scale() const { return scale_; }
-    XRPose Placement() const { return {placementPos_, placementRot_}; }
 
     // --- Surfaces -------------------------------------------------------------------
     // A surface's mesh in device space, metres.
@@ -124,13 +106,6 @@ class XRFrameMapping {
     // nearest point of the black-body locus (CIE 1960 uv), searched from 1700 to 20000 K;
     // 0 for black or a colour with a negative or non-finite component.
     static float ColorTemperature(const glm::vec3& linearRgb);
-
-  private:
-    glm::vec3 placementPos_{0.0f};
-    glm::quat placementRot_{1.0f, 0.0f, 0.0f, 0.0f};
-    float scale_ = 1.0f;
-    glm::vec3 originPos_{0.0f};
-    glm::quat originInverse_{1.0f, 0.0f, 0.0f, 0.0f};  // undoes the origin's heading
 };
 
 }  // namespace wf

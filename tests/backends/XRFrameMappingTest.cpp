@@ -65,49 +65,6 @@ TEST(XRFrameMappingTest, AViewerTurnedInWebXRLooksTheSameWayInOurFrame) {
                XRFrameMapping::PointFromWebXR(q * p));
 }
 
-TEST(XRFrameMappingTest, DevicePosesArePlacedAtTheCameraSetUpAndScaled) {
-    XRFrameMapping m;
-    const glm::vec3 setUpPos(2.0f, 1.0f, -3.0f);
-    const glm::quat setUpRot = EulerToQuat({0, 90, 0});
-    m.SetPlacement(setUpPos, setUpRot, 3.28084f);
-    // One metre ahead of the tracking origin is one metre (in feet) ahead of the set-up.
-    ExpectNear(m.PointToScene({0, 0, 1}), setUpPos + glm::vec3(3.28084f, 0, 0));
-    ExpectNear(m.PointToScene({0, -1.2f, 0}), setUpPos + glm::vec3(0, -1.2f * 3.28084f, 0));
-    EXPECT_FLOAT_EQ(m.LengthToScene(0.2f), 0.2f * 3.28084f);
-    ExpectSameRotation(m.RotationToScene(glm::quat(1, 0, 0, 0)), setUpRot);
-    ExpectNear(m.DirectionToScene({0, 0, 1}), {1, 0, 0});
-
-    // A scale that is not a positive number is 1; a rotation that is not one is identity.
-    m.SetPlacement({0, 0, 0}, glm::quat(0, 0, 0, 0), -2.0f);
-    ExpectNear(m.PointToScene({0, 0, 1}), {0, 0, 1});
-    m.SetPlacement({0, 0, 0}, glm::quat(1, 0, 0, 0), std::numeric_limits<float>::quiet_NaN());
-    EXPECT_FLOAT_EQ(m.Scale(), 1.0f);
-}
-
-TEST(XRFrameMappingTest, ATrackingOriginTakesTheViewersPlaceAndHeadingButKeepsUpUp) {
-    XRFrameMapping m;
-    const glm::vec3 setUpPos(0.0f, 0.0f, 0.0f);
-    m.SetPlacement(setUpPos, glm::quat(1, 0, 0, 0), 1.0f);
-    // The phone has walked off, turned 70 degrees right and looks 30 degrees down.
-    XRPose viewer;
-    viewer.position = {1.5f, 0.2f, 4.0f};
-    viewer.rotation = EulerToQuat({30, 70, 0});
-    m.SetTrackingOrigin(viewer);
-    const XRPose scene = m.PoseToScene(viewer);
-    ExpectNear(scene.position, setUpPos);
-    ExpectSameRotation(scene.rotation, EulerToQuat({30, 0, 0}));
-    // A floor 1.2 m below the viewer stays 1.2 m below the camera.
-    EXPECT_NEAR(m.PointToScene(viewer.position + glm::vec3(0.3f, -1.2f, 0.1f)).y, -1.2f, 1e-5f);
-
-    // Looking straight down, the top of the phone gives the heading.
-    viewer.rotation = EulerToQuat({90, 120, 0});
-    m.SetTrackingOrigin(viewer);
-    ExpectSameRotation(m.PoseToScene(viewer).rotation, EulerToQuat({90, 0, 0}));
-
-    m.ResetTrackingOrigin();
-    ExpectNear(m.PointToScene({1, 2, 3}), {1, 2, 3});
-}
-
 TEST(XRFrameMappingTest, AViewsProjectionProjectsOurViewSpaceAsWebXRsAndGivesItsFieldOfView) {
     const glm::mat4 webxr = glm::perspectiveRH_NO(glm::radians(50.0f), 0.5f, 0.1f, 1000.0f);
     const glm::mat4 ours = XRFrameMapping::ProjectionFromWebXR(webxr);
