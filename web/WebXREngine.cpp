@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "backends/ARRecordingWriter.h"
+#include "backends/XRLightFromWebXR.h"
 #include "platform/Engine.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
@@ -362,8 +363,7 @@ void WebXREngine::SetHitTestResult(const glm::vec3& position, const glm::quat& o
 }
 
 void WebXREngine::SetLight(const glm::vec3& primaryIntensity, const float* sphericalHarmonics) {
-    if (const auto estimate =
-            XRFrameMapping::LightFromWebXR(primaryIntensity, sphericalHarmonics)) {
+    if (const auto estimate = XRLightFromWebXR::Estimate(primaryIntensity, sphericalHarmonics)) {
         light_ = *estimate;
     } else {
         ErrorOnce("light",
