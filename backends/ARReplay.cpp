@@ -83,12 +83,8 @@ XRSurface ARReplay::Surface(int64_t id) const {
     if (id == 0 || it == surfaces_.end()) {
         return XRSurface::NO_SURFACE;
     }
-    XRSurface s;
-    s.id = id;
-    s.type = it->second.record.type;
-    s.rotation = placement_.RotationToScene(it->second.record.rotation);
-    s.mesh = it->second.mesh;
-    return s;
+    const KnownSurface& known = it->second;
+    return placement_.SurfaceToScene(id, known.record.type, known.record.rotation, known.mesh);
 }
 
 std::vector<XRWorldPoint> ARReplay::WorldPoints() const {

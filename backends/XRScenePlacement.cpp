@@ -1,6 +1,7 @@
 #include "backends/XRScenePlacement.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/Mesh.h"
 
@@ -82,6 +83,17 @@ XRPose XRScenePlacement::PoseFromScene(const XRPose& scene) const {
 
 XRPose XRScenePlacement::CameraPose(const std::optional<XRPose>& trackedCamera) const {
     return trackedCamera ? PoseToScene(*trackedCamera) : SetUpPose();
+}
+
+XRSurface XRScenePlacement::SurfaceToScene(int64_t id, XRSurface::Type type,
+                                           const glm::quat& trackedRotation,
+                                           MeshPtr sceneMesh) const {
+    XRSurface s;
+    s.id = id;
+    s.type = type;
+    s.rotation = RotationToScene(trackedRotation);
+    s.mesh = std::move(sceneMesh);
+    return s;
 }
 
 void XRScenePlacement::MeshToScene(Mesh& mesh, const std::vector<glm::vec3>& vertices,

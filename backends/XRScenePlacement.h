@@ -7,10 +7,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "ar/XRPose.h"
+#include "ar/XRSurface.h"
 
 namespace wf {
-
-class Mesh;
 
 // Where tracking space stands in the scene: what an AR engine tracks in metres, relative
 // to its tracking origin (left-handed, y up, z forward), is reported in scene units,
@@ -54,6 +53,11 @@ class XRScenePlacement {
     void MeshToScene(Mesh& mesh, const std::vector<glm::vec3>& vertices,
                      const std::vector<glm::vec3>& normals, const std::vector<glm::vec2>& uvs,
                      const std::vector<int>& triangles) const;
+
+    // A known surface as the scene sees it: its rotation placed, its mesh one that
+    // MeshToScene filled.
+    XRSurface SurfaceToScene(int64_t id, XRSurface::Type type, const glm::quat& trackedRotation,
+                             MeshPtr sceneMesh) const;
 
     float Scale() const { return scale_; }
     XRPose SetUpPose() const { return {position_, rotation_}; }

@@ -488,12 +488,8 @@ XRSurface WebXREngine::GetSurface(int64_t id) const {
     if (id == 0 || it == surfaces_.end()) {
         return XRSurface::NO_SURFACE;
     }
-    XRSurface s;
-    s.id = id;
-    s.type = it->second.geometry.type;
-    s.rotation = placement_.RotationToScene(it->second.geometry.rotation);
-    s.mesh = it->second.mesh;
-    return s;
+    const KnownSurface& known = it->second;
+    return placement_.SurfaceToScene(id, known.geometry.type, known.geometry.rotation, known.mesh);
 }
 
 void WebXREngine::SetDetectionImages(std::map<std::string, XRDetectionImage> images) {

@@ -8,24 +8,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/Rotation.h"
+#include "tests/backends/PoseExpect.h"
 
 namespace wf::test {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-// The same rotation whatever the quaternion's sign.
-void ExpectSameRotation(const glm::quat& actual, const glm::quat& expected) {
-    EXPECT_NEAR(std::abs(glm::dot(glm::normalize(actual), glm::normalize(expected))), 1.0f, 1e-5f)
-        << "actual (" << actual.w << ", " << actual.x << ", " << actual.y << ", " << actual.z
-        << ")";
-}
 
 // A rotation in WebXR's right-handed frame, by the usual right-hand rule.
 glm::quat WebXRTurn(float degrees, const glm::vec3& axis) {

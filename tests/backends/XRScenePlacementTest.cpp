@@ -8,25 +8,13 @@
 
 #include "platform/Mesh.h"
 #include "platform/Rotation.h"
+#include "tests/backends/PoseExpect.h"
 
 namespace wf::test {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kFeet = 3.28084f;
-
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-// The same rotation whatever the quaternion's sign.
-void ExpectSameRotation(const glm::quat& actual, const glm::quat& expected) {
-    EXPECT_NEAR(std::abs(glm::dot(glm::normalize(actual), glm::normalize(expected))), 1.0f, 1e-5f)
-        << "actual (" << actual.w << ", " << actual.x << ", " << actual.y << ", " << actual.z
-        << ")";
-}
 
 TEST(XRScenePlacementTest, TrackedPosesArePlacedScaledAndTakenBack) {
     struct Case {
