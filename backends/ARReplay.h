@@ -29,6 +29,10 @@ class ARReplay {
     size_t FrameCount() const { return frames_.size(); }
     // How many frames have been applied so far.
     size_t FramesApplied() const { return next_; }
+    // The recording time of the next frame to apply; none once every frame is applied.
+    std::optional<double> NextFrameTime() const {
+        return next_ < frames_.size() ? std::optional<double>(frames_[next_].time) : std::nullopt;
+    }
 
     // Places what is reported from now on; the known surfaces' meshes move with it.
     void SetUp(const glm::vec3& position, const glm::quat& rotation, float scale);

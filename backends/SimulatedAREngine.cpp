@@ -81,14 +81,14 @@ void SimulatedAREngine::Attach(Engine& engine) {
             replayStart_ = e.GetTime().time - Elapsed();
             return;
         }
-        const size_t applied = next_;
+        const size_t applied = FramesApplied();
         AdvanceTo(e.GetTime().time - replayStart_);
         // A recorded frame moves the camera, the ground and the points: the picture changes.
-        if (next_ != applied) {
+        if (FramesApplied() != applied) {
             e.MarkPictureChanged();
         }
-        if (next_ < frames_.size()) {
-            e.RequestFrameAt(replayStart_ + frames_[next_].time);
+        if (const std::optional<double> next = replay_.NextFrameTime()) {
+            e.RequestFrameAt(replayStart_ + *next);
         }
     });
 }
