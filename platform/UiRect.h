@@ -46,6 +46,15 @@ class UiRect : public Component {
     int sortOrder = 0;
     // A column stacked in another column takes the height of its own stacked children.
     bool fitContent = false;
+    // Room a column keeps before its first and after its last stacked child, in reference
+    // pixels, with the spacing of the rows it stands for: a long list holds only the rows
+    // near the screen and keeps the others' place, so its height and scrolling are as they
+    // would be with every row present.
+    float spaceBefore = 0.0f;
+    float spaceAfter = 0.0f;
+    // A scrolling column's own height in reference pixels, as the last layout found it (the
+    // reference screen's height until one has); what it shows of its content from `scroll`.
+    float viewHeight = 1280.0f;
     // The point of the rectangle (shares of its size) that the object's local scale
     // shrinks it towards: (0, 0.5) makes a bar that grows from its left edge.
     glm::vec2 pivot{0.5f, 0.5f};
