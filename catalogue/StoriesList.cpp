@@ -514,6 +514,10 @@ void StoriesList::BindRows(size_t first, size_t end, bool refill) {
         Owner().ReorderChildren(from);
     }
     // The rows without a card keep their room in the column.
+    if (UiRect* rect = Owner().GetComponent<UiRect>()) {
+        rect->rowCount = rows_.size();
+        rect->firstRow = first_;
+    }
     if (UiRect* rect = Owner().GetComponent<UiRect>(); rect != nullptr && tops_.size() > 1) {
         const float spacing = rect->spacing;
         const size_t n = rows_.size();

@@ -273,7 +273,8 @@ float UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiB
         // What nothing of shows is not laid out: a column's row that lies wholly outside
         // what shows (its elements lie within it; a long list has thousands of rows), and
         // the children of an element that cuts them at a rectangle that does not show.
-        if (column && !measuredInside && childBox.Outside(clip)) {
+        const bool rowsOfData = column && parentRect->rowCount > 0;
+        if (column && !measuredInside && !rowsOfData && childBox.Outside(clip)) {
             continue;
         }
         // Visit with the computed box: a UiRect below the root is already applied here.

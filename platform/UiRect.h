@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include <glm/glm.hpp>
 
 #include "platform/Component.h"
@@ -52,6 +54,11 @@ class UiRect : public Component {
     // would be with every row present.
     float spaceBefore = 0.0f;
     float spaceAfter = 0.0f;
+    // Such a column's rows in all (0: its children are all of them) and the row its first
+    // stacked child shows. Its children are laid out even where they do not show, so that
+    // a screen reader reaches the rows around those on screen; they are few.
+    size_t rowCount = 0;
+    size_t firstRow = 0;
     // A scrolling column's own height in reference pixels, as the last layout found it (the
     // reference screen's height until one has); what it shows of its content from `scroll`.
     float viewHeight = 1280.0f;
