@@ -261,8 +261,8 @@ BENCHMARK(BM_StorySceneScreenshotFrames)
     ->UseRealTime();
 
 // The start scene with a generated catalogue of range(0) stories, drawn and read back: the
-// list's cards outside its visible area cost nothing, so the frame costs the same at every
-// size. range(1) 0 the draw alone, 1 the whole frame (the engine's frame, then the draw).
+// list keeps cards only for the rows near its visible area, so the frame costs the same at
+// every size. range(1) 0 the draw alone, 1 the whole frame (the engine's frame, then the draw).
 void BM_RenderStartSceneFrame(benchmark::State& state) {
     GlRenderer* renderer = SharedRenderer();
     if (renderer == nullptr) {
@@ -276,7 +276,7 @@ void BM_RenderStartSceneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderStartSceneFrame)
     ->ArgNames({"stories", "whole"})
-    ->ArgsProduct({{12, 100, 300, 1000, 10000}, {0, 1}})
+    ->ArgsProduct({{12, 100, 300, 1000, 10000, 50000, 100000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
