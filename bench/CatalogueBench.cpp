@@ -354,7 +354,12 @@ void BM_PlanByLocation(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_PlanByLocation)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlanByLocation)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 // Baseline: the measuring and sorting alone, on the same records, without the cards.
 void BM_MeasureAndSortOnly(benchmark::State& state) {
@@ -395,9 +400,9 @@ BENCHMARK(BM_StartSceneFrame)->Arg(0)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 // The start scene at catalogue sizes from the shipped one's to far beyond it: the time of
 // an ordinary frame (the benchmark's own), the time of the first frame (the catalogue read
-// and imported, the rows placed, the cards near the screen made) and the resident memory the scene adds at its peak, as a
-// multiple of the catalogue's bytes and in MiB (the catalogue's text not counted: it is the
-// file). The kernel's high-water mark is reset before the scene is made.
+// and imported, the rows placed, the cards near the screen made) and the resident memory the scene
+// adds at its peak, as a multiple of the catalogue's bytes and in MiB (the catalogue's text not
+// counted: it is the file). The kernel's high-water mark is reset before the scene is made.
 void BM_StartSceneAtSize(benchmark::State& state) {
     const std::string& text = bench::CatalogueText(static_cast<int>(state.range(0)));
     ::malloc_trim(0);

@@ -115,9 +115,8 @@ std::vector<JSONImporter::StoryPtr> JSONImporter::ImportStoriesListThroughTree(
 }
 
 std::vector<JSONImporter::StoryPtr> JSONImporter::ImportKeptStories(
-    std::string_view json, std::vector<StoryRule::Problem>& refused,
-    std::optional<bool> everywhere, std::vector<StoryRule::Problem>* refusedEverywhere,
-    size_t capacity) {
+    std::string_view json, std::vector<StoryRule::Problem>& refused, std::optional<bool> everywhere,
+    std::vector<StoryRule::Problem>* refusedEverywhere, size_t capacity) {
     // What the rule says of each entry, gathered before the records are read when the fast
     // pass can: its parse is freed before the records are made, so that the two do not
     // add up at the import's peak.
@@ -172,11 +171,11 @@ std::vector<JSONImporter::StoryPtr> JSONImporter::ImportKeptStories(
             } catch (const PlatformError& e) {
                 // Named as the rule names an entry it takes: by its id.
                 const auto id = array[i].find("StoryId");
-                unread.push_back({id != array[i].end() && id->is_string() &&
-                                          !id->get<std::string>().empty()
-                                      ? id->get<std::string>()
-                                      : "entry " + std::to_string(i + 1),
-                                  e.what()});
+                unread.push_back(
+                    {id != array[i].end() && id->is_string() && !id->get<std::string>().empty()
+                         ? id->get<std::string>()
+                         : "entry " + std::to_string(i + 1),
+                     e.what()});
                 unreadAt.push_back(i);
                 continue;
             }

@@ -246,12 +246,12 @@ void StoriesList::ApplyPlan(const Plan& plan) {
         Story& story = *stories[i];
         const Unmeasured why = plan.unmeasured[i];
         if (why == Unmeasured::NotDecimal || why == Unmeasured::OutOfRange) {
-            story.WarnOnce(log, "coordinates",
-                           "Story " + story.StoryId + " has a coordinate that is " +
-                               (why == Unmeasured::OutOfRange ? "out of range"
-                                                              : "not a decimal number") +
-                               " (Latitude \"" + story.Latitude + "\", Longitude \"" +
-                               story.Longitude + "\"); it is listed last, out of reach");
+            story.WarnOnce(
+                log, "coordinates",
+                "Story " + story.StoryId + " has a coordinate that is " +
+                    (why == Unmeasured::OutOfRange ? "out of range" : "not a decimal number") +
+                    " (Latitude \"" + story.Latitude + "\", Longitude \"" + story.Longitude +
+                    "\"); it is listed last, out of reach");
         }
         story.distance = plan.distance[i];
         story.isDisabled = plan.disabled[i] != 0;
@@ -358,8 +358,7 @@ float StoriesList::RowTop(size_t row) const {
 }
 
 float StoriesList::RowHeight(size_t row) const {
-    return row < rows_.size() && rows_[row] < storyHeight_.size() ? storyHeight_[rows_[row]]
-                                                                  : 0.0f;
+    return row < rows_.size() && rows_[row] < storyHeight_.size() ? storyHeight_[rows_[row]] : 0.0f;
 }
 
 size_t StoriesList::RowOf(std::string_view storyId) const {
@@ -392,11 +391,11 @@ std::pair<size_t, size_t> StoriesList::WantedRows() const {
     // The first row whose top is at or above the shown top, and the rows that start above
     // the shown bottom.
     const auto topsEnd = tops_.begin() + static_cast<std::ptrdiff_t>(n);
-    size_t first = static_cast<size_t>(std::upper_bound(tops_.begin(), topsEnd, shownTop) -
-                                       tops_.begin());
+    size_t first =
+        static_cast<size_t>(std::upper_bound(tops_.begin(), topsEnd, shownTop) - tops_.begin());
     first = first > 0 ? first - 1 : 0;
-    size_t end = static_cast<size_t>(std::lower_bound(tops_.begin(), topsEnd, shownBottom) -
-                                     tops_.begin());
+    size_t end =
+        static_cast<size_t>(std::lower_bound(tops_.begin(), topsEnd, shownBottom) - tops_.begin());
     end = std::clamp(end, std::min(first + 1, n), std::min(first + kMostShownRows, n));
     first = first > kRowsAround ? first - kRowsAround : 0;
     end = std::min(n, end + kRowsAround);

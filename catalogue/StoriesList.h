@@ -176,9 +176,9 @@ class StoriesList : public Component {
     // A card of the pool for a new row: a hidden one, else a new one from the template.
     StoryUISpawner* TakeCard(std::vector<StoryUISpawner*>& spare);
 
-    std::vector<size_t> rows_;         // the index in `stories` of each row's story
-    std::vector<float> storyHeight_;   // per story, reference pixels
-    std::vector<float> tops_;          // per row, from the list's top, plus the end
+    std::vector<size_t> rows_;        // the index in `stories` of each row's story
+    std::vector<float> storyHeight_;  // per story, reference pixels
+    std::vector<float> tops_;         // per row, from the list's top, plus the end
     std::string measuredLanguage_;
     bool measured_ = false;
     std::vector<Ref<StoryUISpawner>> cards_;  // rows first_ … first_ + size − 1, children

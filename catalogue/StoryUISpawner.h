@@ -46,8 +46,8 @@ class StoryUISpawner : public Component {
     // story's warning for a missing language, the thumbnail's line (when the card has a
     // picture) and the warning for an id that cannot name a thumbnail, each warning once
     // per story.
-    static void LogFill(Engine& engine, const StoryUISpawner& card,
-                        const StoriesList::Story& story, const std::string& language);
+    static void LogFill(Engine& engine, const StoryUISpawner& card, const StoriesList::Story& story,
+                        const std::string& language);
 
     // What is left of a fill for the thumbnail of a card that keeps its story: nothing
     // (the card has no picture widget), the log line of a picture it shows, or looking

@@ -75,7 +75,8 @@ SceneObject& ScriptContext::RequireObject(const std::string& path) {
             continue;
         }
         const size_t end = path.find('/', slash + 1);
-        const std::string id = path.substr(slash + 1, end == std::string::npos ? end : end - slash - 1);
+        const std::string id =
+            path.substr(slash + 1, end == std::string::npos ? end : end - slash - 1);
         if (const size_t row = stories->RowOf(id); row < stories->RowCount()) {
             stories->ShowRow(row);
             if (SceneObject* object = GetEngine().FindObject(path)) {

@@ -188,7 +188,8 @@ std::vector<UiOutline::Item> UiOutline::Of(const UiLayout& layout) {
                    items[static_cast<size_t>(item.parent)].object == parent) {
             item.kind = Kind::ListEntry;
             // The rows of such a list are its stacked children in order, all laid out.
-            if (const auto* rows = parent->GetComponent<UiRect>(); rows != nullptr && rows->rowCount > 0) {
+            if (const auto* rows = parent->GetComponent<UiRect>();
+                rows != nullptr && rows->rowCount > 0) {
                 const size_t place = rows->firstRow + rowsSeen[item.parent]++;
                 item.setSize = rows->rowCount;
                 item.posInSet = std::min(place + 1, rows->rowCount);

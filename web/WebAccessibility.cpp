@@ -288,8 +288,7 @@ bool WebAccessibility::Reveal(const std::string& path) {
     } else if (top + height > scroll + column->viewHeight) {
         scroll = top + height - column->viewHeight;  // its bottom at the view's
     }
-    const float most =
-        std::max(0.0f, UiLayout::ColumnHeight(column->Owner()) - column->viewHeight);
+    const float most = std::max(0.0f, UiLayout::ColumnHeight(column->Owner()) - column->viewHeight);
     column->scroll = std::clamp(scroll, 0.0f, most);
     return true;
 }

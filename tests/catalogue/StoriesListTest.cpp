@@ -138,8 +138,8 @@ TEST(StoriesListPlan, OrdersMeasuresAndMarksWithoutTouchingTheRecords) {
         return s;
     };
     const std::vector<StoriesList::StoryPtr> stories = {
-        story("FAR", "45.0", "10.01"),   story("BAD", "north", "10"), story("TIE1", "45.0", "10.002"),
-        story("HERE", "45.0", "10.0"),   story("OUT", "91", "10"),    story("TIE2", "45.0", "10.002"),
+        story("FAR", "45.0", "10.01"), story("BAD", "north", "10"), story("TIE1", "45.0", "10.002"),
+        story("HERE", "45.0", "10.0"), story("OUT", "91", "10"),    story("TIE2", "45.0", "10.002"),
     };
     const struct {
         glm::vec2 location;
@@ -188,8 +188,8 @@ class LongStoriesListTest : public test::CatalogueFixture {
         std::vector<std::string> entries;
         for (int k = 0; k < kStories; ++k) {
             // Ever further east, so the nearest-first order is the catalogue's.
-            entries.push_back(StoryJson("S" + std::to_string(k), "45.0",
-                                        "10." + std::to_string(1000 + k)));
+            entries.push_back(
+                StoryJson("S" + std::to_string(k), "45.0", "10." + std::to_string(1000 + k)));
         }
         resources_.texts["Catalogue/test"] = Catalogue(entries);
         MakeObject("Location").AddComponent<OpenMaps>();

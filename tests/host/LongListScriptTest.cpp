@@ -82,17 +82,17 @@ class LongListScriptTest : public ::testing::Test {
 };
 
 TEST_F(LongListScriptTest, EveryRowIsDumpedAndAFarCardIsReachedByNumberAndByPath) {
-    const std::string out = Run(
-        "camera-permission granted\n"
-        "location at 38.7075 -9.1364\n"
-        "start\n"
-        "press Canvas/LanguagePanel/English\n"
-        "seconds 1\n"
-        "cards Canvas/Stories/List\n"
-        "children Canvas/Stories/List\n"
-        "directions Canvas/Stories/List 153\n"
-        "press Canvas/Stories/List/FAR190/Directions\n"
-        "links\n");
+    const std::string out =
+        Run("camera-permission granted\n"
+            "location at 38.7075 -9.1364\n"
+            "start\n"
+            "press Canvas/LanguagePanel/English\n"
+            "seconds 1\n"
+            "cards Canvas/Stories/List\n"
+            "children Canvas/Stories/List\n"
+            "directions Canvas/Stories/List 153\n"
+            "press Canvas/Stories/List/FAR190/Directions\n"
+            "links\n");
     // Every row, nearest first: the square, the castle, the generated stories in order.
     EXPECT_EQ(Count(out, R"("id":"FAR)"), static_cast<size_t>(kFar)) << out;
     const size_t square = out.find(R"("id":"LIS03")");
