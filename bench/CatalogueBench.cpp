@@ -200,7 +200,7 @@ class ShippedPictures : public BenchResources {
   public:
     ShippedPictures() : content_(ContentFolder()) {}
     PicturePtr LoadPicture(const std::string& path) const override {
-        return content_.LoadPicture(path);
+        return content_.LoadPicture(bench::ShippedThumbnail(path));
     }
 
   private:
@@ -222,7 +222,7 @@ class StartScene {
         resources_ = shippedThumbnails ? std::make_unique<ShippedPictures>()
                                        : std::make_unique<BenchResources>();
         if (shippedThumbnails) {
-            resources_->owned = bench::GeneratedCatalogue(stories, true);
+            resources_->owned = bench::GeneratedCatalogue(stories);
             resources_->catalogue = &resources_->owned;
         } else {
             resources_->catalogue = &bench::CatalogueText(stories);
@@ -325,7 +325,8 @@ BENCHMARK(BM_OrderByLocationWithRebuild)
     ->Arg(10000)
     ->Unit(benchmark::kMicrosecond);
 
-// The same with the shipped thumbnails (ids repeat), read through the content resources.
+// The same with the shipped thumbnails (each story has one of them), read through the
+// content resources.
 void BM_OrderByLocationWithRebuildAndThumbnails(benchmark::State& state) {
     StartScene scene(static_cast<int>(state.range(0)), 0, true);
     float drift = 0.0f;

@@ -86,7 +86,7 @@ class StoriesList : public Component {
     Ref<SceneObject> emptyNotice;
 
     // The rows kept as cards above and below those the list's scrolling column shows.
-    static constexpr size_t kRowsAround = 20;
+    static constexpr size_t kRowsAround = 10;
     // At most this many rows count as shown at once, whatever their height: rows without a
     // height (a list that is not laid out) would otherwise all be on the screen.
     static constexpr size_t kMostShownRows = 64;
