@@ -11,8 +11,8 @@
 //    with --desktop BENCH (build/release/bench/wf_bench) the desktop's figures for the same
 //    scene, from its Google Benchmark, beside them;
 //  - start frame: the start scene's frame time with generated catalogues of each size of
-//    --stories (made as bench/GeneratedCatalogue.h makes them, the shipped stories' ids so
-//    every card has its thumbnail), put in the page's file system in place of the shipped
+//    --stories (made as bench/GeneratedCatalogue.h makes them, ids of their own, so the
+//    cards show the placeholder picture), put in the page's file system in place of the shipped
 //    catalogue before the app starts; a frame costs the same whatever the list's length.
 // Usage: node tests/web/bench.mjs [--runs N] [--frames N] [--stories 12,1000,10000]
 //                                 [--desktop PATH] [--json]
@@ -143,31 +143,30 @@ async function storyFrameTimes(server) {
   }
 }
 
-// The catalogue bench/GeneratedCatalogue.h makes with the shipped stories' ids: `count`
-// stories over a few kilometres of Lisbon, every text in five languages.
-function generatedCatalogue(count) {
-  const shipped = ['LIS01', 'LIS02', 'LIS03', 'POR01', 'POR02', 'ROM01', 'ROM02', 'PAR01', 'PAR02', 'MAD01', 'EVR01', 'EVR02'];
-  const codes = ['en', 'pt', 'es', 'fr', 'it'];
-  let seed = 12345;
-  const next = () => {
-    seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0;
-    return (seed >>> 8) / (1 << 24);
-  };
-  const stories = [];
-  for (let i = 0; i < count; i++) {
-    const id = shipped[i % shipped.length];
-    const map = (what, words) => Object.fromEntries(codes.map((c) => [c, `${what} ${id} ${c}${' story'.repeat(words)}`]));
-    const latitude = (38.7 + next() * 0.05).toFixed(4);
-    const longitude = (-9.2 + next() * 0.08).toFixed(4);
-    stories.push({ StoryId: id, Latitude: latitude, Longitude: longitude, City: 'Lisbon', StoryName: map('Name', 1), CharacterName: map('Character', 2), Description: map('About', 14) });
-  }
-  return JSON.stringify(stories);
-}
-
 // Runs in the page before its scripts: when the loader hands wayfable.js its Module, the
-// catalogue is written over the shipped one once the content is in the file system and
-// before the app's main starts.
-function replaceCatalogue(text) {
+// catalogue bench/GeneratedCatalogue.h makes (`count` stories over a few kilometres of
+// Lisbon, every text in five languages, ids of their own) is written over the shipped one
+// once the content is in the file system and before the app's main starts. It is made in
+// the page: a large catalogue's text is too much for the DevTools protocol.
+function replaceCatalogue(count) {
+  function generatedCatalogue() {
+    const codes = ['en', 'pt', 'es', 'fr', 'it'];
+    let seed = 12345;
+    const next = () => {
+      seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0;
+      return (seed >>> 8) / (1 << 24);
+    };
+    const stories = [];
+    for (let i = 0; i < count; i++) {
+      // Ids of their own (the catalogue's rule refuses a repeated one).
+      const id = `GEN${String(i).padStart(5, '0')}`;
+      const map = (what, words) => Object.fromEntries(codes.map((c) => [c, `${what} ${id} ${c}${' story'.repeat(words)}`]));
+      const latitude = (38.7 + next() * 0.05).toFixed(4);
+      const longitude = (-9.2 + next() * 0.08).toFixed(4);
+      stories.push({ StoryId: id, Latitude: latitude, Longitude: longitude, City: 'Lisbon', StoryName: map('Name', 1), CharacterName: map('Character', 2), Description: map('About', 14) });
+    }
+    return JSON.stringify(stories);
+  }
   let module;
   Object.defineProperty(window, 'Module', {
     configurable: true,
@@ -177,7 +176,7 @@ function replaceCatalogue(text) {
         m.__wfCatalogue = true;
         const initialized = m.onRuntimeInitialized;
         m.onRuntimeInitialized = () => {
-          m.FS.writeFile('/content/Catalogue/stories.json', text);
+          m.FS.writeFile('/content/Catalogue/stories.json', generatedCatalogue());
           if (initialized) initialized();
         };
       }
@@ -191,8 +190,7 @@ function replaceCatalogue(text) {
 async function startFrameTimes(server, stories) {
   const browser = await launchBrowser();
   try {
-    const text = generatedCatalogue(stories);
-    const { page } = await openApp(browser, server, { query: DETERMINISTIC, beforeLoad: (p) => p.evaluateOnNewDocument(replaceCatalogue, text) });
+    const { page } = await openApp(browser, server, { query: DETERMINISTIC, beforeLoad: (p) => p.evaluateOnNewDocument(replaceCatalogue, stories) });
     await tapControl(page, 'Canvas/LanguagePanel/English');
     await tapControl(page, 'Canvas/TutorialPanel/Close');
     await page.waitForFunction(() => window.__wfTest.positions > 0);
