@@ -13,8 +13,8 @@
 
 #include <fmt/format.h>
 
-#include "host/DeviceHost.h"
-#include "host/ScriptRunner.h"
+#include "desktop/DeviceHost.h"
+#include "desktop/ScriptRunner.h"
 #include "tests/support/SceneFixture.h"
 
 namespace wf::host {
