@@ -1,4 +1,4 @@
-#include "web/WebXREngine.h"
+#include "web/devices/WebXREngine.h"
 
 #include <emscripten.h>
 
