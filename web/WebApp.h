@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/FramePacer.h"
+#include "web/WebXREngine.h"
 
 namespace wf {
 
@@ -82,8 +83,12 @@ class WebApp {
     Engine& GetEngine();
 
   private:
-    void ProvideAddresses();
+    // The AR engines this page may use, made before the app starts.
+    void MakeAREngines();
+    // The best AR engine that has not failed: WebXR, the phone's orientation, the drawn room.
+    XREngine* PreferredAREngine();
     void ChooseAREngine();
+    void XRFrame(const WebXREngine::Frame& frame);
     struct Parts;
     void StepEngine(double seconds);
     void StepFor(double seconds);
