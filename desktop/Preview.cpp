@@ -387,8 +387,8 @@ class PreviewWindow {
         SDL_GL_GetDrawableSize(window_, &dw, &dh);
         const glm::vec2 px(
             static_cast<float>(x) * static_cast<float>(dw) / static_cast<float>(std::max(w, 1)),
-            static_cast<float>(dh) -
-                static_cast<float>(y) * static_cast<float>(dh) / static_cast<float>(std::max(h, 1)));
+            static_cast<float>(dh) - static_cast<float>(y) * static_cast<float>(dh) /
+                                         static_cast<float>(std::max(h, 1)));
         const glm::vec2 screen = engine_.Touches().screenSize;
         return (px - shown_.min) / glm::max(shown_.max - shown_.min, glm::vec2(1.0f)) * screen;
     }
@@ -525,7 +525,7 @@ int RunPreview(const PreviewOptions& options) {
     DeviceParts parts;
     parts.arRecording = options.recording;
     parts.fill = [&phone, &audio, r = renderer.get()](AppDefinition& app,
-                                                       SimulatedAREngine& recording) {
+                                                      SimulatedAREngine& recording) {
         phone.Hold(recording);
         app.arEngine = &phone;
         app.cameraFeed = &phone;

@@ -158,7 +158,6 @@ WebApp::WebApp(WebOptions options) : options_(std::move(options)), parts_(std::m
 WebApp::~WebApp() {
     parts_->pointers.reset();
     parts_->phone.reset();
-    parts_->a11y.reset();
     parts_->app.reset();  // takes the renderer off the engine before the engine goes
     parts_->engine = nullptr;
     parts_->renderer.reset();
@@ -171,7 +170,7 @@ Engine& WebApp::GetEngine() {
     return *parts_->engine;
 }
 
-bool WebApp::Start() {
+bool WebApp::OpenCanvas() {
     Parts& p = *parts_;
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
@@ -191,7 +190,11 @@ bool WebApp::Start() {
         return false;
     }
     emscripten_webgl_make_context_current(p.context);
+    return true;
+}
 
+Services WebApp::DeviceServices() {
+    Parts& p = *parts_;
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(std::string(kDevice) + "/cache", ec);
@@ -200,8 +203,7 @@ bool WebApp::Start() {
     p.prefs = std::make_unique<FilePreferences>(std::string(kDevice) + "/preferences.json");
     p.gallery = std::make_unique<WebGallery>(std::string(kDevice) + "/pictures");
 
-    AppDefinition app;
-    Services& services = app.services;
+    Services services;
     services.files = p.files.get();
     services.preferences = p.prefs.get();
     services.resources = &p.resources;
@@ -226,6 +228,16 @@ bool WebApp::Start() {
     if (services.clock == nullptr) {
         services.clock = &p.systemClock;
     }
+    return services;
+}
+
+bool WebApp::Start() {
+    Parts& p = *parts_;
+    if (!OpenCanvas()) {
+        return false;
+    }
+    AppDefinition app;
+    app.services = DeviceServices();
     app.logSink = [](const LogEntry& e) {
         const char* level = e.level == LogLevel::Error     ? "error"
                             : e.level == LogLevel::Warning ? "warning"
@@ -258,7 +270,8 @@ bool WebApp::Start() {
     }
     GlRenderer* renderer = p.renderer.get();
     app.renderer = renderer;
-    // Drawn by Present and by the XR frames, only when the picture changed.
+    // Drawn through the start's DrawFrame: by Present when the picture changed, and by
+    // every XR frame.
     app.attachRenderer = [renderer](Engine& engine) { renderer->Attach(engine, false); };
     app.detachRenderer = [renderer](Engine&) { renderer->Detach(); };
 
@@ -272,8 +285,9 @@ bool WebApp::Start() {
     int width = 0;
     int height = 0;
     emscripten_get_canvas_element_size("#canvas", &width, &height);
-    engine.Touches().screenSize =
-        options_.screen.x > 0 ? glm::vec2(options_.screen) : glm::vec2(std::max(width, 1), std::max(height, 1));
+    engine.Touches().screenSize = options_.screen.x > 0
+                                      ? glm::vec2(options_.screen)
+                                      : glm::vec2(std::max(width, 1), std::max(height, 1));
     engine.LoadScene(kStartSceneIndex);
     // The start scene is drawn at once, without waiting for a touch.
     StepEngine(kManualFrame);
