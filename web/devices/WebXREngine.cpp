@@ -102,7 +102,6 @@ bool WebXREngine::BrowserSupportsAR() {
 }
 
 void WebXREngine::Attach(Engine& engine) {
-    engine.ProvideService<XREngine>(this);
     log_ = &engine.GetLog();
     // The request waits for the end of the frame of the camera set-up: the scene's other
     // AR components start in that frame and may name the pictures to track, which the
