@@ -195,6 +195,9 @@ bool WebApp::Start() {
         return false;
     }
     emscripten_webgl_make_context_current(p.context);
+    // Lets the browser build the renderer's programs on threads of its own while it
+    // compiles the others (the renderer asks their status only once all are started).
+    emscripten_webgl_enable_extension(p.context, "KHR_parallel_shader_compile");
 
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -302,6 +305,7 @@ bool WebApp::Start() {
 
     try {
         p.renderer = std::make_unique<GlRenderer>();
+        p.renderer->SetInterfaceAtPresent(true);  // onto the canvas, over the scene
     } catch (const std::exception& e) {
         wf_js_host_notice("webgl", e.what());
         std::fprintf(stderr, "[error] %s\n", e.what());
