@@ -186,7 +186,10 @@ bool WebApp::Start() {
     attributes.alpha = EM_TRUE;
     attributes.depth = EM_FALSE;  // the renderer draws into its own framebuffers
     attributes.antialias = EM_FALSE;
-    attributes.preserveDrawingBuffer = EM_TRUE;  // screenshots of the page see the frame
+    // Not kept after each frame is shown (keeping it costs the browser a copy of the frame
+    // each time): a frame that changed nothing is not drawn, and the canvas shows the last
+    // one until the next draw, which covers the whole of it.
+    attributes.preserveDrawingBuffer = EM_FALSE;
     attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
     p.context = emscripten_webgl_create_context("#canvas", &attributes);
     if (p.context <= 0) {
