@@ -85,18 +85,48 @@ void FrameTarget::Make(glm::ivec2 size, int samplesAsked) {
     drawFbo_ = samples > 0 ? msaaFbo_ : fbo_;
 }
 
-void FrameTarget::BindForDrawing() {
+void FrameTarget::BindForScene() {
     glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
     glViewport(0, 0, size_.x, size_.y);
 }
 
-void FrameTarget::Resolve() {
+void FrameTarget::BindForInterface() {
     if (drawFbo_ != fbo_) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
         glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, size_.x, size_.y, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, size_.x, size_.y);
+}
+
+#ifdef __EMSCRIPTEN__
+bool FrameTarget::BindWindowForInterface(glm::ivec2 window) {
+    // A canvas of the frame's size gets the scene resolved straight from the multisampled
+    // buffer: a resolve costs next to nothing there, where copying a resolved frame over
+    // took a third of the frame in Chromium's software GL. Only a canvas of the frame's
+    // format (RGBA) takes it; the first one is checked, once, and any other gets the copy.
+    if (window != size_ || drawFbo_ == fbo_ || !resolveIntoWindow_) {
+        return false;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, size_.x, size_.y, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    if (!resolveChecked_) {
+        resolveChecked_ = true;
+        resolveIntoWindow_ = glGetError() == GL_NO_ERROR;
+        ClearGlErrors();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, size_.x, size_.y);
+    return resolveIntoWindow_;
+}
+#endif
+
+void FrameTarget::Unbind() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -128,26 +158,6 @@ UiBox FrameTarget::Present(glm::ivec2 window) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, window.x, window.y);
-#ifdef __EMSCRIPTEN__
-    // A canvas of the frame's size gets the frame resolved straight from the multisampled
-    // buffer: a resolve costs next to nothing there, where copying the resolved frame over
-    // took a third of the frame in Chromium's software GL. Only a canvas of the frame's
-    // format (RGBA) takes it; the first one is checked, once, and any other gets the copy.
-    if (window == size_ && drawFbo_ != fbo_ && resolveIntoWindow_) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
-        glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, size_.x, size_.y, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        if (!resolveChecked_) {
-            resolveChecked_ = true;
-            resolveIntoWindow_ = glGetError() == GL_NO_ERROR;
-            ClearGlErrors();
-        }
-        if (resolveIntoWindow_) {
-            return {glm::vec2(0.0f), glm::vec2(size_)};
-        }
-    }
-#endif
     glClearColor(0.05f, 0.05f, 0.06f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);

@@ -91,10 +91,11 @@ PicturePtr GlRenderer::CaptureFrame() {
     }
     Render(*engine_);
     PicturePtr picture = ReadFrame();
-    // A photo of the scene alone leaves the scene in the frame: the frame drawn at the end
-    // of this engine frame only lays the interface over it, instead of drawing the scene
-    // a second time.
-    if (everyFrame_ && interfaceDraws_ == 0) {
+    // A photo leaves the scene in the frame: the frame drawn at the end of this engine
+    // frame only lays the interface over it, instead of drawing the scene a second time.
+    // A multisampled frame keeps the scene alone whatever the interface drew; a plain one
+    // only when it drew nothing.
+    if (everyFrame_ && (target_.Multisampled() || interfaceDraws_ == 0)) {
         photo_.Keep(SceneState(*engine_));
     }
     return picture;
@@ -131,7 +132,7 @@ void GlRenderer::Render(Engine& engine) {
     SceneListBuilder::Build(engine, meshes_, sceneList_);
     cameraFeed_ = transparentBackdrop_ ? nullptr : engine.FindService<CameraFeed>();
 
-    target_.BindForDrawing();
+    target_.BindForScene();
     // Others (a host, a browser's session) may have changed GL since the last frame.
     state_.Reset();
     quads_.BeginFrame(size, bare_);
@@ -141,12 +142,34 @@ void GlRenderer::Render(Engine& engine) {
         DrawScene();
     }
     InterfaceListBuilder::Build(layout_, textures_, interfaceList_);
-    interfaceDraws_ = interfacePass_.Draw(interfaceList_);
-
-    target_.Resolve();
+    interfaceInFrame_ = false;
+    if (interfaceAtPresent_) {
+        target_.Unbind();
+    } else {
+        target_.BindForInterface();
+        DrawInterface();
+        target_.Unbind();
+        interfaceInFrame_ = true;
+    }
     if (kCheckEveryFrame) {
         RequireNoGlError("draw the frame");
     }
+}
+
+void GlRenderer::DrawInterface() {
+    interfaceDraws_ = interfacePass_.Draw(interfaceList_);
+}
+
+void GlRenderer::CompleteFrame() {
+    if (interfaceInFrame_) {
+        return;
+    }
+    // The interface left for the frame's first use: the host may have changed GL since.
+    state_.Reset();
+    target_.BindForInterface();
+    DrawInterface();
+    target_.Unbind();
+    interfaceInFrame_ = true;
 }
 
 PicturePtr GlRenderer::ReadFrame() {
@@ -156,6 +179,7 @@ PicturePtr GlRenderer::ReadFrame() {
     if (context_) {
         context_->MakeCurrent();
     }
+    CompleteFrame();
     return target_.Read();
 }
 
@@ -163,6 +187,17 @@ UiBox GlRenderer::Present(glm::ivec2 window) {
     if (!target_.Made() || window.x <= 0 || window.y <= 0) {
         return {};
     }
+#ifdef __EMSCRIPTEN__
+    // The interface laid straight onto the scene resolved into the canvas: the frame is
+    // never copied.
+    if (!interfaceInFrame_ && target_.BindWindowForInterface(window)) {
+        state_.Reset();
+        DrawInterface();
+        target_.Unbind();
+        return {glm::vec2(0.0f), glm::vec2(target_.Size())};
+    }
+#endif
+    CompleteFrame();
     return target_.Present(window);
 }
 
@@ -170,6 +205,7 @@ void GlRenderer::PresentInto(unsigned framebuffer, glm::ivec4 viewport) {
     if (!target_.Made() || viewport.z <= 0 || viewport.w <= 0) {
         return;
     }
+    CompleteFrame();
     target_.PresentInto(framebuffer, viewport);
 }
 

@@ -65,6 +65,10 @@ class GlRenderer : public FrameSink, public FrameCapture {
 
     // Draws the engine's current state into the off-screen frame.
     void Render(Engine& engine);
+    // Leaves the interface of each frame to its first use (ReadFrame, Present,
+    // PresentInto). On the web, Present then lays it straight onto the scene resolved into
+    // a canvas of the frame's size, and the frame is never copied.
+    void SetInterfaceAtPresent(bool atPresent) { interfaceAtPresent_ = atPresent; }
     // The last frame drawn, RGBA32 with rows from the bottom up.
     PicturePtr ReadFrame();
     // Copies the last frame into the current default framebuffer of `windowSize`,
@@ -104,6 +108,10 @@ class GlRenderer : public FrameSink, public FrameCapture {
     PhotoPass::Scene SceneState(const Engine& engine) const;
     // The backdrop and the scene, on a cleared frame.
     void DrawScene();
+    // The frame's interface list, onto the framebuffer bound.
+    void DrawInterface();
+    // Draws the interface into the frame that is read, unless it is there already.
+    void CompleteFrame();
 
     // Declared first: destroyed last, after every part that holds GL objects.
     std::unique_ptr<GlContext> context_;
@@ -130,6 +138,9 @@ class GlRenderer : public FrameSink, public FrameCapture {
     // Draws the interface made in the frame being drawn.
     int interfaceDraws_ = 0;
     bool everyFrame_ = false;
+    bool interfaceAtPresent_ = false;
+    // Whether the frame that is read holds this frame's interface.
+    bool interfaceInFrame_ = false;
     bool transparentBackdrop_ = false;
     bool bare_ = false;
 };

@@ -101,41 +101,41 @@ GLuint Compile(GLenum type, const char* source) {
     const GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
+    return shader;
+}
+
+// Throws, with the driver's log, if `shader` did not compile.
+void RequireCompiled(GLuint shader) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok == 0) {
         char log[1024] = {};
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        glDeleteShader(shader);
         throw PlatformError(std::string("A renderer shader does not compile: ") + log);
     }
-    return shader;
 }
 
-GLuint Link(const char* vertex, const char* fragment) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
-    GLuint fs = 0;
-    try {
-        fs = Compile(GL_FRAGMENT_SHADER, fragment);
-    } catch (...) {
-        glDeleteShader(vs);
-        throw;
-    }
+GLuint StartLink(GLuint vertex, GLuint fragment) {
     const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
     glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    return program;
+}
+
+// Throws, naming the shader that did not compile or with the link's log, if `program`
+// did not link. Its shaders are checked only then: a program that links had them
+// compiled, and each query is a wait.
+void RequireLinked(GLuint program, GLuint vertex, GLuint fragment) {
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok == 0) {
+        RequireCompiled(vertex);
+        RequireCompiled(fragment);
         char log[1024] = {};
         glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        glDeleteProgram(program);
         throw PlatformError(std::string("A renderer program does not link: ") + log);
     }
-    return program;
 }
 
 }  // namespace
@@ -151,7 +151,48 @@ RenderPrograms::RenderPrograms() {
 }
 
 void RenderPrograms::Build() {
-    mesh_.id = Link(kMeshVertex, kMeshFragment);
+    // Every shader is compiled and every program linked before any status is asked: a
+    // query waits until its program is built, and meanwhile the driver (a browser's GPU
+    // process, on threads of its own with KHR_parallel_shader_compile) builds the others,
+    // where asking after each one held the page's start for all of them in turn. The
+    // interface's programs share one vertex shader.
+    const char* definitions[] = {"", "#define PICTURE\n", "#define GLYPHS\n", "#define ROUNDED\n",
+                                 "#define ROUNDED\n#define PICTURE\n"};
+    static_assert(std::size(definitions) == static_cast<size_t>(UiProgramKind::Count));
+    const GLuint meshVertex = Compile(GL_VERTEX_SHADER, kMeshVertex);
+    const GLuint meshFragment = Compile(GL_FRAGMENT_SHADER, kMeshFragment);
+    const GLuint uiVertex = Compile(GL_VERTEX_SHADER, kUiVertex);
+    GLuint uiFragments[std::size(definitions)] = {};
+    for (size_t kind = 0; kind < std::size(definitions); ++kind) {
+        const std::string fragment =
+            std::string("#version 300 es\n") + definitions[kind] + kUiFragment;
+        uiFragments[kind] = Compile(GL_FRAGMENT_SHADER, fragment.c_str());
+    }
+    mesh_.id = StartLink(meshVertex, meshFragment);
+    for (size_t kind = 0; kind < std::size(definitions); ++kind) {
+        ui_[kind].id = StartLink(uiVertex, uiFragments[kind]);
+    }
+    // The programs keep what they were linked from; the shaders go once they are checked
+    // (a shader attached to a program is deleted with it).
+    const auto deleteShaders = [&] {
+        glDeleteShader(meshVertex);
+        glDeleteShader(meshFragment);
+        glDeleteShader(uiVertex);
+        for (const GLuint shader : uiFragments) {
+            glDeleteShader(shader);
+        }
+    };
+    try {
+        RequireLinked(mesh_.id, meshVertex, meshFragment);
+        for (size_t kind = 0; kind < std::size(definitions); ++kind) {
+            RequireLinked(ui_[kind].id, uiVertex, uiFragments[kind]);
+        }
+    } catch (...) {
+        deleteShaders();
+        throw;
+    }
+    deleteShaders();
+
     mesh_.mvp = glGetUniformLocation(mesh_.id, "uMvp");
     mesh_.normalMatrix = glGetUniformLocation(mesh_.id, "uNormalMatrix");
     mesh_.color = glGetUniformLocation(mesh_.id, "uColor");
@@ -159,14 +200,7 @@ void RenderPrograms::Build() {
     mesh_.lightColor = glGetUniformLocation(mesh_.id, "uLightColor");
     mesh_.ambient = glGetUniformLocation(mesh_.id, "uAmbient");
     mesh_.mode = glGetUniformLocation(mesh_.id, "uMode");
-    const char* definitions[] = {"", "#define PICTURE\n", "#define GLYPHS\n", "#define ROUNDED\n",
-                                 "#define ROUNDED\n#define PICTURE\n"};
-    static_assert(std::size(definitions) == static_cast<size_t>(UiProgramKind::Count));
-    for (size_t kind = 0; kind < std::size(definitions); ++kind) {
-        const std::string fragment =
-            std::string("#version 300 es\n") + definitions[kind] + kUiFragment;
-        Ui& program = ui_[kind];
-        program.id = Link(kUiVertex, fragment.c_str());
+    for (Ui& program : ui_) {
         program.screen = glGetUniformLocation(program.id, "uScreen");
         program.tex = glGetUniformLocation(program.id, "uTex");
         program.rectMin = glGetUniformLocation(program.id, "uRectMin");

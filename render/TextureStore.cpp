@@ -74,9 +74,25 @@ TextureStore::~TextureStore() {
             released_.push_back(texture.id);
         }
     });
+    for (const CameraCopy& copy : {lastCamera_, olderCamera_}) {
+        if (copy.id != 0) {
+            released_.push_back(copy.id);
+        }
+    }
     if (!released_.empty()) {
         glDeleteTextures(static_cast<GLsizei>(released_.size()), released_.data());
     }
+}
+
+void TextureStore::KeepCameraCopy(const GpuTexture& replaced) {
+    if (replaced.id == 0) {
+        return;
+    }
+    if (olderCamera_.id != 0) {
+        released_.push_back(olderCamera_.id);
+    }
+    olderCamera_ = lastCamera_;
+    lastCamera_ = {replaced.id, replaced.width, replaced.height, replaced.format};
 }
 
 bool TextureStore::Drawable(const Picture* picture) {
@@ -122,6 +138,10 @@ TextureHandle TextureStore::AcquireCamera(const std::shared_ptr<const Picture>& 
         texture != nullptr && texture->source.lock() == picture) {
         return camera_;
     }
+    if (GpuTexture* replaced = pool_.Get(camera_)) {
+        KeepCameraCopy(*replaced);
+        replaced->id = 0;
+    }
     Remove(camera_);
     GpuTexture texture;
     texture.source = picture;
@@ -146,7 +166,20 @@ unsigned TextureStore::Prepare(TextureHandle handle) {
         if (!picture) {
             return 0;
         }
-        Upload(*texture, *picture);
+        const bool camera = texture->key == nullptr;
+        if (camera && olderCamera_.id != 0 && olderCamera_.width == picture->width &&
+            olderCamera_.height == picture->height &&
+            olderCamera_.format == static_cast<int>(picture->format)) {
+            texture->id = olderCamera_.id;
+            texture->width = picture->width;
+            texture->height = picture->height;
+            texture->format = static_cast<int>(picture->format);
+            olderCamera_ = {};
+            glBindTexture(GL_TEXTURE_2D, texture->id);
+            UploadPicture(*picture, false);
+        } else {
+            Upload(*texture, *picture);
+        }
     }
     return texture->id;
 }
@@ -168,6 +201,9 @@ void TextureStore::Upload(GpuTexture& texture, const Picture& picture) {
     glGenTextures(1, &texture.id);
     glBindTexture(GL_TEXTURE_2D, texture.id);
     UploadPicture(picture, true);
+    texture.width = picture.width;
+    texture.height = picture.height;
+    texture.format = static_cast<int>(picture.format);
     // The smaller levels are made here rather than by glGenerateMipmap: llvmpipe draws
     // those levels, and a texture it drew into makes every later draw that samples it
     // wait for the frame's drawing so far (measured: about 4 ms a frame in the story

@@ -29,9 +29,11 @@ class TextureStore {
     // The handle of an interface picture's copy; empty for one that cannot be drawn. No GL.
     TextureHandle Acquire(const std::shared_ptr<const Picture>& picture);
     // The handle of the camera picture's copy. A new picture comes most frames the phone
-    // moves, and goes into a texture of its own: filling the one the frames before drew
-    // from would wait for their drawing (10 to 15 ms on llvmpipe), while a texture deleted
-    // in use is only let go once they are drawn. No GL.
+    // moves, and goes into a texture other than the last two: filling the one the frame
+    // before drew from would wait for its drawing (10 to 15 ms on llvmpipe). The one
+    // before that is filled in place when the picture's size and format are the same
+    // (making a texture every frame cost a browser's GPU process dearly); any other is
+    // deleted once it is replaced. No GL.
     TextureHandle AcquireCamera(const std::shared_ptr<const Picture>& picture);
     // The GL texture to draw with, uploaded on first use; 0 for an empty or stale handle.
     unsigned Prepare(TextureHandle handle);
@@ -45,13 +47,26 @@ class TextureStore {
         const Picture* key = nullptr;  // its entry in byPicture_; null for the camera's
         bool mipmaps = true;
         unsigned id = 0;
+        int width = 0, height = 0, format = -1;  // of the picture uploaded
+    };
+    // A camera picture's texture kept after it was replaced, to be filled again.
+    struct CameraCopy {
+        unsigned id = 0;
+        int width = 0, height = 0;
+        int format = -1;
     };
     void Remove(TextureHandle handle);
     static void Upload(GpuTexture& texture, const Picture& picture);
+    // Puts the camera's texture of the picture just replaced aside; the oldest one kept
+    // goes.
+    void KeepCameraCopy(const GpuTexture& replaced);
 
     GpuHandlePool<TextureTag, GpuTexture> pool_;
     std::unordered_map<const Picture*, TextureHandle> byPicture_;
     TextureHandle camera_;
+    // The texture the frame before drew the camera picture from, and the one before it
+    // (the next to be filled).
+    CameraCopy lastCamera_, olderCamera_;
     // GL names of textures removed where no GL may be called, deleted at the next Prepare
     // or Collect.
     std::vector<unsigned> released_;

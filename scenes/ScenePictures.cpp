@@ -109,27 +109,53 @@ PicturePtr ScenePictures::Backdrop(int index) {
          {0.12f, 0.08f, 0.18f},
          {0.24f, 0.30f}},
     };
-    static const auto make = [](const Palette& pal) {
-        return Make("Backdrop", 144, 256, [pal](glm::vec2 p) {
-            const float sky = std::clamp((p.y - 0.3f) / 0.7f, 0.0f, 1.0f);
-            glm::vec3 c = glm::mix(pal.horizon, pal.top, std::sqrt(sky));
-            const glm::vec2 toSun = (p - pal.sunAt) * glm::vec2(1.0f, 1.78f);
-            const float sunDistance = glm::length(toSun);
-            c = glm::mix(c, pal.sun, 0.55f * std::exp(-sunDistance * 9.0f));
-            c = glm::mix(c, pal.sun, Inside(sunDistance - 0.07f, 0.01f));
+    // Each made when first asked, and one sample a pixel with the hills' heights worked
+    // out once a column: the sky and the hills change slowly across a pixel, so its
+    // centre is as good as four samples, and making all three at four samples a pixel
+    // held the page's start for over 100 ms.
+    static PicturePtr pictures[3];
+    const int which = ((index % 3) + 3) % 3;
+    if (!pictures[which]) {
+        const Palette& pal = kPalettes[which];
+        constexpr int kWidth = 144, kHeight = 256;
+        auto picture = std::make_shared<Picture>();
+        picture->name = "Backdrop";
+        picture->width = kWidth;
+        picture->height = kHeight;
+        picture->format = PixelFormat::RGBA32;
+        picture->bytes.resize(picture->RowBytes() * static_cast<size_t>(kHeight));
+        for (int x = 0; x < kWidth; ++x) {
+            const float px = (static_cast<float>(x) + 0.5f) / static_cast<float>(kWidth);
             const float farHill =
-                0.34f + 0.05f * std::sin(p.x * 7.0f + 1.3f) + 0.03f * std::sin(p.x * 17.0f + 0.4f);
-            c = glm::mix(c, pal.far, Inside(p.y - farHill, 0.006f));
+                0.34f + 0.05f * std::sin(px * 7.0f + 1.3f) + 0.03f * std::sin(px * 17.0f + 0.4f);
             const float nearHill =
-                0.22f + 0.06f * std::sin(p.x * 4.0f + 2.1f) + 0.02f * std::sin(p.x * 13.0f);
-            c = glm::mix(c, pal.near, Inside(p.y - nearHill, 0.006f));
-            // Kept dim: white text lies over it.
-            return glm::vec4(c * 0.72f, 1.0f);
-        });
-    };
-    static const PicturePtr pictures[3] = {make(kPalettes[0]), make(kPalettes[1]),
-                                           make(kPalettes[2])};
-    return pictures[((index % 3) + 3) % 3];
+                0.22f + 0.06f * std::sin(px * 4.0f + 2.1f) + 0.02f * std::sin(px * 13.0f);
+            for (int y = 0; y < kHeight; ++y) {
+                const glm::vec2 p(px, (static_cast<float>(y) + 0.5f) / static_cast<float>(kHeight));
+                glm::vec3 c = pal.near;
+                const float nearCover = Inside(p.y - nearHill, 0.006f);
+                if (nearCover < 1.0f) {
+                    const float sky = std::clamp((p.y - 0.3f) / 0.7f, 0.0f, 1.0f);
+                    c = glm::mix(pal.horizon, pal.top, std::sqrt(sky));
+                    const glm::vec2 toSun = (p - pal.sunAt) * glm::vec2(1.0f, 1.78f);
+                    const float sunDistance = glm::length(toSun);
+                    c = glm::mix(c, pal.sun, 0.55f * std::exp(-sunDistance * 9.0f));
+                    c = glm::mix(c, pal.sun, Inside(sunDistance - 0.07f, 0.01f));
+                    c = glm::mix(c, pal.far, Inside(p.y - farHill, 0.006f));
+                    c = glm::mix(c, pal.near, nearCover);
+                }
+                // Kept dim: white text lies over it.
+                const glm::vec3 dim = glm::clamp(c * 0.72f, 0.0f, 1.0f);
+                uint8_t* out = picture->Pixel(x, y);
+                for (int k = 0; k < 3; ++k) {
+                    out[k] = static_cast<uint8_t>(std::lround(dim[k] * 255.0f));
+                }
+                out[3] = 255;
+            }
+        }
+        pictures[which] = std::move(picture);
+    }
+    return pictures[which];
 }
 
 PicturePtr ScenePictures::Placeholder() {

@@ -181,7 +181,10 @@ bool WebApp::OpenCanvas() {
     attributes.alpha = EM_TRUE;
     attributes.depth = EM_FALSE;  // the renderer draws into its own framebuffers
     attributes.antialias = EM_FALSE;
-    attributes.preserveDrawingBuffer = EM_TRUE;  // screenshots of the page see the frame
+    // Not kept after each frame is shown (keeping it costs the browser a copy of the frame
+    // each time): a frame that changed nothing is not drawn, and the canvas shows the last
+    // one until the next draw, which covers the whole of it.
+    attributes.preserveDrawingBuffer = EM_FALSE;
     attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
     p.context = emscripten_webgl_create_context("#canvas", &attributes);
     if (p.context <= 0) {
@@ -190,6 +193,9 @@ bool WebApp::OpenCanvas() {
         return false;
     }
     emscripten_webgl_make_context_current(p.context);
+    // Lets the browser build the renderer's programs on threads of its own while it
+    // compiles the others (the renderer asks their status only once all are started).
+    emscripten_webgl_enable_extension(p.context, "KHR_parallel_shader_compile");
     return true;
 }
 
@@ -263,6 +269,7 @@ bool WebApp::Start() {
 
     try {
         p.renderer = std::make_unique<GlRenderer>();
+        p.renderer->SetInterfaceAtPresent(true);  // onto the canvas, over the scene
     } catch (const std::exception& e) {
         wf_js_host_notice("webgl", e.what());
         std::fprintf(stderr, "[error] %s\n", e.what());

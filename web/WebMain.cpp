@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Engine.h"
 #include "web/WebApp.h"
 
 extern "C" {
@@ -116,6 +117,14 @@ EMSCRIPTEN_KEEPALIVE void wf_web_step(int frames) {
     if (app) {
         app->Step(frames);
         Schedule();
+    }
+}
+
+// The next frame is drawn even if nothing in it changed: the bench's frames of a still
+// scene, drawn as a desktop's frame is.
+EMSCRIPTEN_KEEPALIVE void wf_web_redraw() {
+    if (app) {
+        app->GetEngine().MarkPictureChanged();
     }
 }
 

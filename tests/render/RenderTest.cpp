@@ -401,36 +401,54 @@ TEST_F(RenderTest, AFrameWithAPhotoInItShowsEverythingOnce) {
         {"part of the interface", {&badge}},
         {"a scene object and the interface", {&ball, &canvas}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (SceneObject* o : c.hidden) {
-            o->Hide();
-        }
-        renderer->Render(engine());
-        const PicturePtr expectedPhoto = renderer->ReadFrame();
-        for (SceneObject* o : c.hidden) {
-            o->Show();
-        }
-        renderer->Render(engine());
-        const PicturePtr expectedScreen = renderer->ReadFrame();
-
-        PicturePtr photo;
-        const std::vector<SceneObject*> hidden = c.hidden;
-        engine().QueueInput([this, hidden, &photo] {
-            for (SceneObject* o : hidden) {
+    // Multisampled, the scene is drawn apart from the interface, which goes onto it once
+    // resolved; left to the frame's first use, the interface is drawn there.
+    struct Mode {
+        int samples;
+        bool interfaceAtPresent;
+    };
+    for (const Mode mode : {Mode{0, false}, Mode{4, false}, Mode{4, true}, Mode{0, true}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << mode.samples << " samples"
+                                            << (mode.interfaceAtPresent ? ", at present" : ""));
+            renderer->SetSamples(mode.samples);
+            renderer->SetInterfaceAtPresent(mode.interfaceAtPresent);
+            for (SceneObject* o : c.hidden) {
                 o->Hide();
             }
-            photo = engine().Capture().CaptureFrame();
-            for (SceneObject* o : hidden) {
+            renderer->Render(engine());
+            const PicturePtr expectedPhoto = renderer->ReadFrame();
+            for (SceneObject* o : c.hidden) {
                 o->Show();
             }
-        });
-        StepFrames(1);
-        ASSERT_TRUE(photo);
-        EXPECT_EQ(RenderImage::MeanDifference(*photo, *expectedPhoto), 0.0);
-        const PicturePtr screen = renderer->ReadFrame();
-        EXPECT_EQ(RenderImage::MeanDifference(*screen, *expectedScreen), 0.0);
+            renderer->Render(engine());
+            const PicturePtr expectedScreen = renderer->ReadFrame();
+
+            PicturePtr photo;
+            const std::vector<SceneObject*> hidden = c.hidden;
+            engine().QueueInput([this, hidden, &photo] {
+                for (SceneObject* o : hidden) {
+                    o->Hide();
+                }
+                photo = engine().Capture().CaptureFrame();
+                for (SceneObject* o : hidden) {
+                    o->Show();
+                }
+            });
+            StepFrames(1);
+            if (!photo) {
+                ADD_FAILURE() << "no photo";  // and the shared renderer is set back below
+                continue;
+            }
+            EXPECT_EQ(RenderImage::MeanDifference(*photo, *expectedPhoto), 0.0);
+            const PicturePtr screen = renderer->ReadFrame();
+            EXPECT_EQ(RenderImage::MeanDifference(*screen, *expectedScreen), 0.0);
+            // Read again, the frame is the same: its interface is not laid on twice.
+            EXPECT_EQ(RenderImage::MeanDifference(*renderer->ReadFrame(), *expectedScreen), 0.0);
+        }
     }
+    renderer->SetSamples(0);
+    renderer->SetInterfaceAtPresent(false);
 }
 
 // A rounded see-through panel is one even colour inside, whatever its edges' fractions:
@@ -553,6 +571,28 @@ TEST_F(RenderTest, CameraPictureFillsTheBackdrop) {
     const PicturePtr withFeed = Draw(*renderer);
     EXPECT_EQ(PixelAt(*withFeed, 5, 5), glm::ivec3(200, 0, 0));
     EXPECT_EQ(PixelAt(*withFeed, 700, 1270), glm::ivec3(200, 0, 0));
+    // A new picture each frame, the camera's textures filled again in turn: each frame
+    // shows its own, of any size.
+    const struct {
+        glm::ivec3 color;
+        int width;
+    } frames[] = {{{0, 200, 0}, 4},   {{0, 0, 200}, 4},     {{200, 200, 0}, 4}, {{0, 200, 200}, 4},
+                  {{200, 0, 200}, 6}, {{100, 100, 100}, 4}, {{50, 150, 250}, 4}};
+    for (const auto& f : frames) {
+        auto next = std::make_shared<Picture>();
+        next->width = f.width;
+        next->height = 3;
+        next->format = PixelFormat::RGBA32;
+        next->bytes.assign(static_cast<size_t>(f.width) * 3 * 4, 255);
+        for (size_t i = 0; i < next->bytes.size(); i += 4) {
+            for (int k = 0; k < 3; ++k) {
+                next->bytes[i + static_cast<size_t>(k)] = static_cast<uint8_t>(f.color[k]);
+            }
+        }
+        feed.picture = next;
+        const PicturePtr frame = engine().Capture().CaptureFrame();
+        EXPECT_EQ(PixelAt(*frame, 360, 640), f.color);
+    }
     feed.picture = nullptr;
     const PicturePtr plain = engine().Capture().CaptureFrame();
     EXPECT_NE(PixelAt(*plain, 5, 5), glm::ivec3(200, 0, 0));

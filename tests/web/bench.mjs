@@ -155,18 +155,28 @@ function browserCpuMs(browser) {
 // FRAMES frames of Module._wf_web_step(steps) after 10 to warm (glyphs, textures, compiled
 // paths), each waited for on the GPU before its clock stops; with the browser's CPU time
 // per frame over them.
-async function timedFrames(browser, page, steps) {
-  await page.evaluate((n) => {
-    for (let i = 0; i < 10; i++) Module._wf_web_step(n);
-  }, steps);
+// With `redraw`, every frame is drawn even where nothing in it changed (a still start
+// scene, which the page would not draw again), as the desktop's frames are.
+async function timedFrames(browser, page, steps, redraw = false) {
+  await page.evaluate(
+    (n, again) => {
+      for (let i = 0; i < 10; i++) {
+        if (again) Module._wf_web_redraw();
+        Module._wf_web_step(n);
+      }
+    },
+    steps,
+    redraw,
+  );
   const cpuBefore = browserCpuMs(browser);
   const samples = await page.evaluate(
-    (n, frames) => {
+    (n, frames, again) => {
       const gl = document.getElementById('canvas').getContext('webgl2');
       const pixel = new Uint8Array(4);
       const out = [];
       for (let i = 0; i < frames; i++) {
         const start = performance.now();
+        if (again) Module._wf_web_redraw();
         Module._wf_web_step(n);
         // Reading a pixel back waits for the GPU (finish() alone may return early).
         gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
@@ -176,6 +186,7 @@ async function timedFrames(browser, page, steps) {
     },
     steps,
     FRAMES,
+    redraw,
   );
   return { samples, cpuMs: (browserCpuMs(browser) - cpuBefore) / FRAMES };
 }
@@ -262,7 +273,7 @@ async function startFrameTimes(server, stories) {
     const shown = JSON.parse(cards);
     const count = Array.isArray(shown) ? shown.length : Array.isArray(shown?.value) ? shown.value.length : -1;
     if (count !== stories) throw new Error(`the list holds ${count} cards, not ${stories}`);
-    return await timedFrames(browser, page, 1);
+    return await timedFrames(browser, page, 1, true);
   } finally {
     await browser.close();
   }
