@@ -52,6 +52,112 @@ void main() {
 }
 )";
 
+// The mesh shaders for a model's meshes, built per variant by the definitions put before
+// them. Morph offsets are added first, then the joints bend the vertex, as Skinning does
+// on the CPU: each joint matrix comes as the three rows of an affine matrix, and a vertex
+// that no joint holds (weights summing to 0, or joints beyond the skin) stays as modelled.
+const char* kModelVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+layout(location = 6) in vec3 aMorphPos0;
+layout(location = 7) in vec3 aMorphNormal0;
+layout(location = 8) in vec3 aMorphPos1;
+layout(location = 9) in vec3 aMorphNormal1;
+uniform mat4 uMvp;
+uniform mat3 uNormalMatrix;
+uniform vec2 uMorphWeights;
+#if defined(SKINNED)
+layout(location = 4) in vec4 aJoints;
+layout(location = 5) in vec4 aWeights;
+uniform mat3x4 uJoints[64];
+uniform int uJointCount;
+#endif
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+    vec3 p = aPos + uMorphWeights.x * aMorphPos0 + uMorphWeights.y * aMorphPos1;
+    vec3 n = aNormal + uMorphWeights.x * aMorphNormal0 + uMorphWeights.y * aMorphNormal1;
+#if defined(SKINNED)
+    mat3x4 m = mat3x4(0.0);
+    float sum = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        int j = int(aJoints[k] + 0.5);
+        float w = aWeights[k];
+        if (w != 0.0 && j < uJointCount) {
+            m += w * uJoints[j];
+            sum += w;
+        }
+    }
+    if (sum != 0.0) {
+        p = vec4(p, 1.0) * m;
+        n = vec4(n, 0.0) * m;
+    }
+#endif
+    vNormal = uNormalMatrix * n;
+    vColor = aColor;
+    vUv = aUv;
+    gl_Position = uMvp * vec4(p, 1.0);
+}
+)";
+
+const char* kModelFragment = R"(
+precision mediump float;
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform int uMode;  // 0 lit, 1 unlit, 2 unlit premultiplied
+#if defined(TEXTURED)
+uniform sampler2D uTex;
+#endif
+out vec4 fragColor;
+void main() {
+    vec4 c = uColor * vColor;
+#if defined(TEXTURED)
+    c *= texture(uTex, vUv);
+#endif
+    if (uMode == 0) {
+        vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+        float d = max(dot(n, uToLight), 0.0);
+        c.rgb *= uAmbient + uLightColor * d;
+    }
+    if (uMode == 2) {
+        c.rgb *= c.a;
+    }
+    fragColor = vec4(min(c.rgb, vec3(1.0)), c.a);
+}
+)";
+
+// A shadow's quad: its corners on the ground, each with where it lies in the ellipse
+// (the rim at a distance of 1 from the middle) and the shadow's darkness.
+const char* kShadowVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aEllipse;
+uniform mat4 uViewProjection;
+out vec3 vEllipse;
+void main() {
+    vEllipse = aEllipse;
+    gl_Position = uViewProjection * vec4(aPos, 1.0);
+}
+)";
+
+const char* kShadowFragment = R"(#version 300 es
+precision mediump float;
+in vec3 vEllipse;
+out vec4 fragColor;
+void main() {
+    float r = length(vEllipse.xy);
+    float a = vEllipse.z * (1.0 - smoothstep(0.0, 1.0, r));
+    fragColor = vec4(0.0, 0.0, 0.0, a);
+}
+)";
+
 const char* kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
@@ -159,6 +265,8 @@ void RenderPrograms::Build() {
     mesh_.lightColor = glGetUniformLocation(mesh_.id, "uLightColor");
     mesh_.ambient = glGetUniformLocation(mesh_.id, "uAmbient");
     mesh_.mode = glGetUniformLocation(mesh_.id, "uMode");
+    BuildModelPrograms();
+    BuildShadowProgram();
     const char* definitions[] = {"", "#define PICTURE\n", "#define GLYPHS\n", "#define ROUNDED\n",
                                  "#define ROUNDED\n#define PICTURE\n"};
     static_assert(std::size(definitions) == static_cast<size_t>(UiProgramKind::Count));
@@ -177,12 +285,50 @@ void RenderPrograms::Build() {
     }
 }
 
+void RenderPrograms::BuildModelPrograms() {
+    for (int variant = 0; variant < 4; ++variant) {
+        const std::string defines = std::string("#version 300 es\n") +
+                                    ((variant & 2) != 0 ? "#define SKINNED\n" : "") +
+                                    ((variant & 1) != 0 ? "#define TEXTURED\n" : "");
+        const std::string vertex = defines + kModelVertex;
+        const std::string fragment = defines + kModelFragment;
+        Model& program = model_[variant];
+        program.id = Link(vertex.c_str(), fragment.c_str());
+        program.mvp = glGetUniformLocation(program.id, "uMvp");
+        program.normalMatrix = glGetUniformLocation(program.id, "uNormalMatrix");
+        program.color = glGetUniformLocation(program.id, "uColor");
+        program.toLight = glGetUniformLocation(program.id, "uToLight");
+        program.lightColor = glGetUniformLocation(program.id, "uLightColor");
+        program.ambient = glGetUniformLocation(program.id, "uAmbient");
+        program.mode = glGetUniformLocation(program.id, "uMode");
+        program.joints = glGetUniformLocation(program.id, "uJoints");
+        program.jointCount = glGetUniformLocation(program.id, "uJointCount");
+        program.morphWeights = glGetUniformLocation(program.id, "uMorphWeights");
+        program.tex = glGetUniformLocation(program.id, "uTex");
+        if (program.tex >= 0) {
+            glUseProgram(program.id);
+            glUniform1i(program.tex, 0);
+        }
+    }
+}
+
+void RenderPrograms::BuildShadowProgram() {
+    shadow_.id = Link(kShadowVertex, kShadowFragment);
+    shadow_.viewProjection = glGetUniformLocation(shadow_.id, "uViewProjection");
+}
+
 RenderPrograms::~RenderPrograms() {
     Release();
 }
 
 void RenderPrograms::Release() {
     glDeleteProgram(mesh_.id);
+    for (Model& program : model_) {
+        glDeleteProgram(program.id);
+        program.id = 0;
+    }
+    glDeleteProgram(shadow_.id);
+    shadow_.id = 0;
     for (Ui& program : ui_) {
         glDeleteProgram(program.id);
         program.id = 0;

@@ -103,7 +103,7 @@ TEST_F(DrawListTest, SceneItemsAreOrderedOccludersOpaqueThenBlendedFarToNear) {
     line.material = Material::Make("Particles/Alpha Blended Premultiply");
     StepFrames(1);
 
-    SceneListBuilder::Build(engine(), meshes_, scene_);
+    SceneListBuilder::Build(engine(), meshes_, textures_, scene_);
     ASSERT_NE(scene_.camera, nullptr);
     EXPECT_EQ(ItemNames(), (std::vector<std::string>{"Occluder", "Solid", "Unlit", "Line",
                                                      "FarGlass", "NearGlass"}));
@@ -127,7 +127,7 @@ TEST_F(DrawListTest, SceneItemsAreOrderedOccludersOpaqueThenBlendedFarToNear) {
     EXPECT_TRUE(scene_.items[0].joints.empty()) << "a rigid mesh has no joints";
 
     // Built again, the list holds the same, not twice as much.
-    SceneListBuilder::Build(engine(), meshes_, scene_);
+    SceneListBuilder::Build(engine(), meshes_, textures_, scene_);
     EXPECT_EQ(scene_.items.size(), 6u);
     EXPECT_EQ(scene_.lineVertices.size(), 12u * SceneDrawList::kLineFloats);
 }
@@ -146,7 +146,7 @@ TEST_F(DrawListTest, WithoutAShownCameraTheSceneIsEmpty) {
             canvas.FindChild("Cam")->AddComponent<Camera>();
         }
         StepFrames(1);
-        SceneListBuilder::Build(engine(), meshes_, scene_);
+        SceneListBuilder::Build(engine(), meshes_, textures_, scene_);
         EXPECT_EQ(scene_.camera, nullptr) << which;
         EXPECT_TRUE(scene_.items.empty()) << which;
         EXPECT_TRUE(scene_.shown.empty()) << which;
