@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 
+#include "backends/ModelReader.h"
 #include "backends/RenderImage.h"
+#include "platform/AnimatedModel.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/CameraFeed.h"
@@ -653,6 +658,74 @@ TEST_F(RenderTest, BadMeshesAreSkippedAndChangedMeshesRedrawn) {
 
 // A frame the driver cannot make or draw is an error, not a black picture; the renderer
 // draws again once the frame can be made.
+// --- Models ---------------------------------------------------------------------------
+
+// How two frames differ: the mean difference per channel, and the share of pixels that
+// differ by more than a few levels in some channel.
+struct FrameDifference {
+    double mean = 0.0;
+    double differing = 0.0;
+};
+FrameDifference Compare(const Picture& a, const Picture& b) {
+    FrameDifference d;
+    size_t pixels = 0, differing = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const glm::ivec3 delta = glm::abs(PixelAt(a, x, y) - PixelAt(b, x, y));
+            d.mean += delta.r + delta.g + delta.b;
+            differing += glm::max(delta.r, glm::max(delta.g, delta.b)) > 12 ? 1 : 0;
+            ++pixels;
+        }
+    }
+    d.mean /= 3.0 * static_cast<double>(pixels);
+    d.differing = static_cast<double>(differing) / static_cast<double>(pixels);
+    return d;
+}
+
+ModelPtr ShippedModel(const std::string& name) {
+    const std::string path = std::string(WF_SOURCE_DIR) + "/content/Models/" + name;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ModelReader::Read(bytes, name);
+}
+
+// A shipped character in the middle of talking with its mouth open, bent on the GPU by its
+// joints and mouth target, draws as the CPU's bending of the same pose does; the pose
+// itself moves the picture far more than the two ways differ.
+TEST_F(RenderTest, AModelBentOnTheGpuDrawsAsTheCpuBendsIt) {
+    WF_REQUIRE_RENDERER(renderer);
+    const ModelPtr model = ShippedModel("LIS.glb");
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(model->HasMorphTarget("MouthOpen"));
+    AddCamera();
+    AddGround();
+    AddSun({50.0f, 30.0f, 0.0f});
+    SceneObject& character = MakeObject("LIS");
+    character.SetWorldEuler({0.0f, 180.0f, 0.0f});
+    AnimatedModel& animated = AnimatedModel::Build(character, model);
+    ASSERT_TRUE(animated.BentByRenderer());
+    StepFrames(1);
+    const PicturePtr rest = Draw(*renderer);
+
+    animated.Play("Talking");
+    animated.SetMorphWeight("MouthOpen", 1.0f);
+    StepSeconds(0.6);
+    // Time stands still from here: both frames show one pose.
+    engine().SetTimeScale(0.0f);
+    StepFrames(1);
+    const PicturePtr gpu = Draw(*renderer);
+    animated.bendOnCpu = true;
+    StepFrames(1);
+    const PicturePtr cpu = Draw(*renderer);
+    ASSERT_TRUE(rest && gpu && cpu);
+
+    const FrameDifference ways = Compare(*gpu, *cpu);
+    const FrameDifference poses = Compare(*rest, *gpu);
+    EXPECT_LT(ways.mean, 0.3);
+    EXPECT_LT(ways.differing, 0.002);
+    EXPECT_GT(poses.differing, 20 * ways.differing + 0.002);
+}
+
 TEST_F(RenderTest, AFrameThatCannotBeDrawnIsAnError) {
     WF_REQUIRE_RENDERER(renderer);
     AddCamera();
