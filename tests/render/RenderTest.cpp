@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -724,6 +725,46 @@ TEST_F(RenderTest, AModelBentOnTheGpuDrawsAsTheCpuBendsIt) {
     EXPECT_LT(ways.mean, 0.3);
     EXPECT_LT(ways.differing, 0.002);
     EXPECT_GT(poses.differing, 20 * ways.differing + 0.002);
+}
+
+// A material's texture is read through the mesh's coordinates and tinted by its colour:
+// the four squares of the checker each show on a quarter of the cube's face, and the bare
+// shading leaves the texture out.
+TEST_F(RenderTest, ATexturedMaterialShowsItsPictureOnTheMesh) {
+    WF_REQUIRE_RENDERER(renderer);
+    AddCamera();
+    Camera& camera = engine().FindObject("Main Camera")->RequireComponent<Camera>();
+    auto cube = Primitives::CreateCube("Cube");
+    cube->SetWorldPosition({0.0f, 1.0f, 0.0f});
+    auto material = Material::Make("Unlit/Color");
+    material->texture = Checker();
+    cube->GetComponent<MeshRenderer>()->material = material;
+    root().AddChild(cube);
+    StepFrames(1);
+    const PicturePtr frame = Draw(*renderer);
+    renderer->SetBareShading(true);
+    const PicturePtr bare = Draw(*renderer);
+    renderer->SetBareShading(false);
+    ASSERT_TRUE(frame && bare);
+
+    const glm::ivec3 squares[] = {{40, 60, 30}, {230, 60, 220}, {40, 200, 220}, {230, 200, 30}};
+    std::vector<int> seen;
+    for (const glm::vec2 at : {glm::vec2(-0.25f, -0.25f), glm::vec2(0.25f, -0.25f),
+                               glm::vec2(-0.25f, 0.25f), glm::vec2(0.25f, 0.25f)}) {
+        const glm::vec3 screen = camera.WorldToScreenPoint({at.x, 1.0f + at.y, -0.5f});
+        const int x = static_cast<int>(screen.x), y = static_cast<int>(screen.y);
+        const glm::ivec3 c = PixelAt(*frame, x, y);
+        int match = -1;
+        for (int k = 0; k < 4; ++k) {
+            const glm::ivec3 d = glm::abs(c - squares[k]);
+            match = glm::max(d.r, glm::max(d.g, d.b)) <= 8 ? k : match;
+        }
+        EXPECT_GE(match, 0) << c.r << "," << c.g << "," << c.b << " at " << x << "," << y;
+        seen.push_back(match);
+        EXPECT_EQ(PixelAt(*bare, x, y), glm::ivec3(255, 255, 255)) << "bare: the colour alone";
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()) - seen.begin(), 4) << "each square once";
 }
 
 TEST_F(RenderTest, AFrameThatCannotBeDrawnIsAnError) {
