@@ -33,7 +33,8 @@ AnimatedModel& AnimatedModel::Build(SceneObject& object, ModelPtr model) {
             PicturePtr texture;
             if (primitive.material >= 0 &&
                 static_cast<size_t>(primitive.material) < model->materials.size()) {
-                const Model::Material& m = model->materials[static_cast<size_t>(primitive.material)];
+                const Model::Material& m =
+                    model->materials[static_cast<size_t>(primitive.material)];
                 color = m.baseColor;
                 texture = m.baseColorTexture;
             }

@@ -102,7 +102,8 @@ void MeshStore::Upload(GpuMesh& gpu, const Mesh& mesh) {
     const bool skinned = mesh.Joints().size() == v.size() && mesh.Weights().size() == v.size();
     const auto& targets = mesh.MorphTargets();
     const int morphs = static_cast<int>(std::min<size_t>(targets.size(), kMaxMorphTargets));
-    const size_t floats = 6 + (hasUvs ? 2 : 0) + (skinned ? 8 : 0) + 6 * static_cast<size_t>(morphs);
+    const size_t floats =
+        6 + (hasUvs ? 2 : 0) + (skinned ? 8 : 0) + 6 * static_cast<size_t>(morphs);
     std::vector<float> data;
     data.reserve(v.size() * floats);
     auto unit = [](glm::vec3 n) {
@@ -119,12 +120,13 @@ void MeshStore::Upload(GpuMesh& gpu, const Mesh& mesh) {
             // Joint indices as floats: exact far beyond the joints a skin may have.
             const glm::u16vec4 j = mesh.Joints()[i];
             const glm::vec4 w = mesh.Weights()[i];
-            data.insert(data.end(), {float(j.x), float(j.y), float(j.z), float(j.w), w.x, w.y,
-                                     w.z, w.w});
+            data.insert(data.end(),
+                        {float(j.x), float(j.y), float(j.z), float(j.w), w.x, w.y, w.z, w.w});
         }
         for (int t = 0; t < morphs; ++t) {
             const Mesh::MorphTarget& target = targets[static_cast<size_t>(t)];
-            const glm::vec3 dp = i < target.positions.size() ? target.positions[i] : glm::vec3(0.0f);
+            const glm::vec3 dp =
+                i < target.positions.size() ? target.positions[i] : glm::vec3(0.0f);
             const glm::vec3 dn = i < target.normals.size() ? target.normals[i] : glm::vec3(0.0f);
             data.insert(data.end(), {dp.x, dp.y, dp.z, dn.x, dn.y, dn.z});
         }

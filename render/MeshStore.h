@@ -3,8 +3,9 @@
 // The GPU copies of the scene's meshes. Handing out a handle is bookkeeping on the CPU
 // (what the draw-list builders do, without GL); the vertices go to the GPU when a pass
 // prepares the handle, and again whenever the mesh's version changed. A model's mesh goes
-// up once with its joints, weights and morph offsets, and is bent on the GPU every frame. A copy is freed by
-// Collect once nothing holds its mesh any more, and all of them with the store.
+// up once with its joints, weights and morph offsets, and is bent on the GPU every frame.
+// A copy is freed by Collect once nothing holds its mesh any more, and all of them with
+// the store.
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,10 @@
 #pragma once
 
 // The renderer's shader programs and where their uniforms are: one for the scene's meshes
-// and lines, its variants for models (bent by joints and morph targets, textured), and one for each kind of interface quad, so that no pixel pays for a step its
-// quad has no use for (llvmpipe runs both sides of a branch). Compiled once, with a GL
-// context current; owns the programs.
+// and lines, its variants for models (bent by joints and morph targets, textured), one for
+// the ground's shadows, and one for each kind of interface quad, so that no pixel pays for
+// a step its quad has no use for (llvmpipe runs both sides of a branch). Compiled once,
+// with a GL context current; owns the programs.
 
 #include <glm/glm.hpp>
 

@@ -281,8 +281,9 @@ void SceneListBuilder::AddShadows() {
     // A shadow cast longer than this many of its widths is cut there.
     constexpr float kMaxShadowStretch = 4.0f;
     const glm::vec2 flat(list_.toLight.x, list_.toLight.z);
-    const bool sunUp = list_.toLight.y > kSunUpSine &&
-                       glm::max(list_.lightColor.r, glm::max(list_.lightColor.g, list_.lightColor.b)) > 0.0f;
+    const bool sunUp =
+        list_.toLight.y > kSunUpSine &&
+        glm::max(list_.lightColor.r, glm::max(list_.lightColor.g, list_.lightColor.b)) > 0.0f;
     for (const Caster& c : casters_) {
         if (c.empty) {
             continue;

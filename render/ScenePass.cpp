@@ -97,9 +97,9 @@ void ScenePass::Draw(const SceneDrawList& list, MeshStore& meshes, TextureStore&
         const bool skinned = mesh != nullptr && mesh->skinned && !item.joints.empty();
         const bool morphed =
             mesh != nullptr && mesh->morphTargets > 0 && !item.morphWeights.empty();
-        const unsigned texture =
-            !bare && mesh != nullptr && mesh->uvs && item.texture.Valid() ? textures.Prepare(item.texture)
-                                                                          : 0;
+        const unsigned texture = !bare && mesh != nullptr && mesh->uvs && item.texture.Valid()
+                                     ? textures.Prepare(item.texture)
+                                     : 0;
         const bool model = skinned || morphed || texture != 0;
         const RenderPrograms::Mesh& program =
             model ? programs_.ModelProgram(skinned, texture != 0) : programs_.MeshProgram();

@@ -12,8 +12,8 @@
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Dropdown.h"
-#include "platform/Light.h"
 #include "platform/ImageWidget.h"
+#include "platform/Light.h"
 #include "platform/LineRenderer.h"
 #include "platform/Material.h"
 #include "platform/Mesh.h"
@@ -190,8 +190,7 @@ TEST_F(DrawListTest, AModelsShadowFollowsTheSun) {
     AddCamera();
     SceneObject& character = MakeObject("LIS");
     character.SetWorldPosition({1.0f, 0.0f, 2.0f});
-    AnimatedModel::Build(character,
-                         ModelReader::Read(GlbBuilder::Character().Build(), "C.glb"));
+    AnimatedModel::Build(character, ModelReader::Read(GlbBuilder::Character().Build(), "C.glb"));
     SceneObject& sunObject = MakeObject("Directional Light");
     Light& sun = sunObject.AddComponent<Light>();
     const float radius = 0.4f;  // of the model's widest side
