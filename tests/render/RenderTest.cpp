@@ -22,6 +22,7 @@
 #include "platform/Primitives.h"
 #include "platform/TextLabel.h"
 #include "platform/UiRect.h"
+#include "tests/support/GlbBuilder.h"
 #include "tests/support/RenderGolden.h"
 #include "tests/support/SceneFixture.h"
 
@@ -699,10 +700,8 @@ TEST_F(RenderTest, AModelBentOnTheGpuDrawsAsTheCpuBendsIt) {
     ASSERT_TRUE(model);
     ASSERT_TRUE(model->HasMorphTarget("MouthOpen"));
     AddCamera();
-    AddGround();
     AddSun({50.0f, 30.0f, 0.0f});
     SceneObject& character = MakeObject("LIS");
-    character.SetWorldEuler({0.0f, 180.0f, 0.0f});
     AnimatedModel& animated = AnimatedModel::Build(character, model);
     ASSERT_TRUE(animated.BentByRenderer());
     StepFrames(1);
@@ -725,6 +724,36 @@ TEST_F(RenderTest, AModelBentOnTheGpuDrawsAsTheCpuBendsIt) {
     EXPECT_LT(ways.mean, 0.3);
     EXPECT_LT(ways.differing, 0.002);
     EXPECT_GT(poses.differing, 20 * ways.differing + 0.002);
+}
+
+// A model (a quad 1 m wide and tall, facing the camera) stands on a soft shadow: under a
+// sun straight above, the backdrop just in front of its foot is darkened, most near the
+// middle; a sun behind the camera casts it back, behind the quad; far off, nothing changes.
+TEST_F(RenderTest, AModelStandsOnItsShadow) {
+    WF_REQUIRE_RENDERER(renderer);
+    AddCamera();
+    Camera& camera = engine().FindObject("Main Camera")->RequireComponent<Camera>();
+    Light& sun = AddSun({90.0f, 0.0f, 0.0f});
+    SceneObject& character = MakeObject("Character");
+    AnimatedModel::Build(character, ModelReader::Read(GlbBuilder::Character().Build(), "C.glb"));
+    StepFrames(1);
+    auto at = [&](const Picture& frame, glm::vec3 world) {
+        const glm::vec3 screen = camera.WorldToScreenPoint(world);
+        return Brightness(frame, static_cast<int>(screen.x), static_cast<int>(screen.y));
+    };
+    const glm::vec3 front(0.0f, 0.0f, -0.1f), edge(0.0f, 0.0f, -0.3f), far(1.3f, 0.0f, -0.1f);
+    const PicturePtr overhead = Draw(*renderer);
+    sun.Owner().SetWorldEuler({45.0f, 0.0f, 0.0f});
+    const PicturePtr behind = Draw(*renderer);
+    character.Hide();
+    const PicturePtr none = Draw(*renderer);
+    ASSERT_TRUE(overhead && behind && none);
+
+    EXPECT_LT(at(*overhead, front), at(*none, front) * 7 / 10);
+    EXPECT_LT(at(*overhead, front), at(*overhead, edge));
+    EXPECT_LT(at(*overhead, edge), at(*none, edge));
+    EXPECT_GT(at(*behind, front), at(*overhead, front) + 20);
+    EXPECT_NEAR(at(*overhead, far), at(*none, far), 3);
 }
 
 // A material's texture is read through the mesh's coordinates and tinted by its colour:
