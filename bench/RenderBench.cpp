@@ -186,6 +186,32 @@ void BM_RenderStorySceneFrameBare(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderStorySceneFrameBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The story scene's whole frame with its models moving: the engine's frame (the sailor's
+// clip and the story object's pose made) and the frame drawn and read back, the models bent
+// and lit, with their shadows; against the same frames with the shading bare (the models
+// still bent, in flat colours, without shadows).
+void StorySceneModelFrames(benchmark::State& state, bool bare) {
+    GlRenderer* renderer = SharedRenderer();
+    if (renderer == nullptr) {
+        state.SkipWithError("no OpenGL ES context on this machine");
+        return;
+    }
+    Phone phone;
+    phone.OpenNearestStory();
+    renderer->SetBareShading(bare);
+    renderer->Render(phone.GetEngine());  // the first frame, as above
+    DrawAndReadFrames(state, *renderer, phone.GetEngine(), true);
+    renderer->SetBareShading(false);
+}
+void BM_RenderStorySceneModels(benchmark::State& state) {
+    StorySceneModelFrames(state, false);
+}
+void BM_RenderStorySceneModelsBare(benchmark::State& state) {
+    StorySceneModelFrames(state, true);
+}
+BENCHMARK(BM_RenderStorySceneModels)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderStorySceneModelsBare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A second baseline: a frame of the same size with nothing in it (the backdrop only),
 // drawn and read back: what clearing, resolving and reading 720 × 1280 pixels cost by
 // themselves.

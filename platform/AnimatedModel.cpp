@@ -28,19 +28,19 @@ AnimatedModel& AnimatedModel::Build(SceneObject& object, ModelPtr model) {
             SceneObject& part = object.AddChild("Model Part " + std::to_string(index++));
             part.SetLayer(Layers::kIgnoreRays);
             auto& holder = part.AddComponent<MeshHolder>();
-            // The part's own mesh keeps the triangles and texture coordinates; its vertices
-            // and normals are rewritten as the model moves.
-            auto own = std::make_shared<Mesh>();
-            own->SetTriangles(primitive.mesh->Triangles());
-            own->SetUVs(primitive.mesh->UVs());
-            holder.mesh = own;
+            holder.mesh = primitive.mesh;
             glm::vec4 color(1.0f);
+            PicturePtr texture;
             if (primitive.material >= 0 &&
                 static_cast<size_t>(primitive.material) < model->materials.size()) {
-                color = model->materials[static_cast<size_t>(primitive.material)].baseColor;
+                const Model::Material& m =
+                    model->materials[static_cast<size_t>(primitive.material)];
+                color = m.baseColor;
+                texture = m.baseColorTexture;
             }
-            part.AddComponent<MeshRenderer>().material =
-                Material::Make(color.a < 1.0f ? "Unlit/Transparent" : "Lit", color);
+            auto material = Material::Make(color.a < 1.0f ? "Unlit/Transparent" : "Lit", color);
+            material->texture = std::move(texture);
+            part.AddComponent<MeshRenderer>().material = std::move(material);
             animated.parts.push_back({instance, p, holder});
         }
     }
@@ -102,6 +102,28 @@ const glm::mat4& AnimatedModel::InstanceMatrix(size_t instance) const {
     return world_[static_cast<size_t>(instances_[instance].node)];
 }
 
+bool AnimatedModel::BentByRenderer() const {
+    return !bendOnCpu && (prepared_ != model || fitsRenderer_);
+}
+
+const AnimatedModel::Part* AnimatedModel::PartOf(const MeshHolder& holder) const {
+    for (const Part& part : parts) {
+        if (part.holder.Get() == &holder) {
+            return part.instance < instances_.size() ? &part : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+const MeshPtr* AnimatedModel::PrimitiveMesh(const Part& part) const {
+    if (!model || part.instance >= instances_.size()) {
+        return nullptr;
+    }
+    const Model::Node& node = model->nodes[static_cast<size_t>(instances_[part.instance].node)];
+    const auto& primitives = model->meshes[static_cast<size_t>(node.mesh)].primitives;
+    return part.primitive < primitives.size() ? &primitives[part.primitive].mesh : nullptr;
+}
+
 std::span<const glm::mat4> AnimatedModel::JointMatrices(size_t instance) const {
     return instances_[instance].joints;
 }
@@ -126,6 +148,12 @@ void AnimatedModel::Prepare() {
     for (const int node : model->MeshNodes()) {
         instances_.push_back({node, {}, {}});
     }
+    fitsRenderer_ =
+        std::all_of(model->skins.begin(), model->skins.end(),
+                    [](const Skin& skin) { return skin.joints.size() <= kGpuJointLimit; }) &&
+        std::all_of(model->meshes.begin(), model->meshes.end(), [](const Model::ModelMesh& mesh) {
+            return mesh.targetNames.size() <= kGpuMorphTargetLimit;
+        });
     current_.clip = current_.name.empty() ? nullptr : model->FindClip(current_.name);
     previous_.clip = previous_.name.empty() ? nullptr : model->FindClip(previous_.name);
     rest_ = ModelPose::Rest(*model);
@@ -200,6 +228,19 @@ void AnimatedModel::WriteParts() {
     if (!model || parts.empty()) {
         return;
     }
+    if (BentByRenderer()) {
+        // The parts draw their model meshes as read; a part bent on the CPU before gets
+        // its model mesh back.
+        for (const Part& part : parts) {
+            MeshHolder* holder = part.holder.Get();
+            const MeshPtr* mesh = PrimitiveMesh(part);
+            if (holder != nullptr && mesh != nullptr && holder->mesh != *mesh) {
+                holder->mesh = *mesh;
+            }
+        }
+        partsWritten_ = false;
+        return;
+    }
     // A model that nothing moves is written once.
     const bool moves = !model->clips.empty() || !overrides_.empty() ||
                        std::any_of(model->meshes.begin(), model->meshes.end(),
@@ -218,8 +259,17 @@ void AnimatedModel::WriteParts() {
         if (part.primitive >= primitives.size()) {
             continue;
         }
-        Skinning::Apply(*primitives[part.primitive].mesh, instance.joints, instance.weights,
-                        positions_, normals_);
+        const Mesh& source = *primitives[part.primitive].mesh;
+        if (holder->mesh == primitives[part.primitive].mesh) {
+            // The part's own mesh keeps the triangles and texture coordinates; its vertices
+            // and normals are rewritten as the model moves.
+            auto own = std::make_shared<Mesh>();
+            own->SetTriangles(source.Triangles());
+            own->SetUVs(source.UVs());
+            holder->mesh = std::move(own);
+            partsWritten_ = false;
+        }
+        Skinning::Apply(source, instance.joints, instance.weights, positions_, normals_);
         // Into the model's space, where the part objects stand at the model's origin.
         const glm::mat4& world = world_[static_cast<size_t>(instance.node)];
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(world)));

@@ -26,17 +26,25 @@ namespace wf {
 // other state `idleClip`. A clip the model lacks leaves it at rest (warned once, unless the
 // model has no clips at all).
 //
-// Parts made by BuildParts draw the model through the ordinary mesh path: each holds a
-// mesh of its own into which the bent vertices are written on the CPU while it is shown.
+// Parts made by Build draw the model through the ordinary mesh path. Each holds its model
+// mesh as read, uploaded once, and a renderer bends it with the part's instance's joint
+// matrices and morph weights (PartOf finds them). With `bendOnCpu`, or for a model beyond
+// what a renderer bends (more than kGpuJointLimit joints in a skin, or more than
+// kGpuMorphTargetLimit morph targets in a mesh), each part holds a mesh of its own instead,
+// into which Skinning::Apply writes the bent vertices while it is shown: the reference the
+// renderer's bending is checked against.
 class AnimatedModel : public Component {
   public:
     static constexpr float kCrossFadeSeconds = 0.25f;
+    static constexpr size_t kGpuJointLimit = 64;
+    static constexpr size_t kGpuMorphTargetLimit = 2;
 
     ModelPtr model;
     Ref<Animator> animator;
     std::string idleClip = "Idle";
     std::string talkingClip = "Talking";
     std::string talkingState = "isTalking";
+    bool bendOnCpu = false;
 
     // A drawn part: one primitive of one mesh instance.
     struct Part {
@@ -46,9 +54,14 @@ class AnimatedModel : public Component {
     };
     std::vector<Part> parts;
 
+    // Whether a renderer bends the parts' meshes (they hold their model meshes as read).
+    bool BentByRenderer() const;
+    // The part drawn by this holder, or null.
+    const Part* PartOf(const MeshHolder& holder) const;
+
     // Gives `object` a child per part of the model ("Model Part 0", …), each with a mesh
-    // holder and a renderer in the part's base colour, on the "Ignore Rays" layer, and an
-    // AnimatedModel that writes their meshes; returns that component.
+    // holder and a renderer in the part's base colour and texture, on the "Ignore Rays"
+    // layer, and an AnimatedModel that moves them; returns that component.
     static AnimatedModel& Build(SceneObject& object, ModelPtr model);
 
     // Cross-fades to the clip of this name (restarting it); the clip playing already
@@ -96,6 +109,8 @@ class AnimatedModel : public Component {
     void Evaluate();
     void WriteParts();
     const AnimationClip* Find(const std::string& clip);
+    // The model mesh a part draws, or null.
+    const MeshPtr* PrimitiveMesh(const Part& part) const;
 
     ModelPtr prepared_;
     Playing current_;
@@ -113,6 +128,7 @@ class AnimatedModel : public Component {
     std::vector<glm::vec3> positions_;
     std::vector<glm::vec3> normals_;
     bool partsWritten_ = false;
+    bool fitsRenderer_ = true;  // the prepared model is within the renderer's limits
 };
 
 }  // namespace wf

@@ -5,11 +5,13 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/Picture.h"
 #include "platform/Shader.h"
 
 namespace wf {
 
-// What a renderer draws with: a shader and a colour.
+// What a renderer draws with: a shader, a colour and, optionally, a base colour texture
+// that the colour tints (read through the mesh's texture coordinates).
 class Material {
   public:
     // A material of the shader with this name; an unknown name throws a PlatformError.
@@ -19,6 +21,7 @@ class Material {
 
     const Shader& GetShader() const { return *shader_; }
     glm::vec4 color{1.0f};
+    PicturePtr texture;  // null without one
 
   private:
     std::shared_ptr<const Shader> shader_;

@@ -38,6 +38,7 @@ GlRenderer::GlRenderer(std::unique_ptr<GlContext> context)
     : context_(MadeCurrent(std::move(context))),
       fonts_(std::make_unique<FontLibrary>()),
       quads_(programs_, state_),
+      shadowPass_(programs_, state_),
       scenePass_(programs_, state_),
       interfacePass_(*fonts_, quads_, textures_) {}
 
@@ -110,8 +111,9 @@ void GlRenderer::DrawScene() {
             BackdropPass::PlanFor(picture, target_.Size(), textures_);
         BackdropPass::Draw(backdrop, target_.Size(), quads_, textures_);
     }
-    // A ground shadow, drawn from the same list, goes between the backdrop and the scene.
-    scenePass_.Draw(sceneList_, meshes_, bare_);
+    // The ground's shadows go under the models, over the backdrop.
+    shadowPass_.Draw(sceneList_, bare_);
+    scenePass_.Draw(sceneList_, meshes_, textures_, bare_);
 }
 
 void GlRenderer::Render(Engine& engine) {
@@ -129,7 +131,7 @@ void GlRenderer::Render(Engine& engine) {
     meshes_.Collect();
     textures_.Collect();
     layout_.Compute(engine, glm::vec2(size));
-    SceneListBuilder::Build(engine, meshes_, sceneList_);
+    SceneListBuilder::Build(engine, meshes_, textures_, sceneList_);
     cameraFeed_ = transparentBackdrop_ ? nullptr : engine.FindService<CameraFeed>();
 
     target_.BindForScene();

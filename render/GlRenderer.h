@@ -8,6 +8,7 @@
 //   MeshStore, TextureStore         the GPU copies of meshes and pictures, behind handles
 //   BackdropPass                    the camera picture, or a plain gradient
 //   SceneListBuilder, ScenePass     the scene's meshes and lines through the main camera
+//   ShadowPass                      the models' soft shadows on the ground, under them
 //   InterfaceListBuilder, InterfacePass (with its GlyphAtlas)  the interface over it
 //   PhotoPass                       the scene a photo leaves in the frame
 //   QuadPainter                     the flat quads the backdrop and the interface share
@@ -31,6 +32,7 @@
 #include "render/RenderPrograms.h"
 #include "render/SceneDrawList.h"
 #include "render/ScenePass.h"
+#include "render/ShadowPass.h"
 #include "render/TextureStore.h"
 
 namespace wf {
@@ -126,6 +128,7 @@ class GlRenderer : public FrameSink, public FrameCapture {
     MeshStore meshes_;
     TextureStore textures_;
     QuadPainter quads_;
+    ShadowPass shadowPass_;
     ScenePass scenePass_;
     InterfacePass interfacePass_;
     PhotoPass photo_;

@@ -4,6 +4,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -96,28 +97,76 @@ void MeshStore::Upload(GpuMesh& gpu, const Mesh& mesh) {
             normals[c] += n;
         }
     }
+    const auto& uvs = mesh.UVs();
+    const bool hasUvs = uvs.size() == v.size();
+    const bool skinned = mesh.Joints().size() == v.size() && mesh.Weights().size() == v.size();
+    const auto& targets = mesh.MorphTargets();
+    const int morphs = static_cast<int>(std::min<size_t>(targets.size(), kMaxMorphTargets));
+    const size_t floats =
+        6 + (hasUvs ? 2 : 0) + (skinned ? 8 : 0) + 6 * static_cast<size_t>(morphs);
     std::vector<float> data;
-    data.reserve(v.size() * 6);
-    for (size_t i = 0; i < v.size(); ++i) {
-        glm::vec3 n = normals[i];
+    data.reserve(v.size() * floats);
+    auto unit = [](glm::vec3 n) {
         const float len = glm::length(n);
-        n = len > 1e-12f && std::isfinite(len) ? n / len : glm::vec3(0.0f, 1.0f, 0.0f);
+        return len > 1e-12f && std::isfinite(len) ? n / len : glm::vec3(0.0f, 1.0f, 0.0f);
+    };
+    for (size_t i = 0; i < v.size(); ++i) {
+        const glm::vec3 n = unit(normals[i]);
         data.insert(data.end(), {v[i].x, v[i].y, v[i].z, n.x, n.y, n.z});
+        if (hasUvs) {
+            data.insert(data.end(), {uvs[i].x, uvs[i].y});
+        }
+        if (skinned) {
+            // Joint indices as floats: exact far beyond the joints a skin may have.
+            const glm::u16vec4 j = mesh.Joints()[i];
+            const glm::vec4 w = mesh.Weights()[i];
+            data.insert(data.end(),
+                        {float(j.x), float(j.y), float(j.z), float(j.w), w.x, w.y, w.z, w.w});
+        }
+        for (int t = 0; t < morphs; ++t) {
+            const Mesh::MorphTarget& target = targets[static_cast<size_t>(t)];
+            const glm::vec3 dp =
+                i < target.positions.size() ? target.positions[i] : glm::vec3(0.0f);
+            const glm::vec3 dn = i < target.normals.size() ? target.normals[i] : glm::vec3(0.0f);
+            data.insert(data.end(), {dp.x, dp.y, dp.z, dn.x, dn.y, dn.z});
+        }
     }
     glBindVertexArray(gpu.vao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+    // A mesh that changes (a ground rebuilt from the AR surface) goes up again; a model's
+    // is uploaded once.
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
-                 GL_DYNAMIC_DRAW);
+                 gpu.version == 0 && (skinned || morphs > 0) ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(t.size() * sizeof(int)), t.data(),
                  GL_DYNAMIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                          reinterpret_cast<void*>(3 * sizeof(float)));
-    glDisableVertexAttribArray(2);
+    const auto stride = static_cast<GLsizei>(floats * sizeof(float));
+    size_t offset = 0;
+    auto attribute = [&](unsigned location, int size, bool present) {
+        if (!present) {
+            glDisableVertexAttribArray(location);
+            return;
+        }
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offset * sizeof(float)));
+        offset += static_cast<size_t>(size);
+    };
+    attribute(kPosition, 3, true);
+    attribute(kNormal, 3, true);
+    glDisableVertexAttribArray(kColor);
+    attribute(kUv, 2, hasUvs);
+    attribute(kJoints, 4, skinned);
+    attribute(kWeights, 4, skinned);
+    for (int t = 0; t < kMaxMorphTargets; ++t) {
+        const auto location = static_cast<unsigned>(kMorphPosition0 + 2 * t);
+        attribute(location, 3, t < morphs);
+        attribute(location + 1, 3, t < morphs);
+    }
     glBindVertexArray(0);
+    gpu.uvs = hasUvs;
+    gpu.skinned = skinned;
+    gpu.morphTargets = morphs;
     gpu.count = static_cast<int>(t.size() - t.size() % 3);
     gpu.version = mesh.Version();
 }

@@ -2,8 +2,10 @@
 
 // The GPU copies of the scene's meshes. Handing out a handle is bookkeeping on the CPU
 // (what the draw-list builders do, without GL); the vertices go to the GPU when a pass
-// prepares the handle, and again whenever the mesh's version changed. A copy is freed by
-// Collect once nothing holds its mesh any more, and all of them with the store.
+// prepares the handle, and again whenever the mesh's version changed. A model's mesh goes
+// up once with its joints, weights and morph offsets, and is bent on the GPU every frame.
+// A copy is freed by Collect once nothing holds its mesh any more, and all of them with
+// the store.
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +26,25 @@ class MeshStore {
         uint64_t version = 0;  // the mesh's version uploaded; 0 before the first upload
         unsigned vao = 0, vbo = 0, ibo = 0;
         int count = 0;
+        // What the vertices carry besides positions and normals: texture coordinates,
+        // four joints and weights, and the offsets of this many morph targets.
+        bool uvs = false;
+        bool skinned = false;
+        int morphTargets = 0;
     };
+
+    // Where the vertex attributes are, as the mesh programs read them.
+    enum Attribute : unsigned {
+        kPosition = 0,
+        kNormal = 1,
+        kColor = 2,  // constant per draw; line ribbons stream it
+        kUv = 3,
+        kJoints = 4,
+        kWeights = 5,
+        kMorphPosition0 = 6,  // then its normal offsets, then the next target's two
+    };
+    // The morph targets a mesh's vertices carry to the GPU; the rest are left out.
+    static constexpr int kMaxMorphTargets = 2;
 
     MeshStore() = default;
     ~MeshStore();

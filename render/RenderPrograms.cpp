@@ -6,6 +6,7 @@
 
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/PlatformError.h"
 
@@ -49,6 +50,112 @@ void main() {
         c.rgb *= c.a;
     }
     fragColor = vec4(min(c.rgb, vec3(1.0)), c.a);
+}
+)";
+
+// The mesh shaders for a model's meshes, built per variant by the definitions put before
+// them. Morph offsets are added first, then the joints bend the vertex, as Skinning does
+// on the CPU: each joint matrix comes as the three rows of an affine matrix, and a vertex
+// that no joint holds (weights summing to 0, or joints beyond the skin) stays as modelled.
+const char* kModelVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+layout(location = 6) in vec3 aMorphPos0;
+layout(location = 7) in vec3 aMorphNormal0;
+layout(location = 8) in vec3 aMorphPos1;
+layout(location = 9) in vec3 aMorphNormal1;
+uniform mat4 uMvp;
+uniform mat3 uNormalMatrix;
+uniform vec2 uMorphWeights;
+#if defined(SKINNED)
+layout(location = 4) in vec4 aJoints;
+layout(location = 5) in vec4 aWeights;
+uniform mat3x4 uJoints[64];
+uniform int uJointCount;
+#endif
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+    vec3 p = aPos + uMorphWeights.x * aMorphPos0 + uMorphWeights.y * aMorphPos1;
+    vec3 n = aNormal + uMorphWeights.x * aMorphNormal0 + uMorphWeights.y * aMorphNormal1;
+#if defined(SKINNED)
+    mat3x4 m = mat3x4(0.0);
+    float sum = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        int j = int(aJoints[k] + 0.5);
+        float w = aWeights[k];
+        if (w != 0.0 && j < uJointCount) {
+            m += w * uJoints[j];
+            sum += w;
+        }
+    }
+    if (sum != 0.0) {
+        p = vec4(p, 1.0) * m;
+        n = vec4(n, 0.0) * m;
+    }
+#endif
+    vNormal = uNormalMatrix * n;
+    vColor = aColor;
+    vUv = aUv;
+    gl_Position = uMvp * vec4(p, 1.0);
+}
+)";
+
+const char* kModelFragment = R"(
+precision mediump float;
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform int uMode;  // 0 lit, 1 unlit, 2 unlit premultiplied
+#if defined(TEXTURED)
+uniform sampler2D uTex;
+#endif
+out vec4 fragColor;
+void main() {
+    vec4 c = uColor * vColor;
+#if defined(TEXTURED)
+    c *= texture(uTex, vUv);
+#endif
+    if (uMode == 0) {
+        vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+        float d = max(dot(n, uToLight), 0.0);
+        c.rgb *= uAmbient + uLightColor * d;
+    }
+    if (uMode == 2) {
+        c.rgb *= c.a;
+    }
+    fragColor = vec4(min(c.rgb, vec3(1.0)), c.a);
+}
+)";
+
+// A shadow's quad: its corners on the ground, each with where it lies in the ellipse
+// (the rim at a distance of 1 from the middle) and the shadow's darkness.
+const char* kShadowVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aEllipse;
+uniform mat4 uViewProjection;
+out vec3 vEllipse;
+void main() {
+    vEllipse = aEllipse;
+    gl_Position = uViewProjection * vec4(aPos, 1.0);
+}
+)";
+
+const char* kShadowFragment = R"(#version 300 es
+precision mediump float;
+in vec3 vEllipse;
+out vec4 fragColor;
+void main() {
+    float r = length(vEllipse.xy);
+    float a = vEllipse.z * (1.0 - smoothstep(0.0, 1.0, r));
+    fragColor = vec4(0.0, 0.0, 0.0, a);
 }
 )";
 
@@ -156,43 +263,63 @@ void RenderPrograms::Build() {
     // process, on threads of its own with KHR_parallel_shader_compile) builds the others,
     // where asking after each one held the page's start for all of them in turn. The
     // interface's programs share one vertex shader.
+    std::vector<GLuint> shaders;
+    const auto compile = [&shaders](GLenum type, const std::string& source) {
+        shaders.push_back(Compile(type, source.c_str()));
+        return shaders.back();
+    };
+    struct Pending {
+        GLuint* program;
+        GLuint vertex;
+        GLuint fragment;
+    };
+    std::vector<Pending> pending;
+    pending.push_back({&mesh_.id, compile(GL_VERTEX_SHADER, kMeshVertex),
+                       compile(GL_FRAGMENT_SHADER, kMeshFragment)});
     const char* definitions[] = {"", "#define PICTURE\n", "#define GLYPHS\n", "#define ROUNDED\n",
                                  "#define ROUNDED\n#define PICTURE\n"};
     static_assert(std::size(definitions) == static_cast<size_t>(UiProgramKind::Count));
-    const GLuint meshVertex = Compile(GL_VERTEX_SHADER, kMeshVertex);
-    const GLuint meshFragment = Compile(GL_FRAGMENT_SHADER, kMeshFragment);
-    const GLuint uiVertex = Compile(GL_VERTEX_SHADER, kUiVertex);
-    GLuint uiFragments[std::size(definitions)] = {};
+    const GLuint uiVertex = compile(GL_VERTEX_SHADER, kUiVertex);
     for (size_t kind = 0; kind < std::size(definitions); ++kind) {
-        const std::string fragment =
-            std::string("#version 300 es\n") + definitions[kind] + kUiFragment;
-        uiFragments[kind] = Compile(GL_FRAGMENT_SHADER, fragment.c_str());
+        pending.push_back(
+            {&ui_[kind].id, uiVertex,
+             compile(GL_FRAGMENT_SHADER,
+                     std::string("#version 300 es\n") + definitions[kind] + kUiFragment)});
     }
-    mesh_.id = StartLink(meshVertex, meshFragment);
-    for (size_t kind = 0; kind < std::size(definitions); ++kind) {
-        ui_[kind].id = StartLink(uiVertex, uiFragments[kind]);
+    // The models' four variants: bent by joints or not, textured or not.
+    for (int variant = 0; variant < 4; ++variant) {
+        const std::string defines = std::string("#version 300 es\n") +
+                                    ((variant & 2) != 0 ? "#define SKINNED\n" : "") +
+                                    ((variant & 1) != 0 ? "#define TEXTURED\n" : "");
+        pending.push_back({&model_[static_cast<size_t>(variant)].id,
+                           compile(GL_VERTEX_SHADER, defines + kModelVertex),
+                           compile(GL_FRAGMENT_SHADER, defines + kModelFragment)});
+    }
+    pending.push_back({&shadow_.id, compile(GL_VERTEX_SHADER, kShadowVertex),
+                       compile(GL_FRAGMENT_SHADER, kShadowFragment)});
+    for (const Pending& p : pending) {
+        *p.program = StartLink(p.vertex, p.fragment);
     }
     // The programs keep what they were linked from; the shaders go once they are checked
     // (a shader attached to a program is deleted with it).
     const auto deleteShaders = [&] {
-        glDeleteShader(meshVertex);
-        glDeleteShader(meshFragment);
-        glDeleteShader(uiVertex);
-        for (const GLuint shader : uiFragments) {
+        for (const GLuint shader : shaders) {
             glDeleteShader(shader);
         }
     };
     try {
-        RequireLinked(mesh_.id, meshVertex, meshFragment);
-        for (size_t kind = 0; kind < std::size(definitions); ++kind) {
-            RequireLinked(ui_[kind].id, uiVertex, uiFragments[kind]);
+        for (const Pending& p : pending) {
+            RequireLinked(*p.program, p.vertex, p.fragment);
         }
     } catch (...) {
         deleteShaders();
         throw;
     }
     deleteShaders();
+    FindUniforms();
+}
 
+void RenderPrograms::FindUniforms() {
     mesh_.mvp = glGetUniformLocation(mesh_.id, "uMvp");
     mesh_.normalMatrix = glGetUniformLocation(mesh_.id, "uNormalMatrix");
     mesh_.color = glGetUniformLocation(mesh_.id, "uColor");
@@ -209,6 +336,24 @@ void RenderPrograms::Build() {
         glUseProgram(program.id);
         glUniform1i(program.tex, 0);
     }
+    for (Model& program : model_) {
+        program.mvp = glGetUniformLocation(program.id, "uMvp");
+        program.normalMatrix = glGetUniformLocation(program.id, "uNormalMatrix");
+        program.color = glGetUniformLocation(program.id, "uColor");
+        program.toLight = glGetUniformLocation(program.id, "uToLight");
+        program.lightColor = glGetUniformLocation(program.id, "uLightColor");
+        program.ambient = glGetUniformLocation(program.id, "uAmbient");
+        program.mode = glGetUniformLocation(program.id, "uMode");
+        program.joints = glGetUniformLocation(program.id, "uJoints");
+        program.jointCount = glGetUniformLocation(program.id, "uJointCount");
+        program.morphWeights = glGetUniformLocation(program.id, "uMorphWeights");
+        program.tex = glGetUniformLocation(program.id, "uTex");
+        if (program.tex >= 0) {
+            glUseProgram(program.id);
+            glUniform1i(program.tex, 0);
+        }
+    }
+    shadow_.viewProjection = glGetUniformLocation(shadow_.id, "uViewProjection");
 }
 
 RenderPrograms::~RenderPrograms() {
@@ -217,6 +362,12 @@ RenderPrograms::~RenderPrograms() {
 
 void RenderPrograms::Release() {
     glDeleteProgram(mesh_.id);
+    for (Model& program : model_) {
+        glDeleteProgram(program.id);
+        program.id = 0;
+    }
+    glDeleteProgram(shadow_.id);
+    shadow_.id = 0;
     for (Ui& program : ui_) {
         glDeleteProgram(program.id);
         program.id = 0;

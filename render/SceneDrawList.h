@@ -38,6 +38,7 @@ struct SceneDrawItem {
     size_t lineCount = 0;
     glm::mat4 model{1.0f};
     glm::vec4 color{1.0f};
+    TextureHandle texture;  // the material's base colour texture; empty without one
     float distance = 0.0f;  // from the camera: blended items are drawn far to near
     // A skinned mesh's joint matrices and morph weights for this frame, held by the
     // component that animates it until the frame is drawn; empty for a rigid mesh.
@@ -45,6 +46,17 @@ struct SceneDrawItem {
     std::span<const float> morphWeights;
     // Whether a shadow pass over the ground draws the item too.
     bool castsShadow = false;
+};
+
+// A soft shadow on the ground: an ellipse on the horizontal plane through `center`,
+// `length` to either side along `along` (away from the sun) and `width` across it, its
+// darkness `strength` at the middle, fading to nothing at the rim.
+struct SceneShadow {
+    glm::vec3 center{0.0f};
+    glm::vec3 along{1.0f, 0.0f, 0.0f};
+    float length = 0.0f;
+    float width = 0.0f;
+    float strength = 0.0f;
 };
 
 struct SceneDrawList {
@@ -57,6 +69,8 @@ struct SceneDrawList {
     glm::vec3 ambient{0.0f};
     // In drawing order: occluders, then opaque items, then blended ones far to near.
     std::vector<SceneDrawItem> items;
+    // One shadow per model whose items cast one, drawn on the ground before the items.
+    std::vector<SceneShadow> shadows;
     // The objects of the items in the order the scene holds them.
     std::vector<const SceneObject*> shown;
     // The line ribbons' triangles: position xyz and colour rgba a vertex.

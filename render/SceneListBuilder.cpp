@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/AnimatedModel.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Light.h"
@@ -17,6 +18,7 @@
 #include "platform/Rotation.h"
 #include "platform/UiRect.h"
 #include "render/MeshStore.h"
+#include "render/TextureStore.h"
 
 namespace wf {
 
@@ -79,6 +81,7 @@ bool Blended(SceneShading shading) {
 void SceneDrawList::Clear() {
     camera = nullptr;
     items.clear();
+    shadows.clear();
     shown.clear();
     lineVertices.clear();
 }
@@ -102,17 +105,18 @@ Camera* SceneListBuilder::MainCamera(Engine& engine) {
     return nullptr;
 }
 
-void SceneListBuilder::Build(Engine& engine, MeshStore& meshes, SceneDrawList& list) {
+void SceneListBuilder::Build(Engine& engine, MeshStore& meshes, TextureStore& textures,
+                             SceneDrawList& list) {
     list.Clear();
     Camera* camera = MainCamera(engine);
     if (camera == nullptr || !camera->Owner().ShownInHierarchy()) {
         return;
     }
     list.camera = camera;
-    SceneListBuilder builder(meshes, list, camera->Owner().WorldPosition());
+    SceneListBuilder builder(meshes, textures, list, camera->Owner().WorldPosition());
     for (SceneObject* root : {&engine.PersistentRoot(), &engine.SceneRoot()}) {
         for (const auto& child : root->Children()) {
-            builder.Visit(*child);
+            builder.Visit(*child, nullptr, -1);
         }
     }
     for (const SceneDrawItem& item : list.items) {
@@ -123,10 +127,11 @@ void SceneListBuilder::Build(Engine& engine, MeshStore& meshes, SceneDrawList& l
     }
     list.viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
     builder.AddLight(engine);
+    builder.AddShadows();
     builder.Sort();
 }
 
-void SceneListBuilder::Visit(SceneObject& object) {
+void SceneListBuilder::Visit(SceneObject& object, const AnimatedModel* model, int caster) {
     if (!object.ShownSelf() || object.Destroyed()) {
         return;
     }
@@ -134,17 +139,23 @@ void SceneListBuilder::Visit(SceneObject& object) {
     if (IsInterfaceRoot(object)) {
         return;
     }
-    AddMesh(object);
+    // A model's parts are its children: they are bent by it and shadowed as one.
+    if (const auto* animated = object.GetComponent<AnimatedModel>(); animated != nullptr) {
+        model = animated;
+        caster = static_cast<int>(casters_.size());
+        casters_.push_back({object.WorldPosition(), {}, {}, true});
+    }
+    AddMesh(object, model, caster);
     const auto* line = object.GetComponent<LineRenderer>();
     if (line != nullptr && line->Enabled() && line->positions.size() >= 2) {
         AddLine(object, *line);
     }
     for (const auto& child : object.Children()) {
-        Visit(*child);
+        Visit(*child, model, caster);
     }
 }
 
-void SceneListBuilder::AddMesh(SceneObject& object) {
+void SceneListBuilder::AddMesh(SceneObject& object, const AnimatedModel* model, int caster) {
     const auto* meshRenderer = object.GetComponent<MeshRenderer>();
     const auto* holder = object.GetComponent<MeshHolder>();
     if (meshRenderer == nullptr || !meshRenderer->Enabled() || holder == nullptr) {
@@ -159,9 +170,36 @@ void SceneListBuilder::AddMesh(SceneObject& object) {
     item.model = object.WorldMatrix();
     item.color = meshRenderer->material ? meshRenderer->material->color
                                         : glm::vec4(0.8f, 0.8f, 0.8f, 1.0f);
+    if (meshRenderer->material && meshRenderer->material->texture) {
+        item.texture = textures_.Acquire(meshRenderer->material->texture);
+    }
     item.mesh = mesh;
     item.object = &object;
     item.distance = glm::length(object.WorldPosition() - cameraPos_);
+    const AnimatedModel::Part* part = model != nullptr ? model->PartOf(*holder) : nullptr;
+    if (part != nullptr) {
+        if (model->BentByRenderer()) {
+            // The part holds its mesh as modelled, in its node's space.
+            item.model = item.model * model->InstanceMatrix(part->instance);
+            item.joints = model->JointMatrices(part->instance);
+            item.morphWeights = model->MorphWeights(part->instance);
+        }
+        item.castsShadow = item.shading != SceneShading::Occlusion;
+    }
+    if (item.castsShadow && caster >= 0) {
+        // The part's box as modelled (its pose moves it little next to the shadow's size).
+        Caster& c = casters_[static_cast<size_t>(caster)];
+        const MeshBounds& bounds = holder->mesh->Bounds();
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::vec3 local((corner & 1) != 0 ? bounds.max.x : bounds.min.x,
+                                  (corner & 2) != 0 ? bounds.max.y : bounds.min.y,
+                                  (corner & 4) != 0 ? bounds.max.z : bounds.min.z);
+            const glm::vec3 p(item.model * glm::vec4(local, 1.0f));
+            c.min = c.empty ? p : glm::min(c.min, p);
+            c.max = c.empty ? p : glm::max(c.max, p);
+            c.empty = false;
+        }
+    }
     list_.items.push_back(item);
 }
 
@@ -234,6 +272,50 @@ void SceneListBuilder::AddLight(Engine& engine) {
     const LightingSettings& lighting = engine.Lighting();
     list_.ambient = glm::vec3(lighting.ambientColor) * std::max(lighting.ambientIntensity, 0.0f) *
                     kAmbientShare;
+}
+
+void SceneListBuilder::AddShadows() {
+    // Below this height of the sun (the sine of its elevation) its light is too low and
+    // weak to cast a shadow worth drawing; the sky's light leaves a round one.
+    constexpr float kSunUpSine = 0.05f;
+    // A shadow cast longer than this many of its widths is cut there.
+    constexpr float kMaxShadowStretch = 4.0f;
+    const glm::vec2 flat(list_.toLight.x, list_.toLight.z);
+    const bool sunUp =
+        list_.toLight.y > kSunUpSine &&
+        glm::max(list_.lightColor.r, glm::max(list_.lightColor.g, list_.lightColor.b)) > 0.0f;
+    for (const Caster& c : casters_) {
+        if (c.empty) {
+            continue;
+        }
+        // The feet stand at the model's origin, on the ground the placement put it on.
+        const float radius = 0.4f * glm::max(c.max.x - c.min.x, c.max.z - c.min.z);
+        const float height = glm::max(c.max.y - c.origin.y, 0.0f);
+        SceneShadow shadow;
+        shadow.center = c.origin;
+        shadow.length = shadow.width = radius;
+        shadow.strength = kAmbientShadowStrength;
+        if (sunUp) {
+            shadow.strength = kSunShadowStrength;
+            const float across = glm::length(flat);
+            if (across > 1e-4f) {
+                // Cast away from the sun, as long as the model's height over the tangent
+                // of the sun's elevation.
+                const glm::vec2 away = -flat / across;
+                const float cast =
+                    glm::min(height * across / list_.toLight.y, kMaxShadowStretch * radius);
+                shadow.along = glm::vec3(away.x, 0.0f, away.y);
+                shadow.center += shadow.along * (0.5f * cast);
+                shadow.length = radius + 0.5f * cast;
+            }
+        }
+        const bool finite = std::isfinite(shadow.center.x) && std::isfinite(shadow.center.y) &&
+                            std::isfinite(shadow.center.z) && std::isfinite(shadow.length) &&
+                            std::isfinite(shadow.width);
+        if (finite && shadow.width > 0.0f) {
+            list_.shadows.push_back(shadow);
+        }
+    }
 }
 
 void SceneListBuilder::Sort() {

@@ -4,15 +4,22 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/AnimatedModel.h"
 #include "render/MeshStore.h"
 #include "render/PipelineState.h"
 #include "render/RenderPrograms.h"
 #include "render/SceneDrawList.h"
+#include "render/TextureStore.h"
 
 namespace wf {
+
+static_assert(AnimatedModel::kGpuJointLimit == RenderPrograms::kMaxJoints);
+static_assert(AnimatedModel::kGpuMorphTargetLimit == MeshStore::kMaxMorphTargets);
 
 ScenePass::ScenePass(const RenderPrograms& programs, PipelineState& state)
     : programs_(programs), state_(state) {
@@ -37,9 +44,9 @@ ScenePass::~ScenePass() {
     glDeleteVertexArrays(1, &lineVao_);
 }
 
-Pipeline ScenePass::PipelineFor(const SceneDrawItem& item, bool bare) const {
+Pipeline ScenePass::PipelineFor(const SceneDrawItem& item, unsigned program, bool bare) const {
     Pipeline p;
-    p.program = programs_.MeshProgram().id;
+    p.program = program;
     p.depthTest = true;
     // Front faces wind clockwise in the engine's left-handed frame; a face seen from its
     // back is lit as its back (two-sided lighting).
@@ -58,17 +65,22 @@ Pipeline ScenePass::PipelineFor(const SceneDrawItem& item, bool bare) const {
     return p;
 }
 
-void ScenePass::Draw(const SceneDrawList& list, MeshStore& meshes, bool bare) {
+void ScenePass::Draw(const SceneDrawList& list, MeshStore& meshes, TextureStore& textures,
+                     bool bare) {
     if (list.camera == nullptr || list.items.empty()) {
         return;
     }
-    const RenderPrograms::Mesh& program = programs_.MeshProgram();
-    Pipeline pipeline;
-    pipeline.program = program.id;
-    state_.Apply(pipeline);
-    glUniform3fv(program.toLight, 1, glm::value_ptr(list.toLight));
-    glUniform3fv(program.lightColor, 1, glm::value_ptr(list.lightColor));
-    glUniform3fv(program.ambient, 1, glm::value_ptr(list.ambient));
+    // The light goes into each program once a frame, the first time an item draws with it.
+    bool lightSet[5] = {};
+    auto setLight = [&](const RenderPrograms::Mesh& program, int slot) {
+        if (lightSet[slot]) {
+            return;
+        }
+        lightSet[slot] = true;
+        glUniform3fv(program.toLight, 1, glm::value_ptr(list.toLight));
+        glUniform3fv(program.lightColor, 1, glm::value_ptr(list.lightColor));
+        glUniform3fv(program.ambient, 1, glm::value_ptr(list.ambient));
+    };
     if (!list.lineVertices.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
         glBufferData(GL_ARRAY_BUFFER,
@@ -80,7 +92,19 @@ void ScenePass::Draw(const SceneDrawList& list, MeshStore& meshes, bool bare) {
         if (mesh == nullptr && item.lineCount == 0) {
             continue;
         }
-        state_.Apply(PipelineFor(item, bare));
+        // A model's mesh takes the variant that bends and textures it; every other mesh,
+        // and the lines, the plain program.
+        const bool skinned = mesh != nullptr && mesh->skinned && !item.joints.empty();
+        const bool morphed =
+            mesh != nullptr && mesh->morphTargets > 0 && !item.morphWeights.empty();
+        const unsigned texture = !bare && mesh != nullptr && mesh->uvs && item.texture.Valid()
+                                     ? textures.Prepare(item.texture)
+                                     : 0;
+        const bool model = skinned || morphed || texture != 0;
+        const RenderPrograms::Mesh& program =
+            model ? programs_.ModelProgram(skinned, texture != 0) : programs_.MeshProgram();
+        state_.Apply(PipelineFor(item, program.id, bare));
+        setLight(program, model ? 1 + (skinned ? 2 : 0) + (texture != 0 ? 1 : 0) : 0);
         const int mode = bare                                     ? 1
                          : item.shading == SceneShading::Lit      ? 0
                          : item.shading == SceneShading::Premultiplied ? 2
@@ -91,9 +115,24 @@ void ScenePass::Draw(const SceneDrawList& list, MeshStore& meshes, bool bare) {
         glUniformMatrix4fv(program.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
         const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
         glUniformMatrix3fv(program.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        if (model) {
+            const auto& variant = static_cast<const RenderPrograms::Model&>(program);
+            glm::vec2 weights(0.0f);
+            for (size_t t = 0; t < item.morphWeights.size() && t < 2; ++t) {
+                weights[static_cast<int>(t)] = item.morphWeights[t];
+            }
+            glUniform2fv(variant.morphWeights, 1, glm::value_ptr(weights));
+            if (skinned) {
+                UploadJoints(variant, item.joints);
+            }
+            if (texture != 0) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, texture);
+            }
+        }
         if (mesh != nullptr) {
             glBindVertexArray(mesh->vao);
-            glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
+            glVertexAttrib4f(MeshStore::kColor, 1.0f, 1.0f, 1.0f, 1.0f);
             glDrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
         } else {
             glBindVertexArray(lineVao_);
@@ -103,6 +142,25 @@ void ScenePass::Draw(const SceneDrawList& list, MeshStore& meshes, bool bare) {
     }
     glBindVertexArray(0);
     state_.Apply(Pipeline{});
+}
+
+void ScenePass::UploadJoints(const RenderPrograms::Model& program,
+                             std::span<const glm::mat4> joints) {
+    // Each joint as the three rows of its affine part; joints past the program's array are
+    // left out (the vertices that name them stay as modelled, as on the CPU).
+    const size_t count = std::min(joints.size(), static_cast<size_t>(RenderPrograms::kMaxJoints));
+    jointRows_.resize(count * 12);
+    for (size_t j = 0; j < count; ++j) {
+        const glm::mat4& m = joints[j];
+        float* row = &jointRows_[j * 12];
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                row[r * 4 + c] = m[c][r];
+            }
+        }
+    }
+    glUniformMatrix3x4fv(program.joints, static_cast<GLsizei>(count), GL_FALSE, jointRows_.data());
+    glUniform1i(program.jointCount, static_cast<GLint>(count));
 }
 
 }  // namespace wf

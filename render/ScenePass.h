@@ -2,13 +2,22 @@
 
 // Draws the scene's draw list over the backdrop: meshes and line ribbons lit by the sun
 // and the ambient light through the camera, with depth, each item with the pipeline its
-// shading needs. Owns the buffer the frame's line ribbons stream through.
+// shading needs. A model's mesh is bent on the GPU by the item's joint matrices and morph
+// weights, and tinted by its texture. Owns the buffer the frame's line ribbons stream
+// through.
+
+#include <span>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "render/RenderPrograms.h"
 
 namespace wf {
 
 class MeshStore;
 class PipelineState;
-class RenderPrograms;
+class TextureStore;
 struct SceneDrawList;
 struct SceneDrawItem;
 struct Pipeline;
@@ -21,14 +30,16 @@ class ScenePass {
     ScenePass& operator=(const ScenePass&) = delete;
 
     // `bare`: every item in its flat colour, unlit and unblended.
-    void Draw(const SceneDrawList& list, MeshStore& meshes, bool bare);
+    void Draw(const SceneDrawList& list, MeshStore& meshes, TextureStore& textures, bool bare);
 
   private:
-    Pipeline PipelineFor(const SceneDrawItem& item, bool bare) const;
+    Pipeline PipelineFor(const SceneDrawItem& item, unsigned program, bool bare) const;
+    void UploadJoints(const RenderPrograms::Model& program, std::span<const glm::mat4> joints);
 
     const RenderPrograms& programs_;
     PipelineState& state_;
     unsigned lineVao_ = 0, lineVbo_ = 0;
+    std::vector<float> jointRows_;  // the joint matrices as the skinned program takes them
 };
 
 }  // namespace wf

@@ -159,6 +159,12 @@ TEST_F(AnimatedModelTest, TheAnimatorsStatePicksTheClipWhichCrossFadesIn) {
     animator.AddTransition("", "stopTalking", "stopTalking");
     AnimatedModel& animated = AnimatedModel::Build(character, model);
     animated.animator = animator;
+    // The parts hold the model's mesh as read, for a renderer to bend.
+    ASSERT_EQ(animated.parts.size(), 1u);
+    EXPECT_TRUE(animated.BentByRenderer());
+    EXPECT_EQ(animated.parts[0].holder->mesh, model->meshes[0].primitives[0].mesh);
+    EXPECT_EQ(animated.PartOf(*animated.parts[0].holder), &animated.parts[0]);
+    animated.bendOnCpu = true;
     StepFrames(3);
     EXPECT_EQ(animated.CurrentClip(), "Idle");
     EXPECT_FLOAT_EQ(UpperEdge(animated), 1.0f);
@@ -177,9 +183,9 @@ TEST_F(AnimatedModelTest, TheAnimatorsStatePicksTheClipWhichCrossFadesIn) {
     EXPECT_FLOAT_EQ(animated.FadeProgress(), 1.0f);
     EXPECT_NEAR(UpperEdge(animated), 2.0f, 1e-4f);
 
-    // The parts drawn through the mesh path hold the same bent vertices, in the model's
-    // space.
-    ASSERT_EQ(animated.parts.size(), 1u);
+    // Bent on the CPU, the parts hold the same bent vertices in meshes of their own, in
+    // the model's space.
+    EXPECT_NE(animated.parts[0].holder->mesh, model->meshes[0].primitives[0].mesh);
     EXPECT_NEAR(animated.parts[0].holder->mesh->Vertices()[3].y, UpperEdge(animated), 1e-5f);
 
     animator.SetTrigger("stopTalking");

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "backends/ModelReader.h"
+#include "platform/AnimatedModel.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Dropdown.h"
 #include "platform/ImageWidget.h"
+#include "platform/Light.h"
 #include "platform/LineRenderer.h"
 #include "platform/Material.h"
 #include "platform/Mesh.h"
@@ -26,6 +29,7 @@
 #include "render/MeshStore.h"
 #include "render/SceneListBuilder.h"
 #include "render/TextureStore.h"
+#include "tests/support/GlbBuilder.h"
 #include "tests/support/SceneFixture.h"
 
 namespace wf::test {
@@ -103,7 +107,7 @@ TEST_F(DrawListTest, SceneItemsAreOrderedOccludersOpaqueThenBlendedFarToNear) {
     line.material = Material::Make("Particles/Alpha Blended Premultiply");
     StepFrames(1);
 
-    SceneListBuilder::Build(engine(), meshes_, scene_);
+    SceneListBuilder::Build(engine(), meshes_, textures_, scene_);
     ASSERT_NE(scene_.camera, nullptr);
     EXPECT_EQ(ItemNames(), (std::vector<std::string>{"Occluder", "Solid", "Unlit", "Line",
                                                      "FarGlass", "NearGlass"}));
@@ -127,9 +131,109 @@ TEST_F(DrawListTest, SceneItemsAreOrderedOccludersOpaqueThenBlendedFarToNear) {
     EXPECT_TRUE(scene_.items[0].joints.empty()) << "a rigid mesh has no joints";
 
     // Built again, the list holds the same, not twice as much.
-    SceneListBuilder::Build(engine(), meshes_, scene_);
+    SceneListBuilder::Build(engine(), meshes_, textures_, scene_);
     EXPECT_EQ(scene_.items.size(), 6u);
     EXPECT_EQ(scene_.lineVertices.size(), 12u * SceneDrawList::kLineFloats);
+}
+
+// A model's part is drawn from the model's mesh as read, moved by its node and bent by
+// the model's joints and morph weights of the frame; the mesh is the same from frame to
+// frame (its vertices go to the GPU once), and the part casts a shadow, as a rigid cube
+// does not.
+TEST_F(DrawListTest, AModelsPartsCarryTheirJointsAndCastAShadow) {
+    AddCamera();
+    AddCube(root(), "Solid", {0, 1, 1}, "Lit");
+    SceneObject& character = MakeObject("LIS");
+    character.SetWorldPosition({1.0f, 0.0f, 2.0f});
+    const ModelPtr model = ModelReader::Read(GlbBuilder::Character().Build(), "C.glb");
+    AnimatedModel& animated = AnimatedModel::Build(character, model);
+    animated.Play("Talking");
+    animated.SetMorphWeight("MouthOpen", 0.5f);
+    StepFrames(1);
+    SceneListBuilder::Build(engine(), meshes_, textures_, scene_);
+    ASSERT_EQ(ItemNames(), (std::vector<std::string>{"Solid", "Model Part 0"}));
+    const MeshPtr& mesh = animated.parts[0].holder->mesh;
+    const uint64_t version = mesh->Version();
+    const MeshHandle handle = scene_.items[1].mesh;
+    StepFrames(10);
+    SceneListBuilder::Build(engine(), meshes_, textures_, scene_);
+
+    const SceneDrawItem& part = scene_.items[1];
+    EXPECT_FALSE(scene_.items[0].castsShadow);
+    EXPECT_TRUE(part.castsShadow);
+    EXPECT_EQ(part.mesh, handle);
+    EXPECT_EQ(mesh, model->meshes[0].primitives[0].mesh);
+    EXPECT_EQ(mesh->Version(), version) << "the model's mesh is not rewritten as it moves";
+    ASSERT_EQ(part.joints.size(), 2u);
+    EXPECT_EQ(part.joints.data(), animated.JointMatrices(0).data());
+    // Talking has lifted the head joint off its rest.
+    EXPECT_GT(part.joints[1][3].y, 0.1f);
+    ASSERT_EQ(part.morphWeights.size(), 1u);
+    EXPECT_FLOAT_EQ(part.morphWeights[0], 0.5f);
+    EXPECT_EQ(glm::vec3(part.model[3]), glm::vec3(1.0f, 0.0f, 2.0f));
+    EXPECT_EQ(scene_.shadows.size(), 1u);
+
+    // Bent on the CPU, the part draws its own mesh with no joints, and still casts one.
+    animated.bendOnCpu = true;
+    StepFrames(1);
+    SceneListBuilder::Build(engine(), meshes_, textures_, scene_);
+    EXPECT_TRUE(scene_.items[1].joints.empty());
+    EXPECT_NE(scene_.items[1].mesh, handle);
+    EXPECT_TRUE(scene_.items[1].castsShadow);
+    EXPECT_EQ(scene_.shadows.size(), 1u);
+}
+
+// The shadow of a model (1 m wide, 1 m tall, standing at (1, 0, 2)): cast away from a sun
+// that is up, as long as the sun's height makes it; round under the model when the sun is
+// straight above, down, or dark.
+TEST_F(DrawListTest, AModelsShadowFollowsTheSun) {
+    AddCamera();
+    SceneObject& character = MakeObject("LIS");
+    character.SetWorldPosition({1.0f, 0.0f, 2.0f});
+    AnimatedModel::Build(character, ModelReader::Read(GlbBuilder::Character().Build(), "C.glb"));
+    SceneObject& sunObject = MakeObject("Directional Light");
+    Light& sun = sunObject.AddComponent<Light>();
+    const float radius = 0.4f;  // of the model's widest side
+    struct Case {
+        const char* name;
+        glm::vec3 euler;
+        float intensity;
+        glm::vec3 center;
+        glm::vec3 along;
+        float length;
+        float strength;
+    };
+    const float sunny = SceneListBuilder::kSunShadowStrength;
+    const float overcast = SceneListBuilder::kAmbientShadowStrength;
+    const Case cases[] = {
+        {"straight above", {90, 0, 0}, 1, {1, 0, 2}, {1, 0, 0}, radius, sunny},
+        // 45° up, shining towards +z: a shadow 1 m long behind the model.
+        {"45 degrees up", {45, 0, 0}, 1, {1, 0, 2.5f}, {0, 0, 1}, radius + 0.5f, sunny},
+        // Low in the west, shining east: the cast is cut at four widths.
+        {"low", {10, 90, 0}, 1, {1 + 2 * radius, 0, 2}, {1, 0, 0}, 3 * radius, sunny},
+        {"below the horizon", {-30, 0, 0}, 1, {1, 0, 2}, {1, 0, 0}, radius, overcast},
+        {"dark", {45, 0, 0}, 0, {1, 0, 2}, {1, 0, 0}, radius, overcast},
+    };
+    for (const Case& c : cases) {
+        sunObject.SetWorldEuler(c.euler);
+        sun.intensity = c.intensity;
+        StepFrames(1);
+        SceneListBuilder::Build(engine(), meshes_, textures_, scene_);
+        ASSERT_EQ(scene_.shadows.size(), 1u) << c.name;
+        const SceneShadow& s = scene_.shadows[0];
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(s.center[k], c.center[k], 1e-4f) << c.name << " centre " << k;
+            EXPECT_NEAR(s.along[k], c.along[k], 1e-4f) << c.name << " along " << k;
+        }
+        EXPECT_NEAR(s.length, c.length, 1e-4f) << c.name;
+        EXPECT_NEAR(s.width, radius, 1e-4f) << c.name;
+        EXPECT_FLOAT_EQ(s.strength, c.strength) << c.name;
+    }
+
+    // A hidden model casts none.
+    character.Hide();
+    SceneListBuilder::Build(engine(), meshes_, textures_, scene_);
+    EXPECT_TRUE(scene_.shadows.empty());
 }
 
 // Without a main camera that shows, the scene draws nothing.
@@ -146,7 +250,7 @@ TEST_F(DrawListTest, WithoutAShownCameraTheSceneIsEmpty) {
             canvas.FindChild("Cam")->AddComponent<Camera>();
         }
         StepFrames(1);
-        SceneListBuilder::Build(engine(), meshes_, scene_);
+        SceneListBuilder::Build(engine(), meshes_, textures_, scene_);
         EXPECT_EQ(scene_.camera, nullptr) << which;
         EXPECT_TRUE(scene_.items.empty()) << which;
         EXPECT_TRUE(scene_.shown.empty()) << which;

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 
+#include "backends/ModelReader.h"
 #include "backends/RenderImage.h"
+#include "platform/AnimatedModel.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/CameraFeed.h"
@@ -16,6 +22,7 @@
 #include "platform/Primitives.h"
 #include "platform/TextLabel.h"
 #include "platform/UiRect.h"
+#include "tests/support/GlbBuilder.h"
 #include "tests/support/RenderGolden.h"
 #include "tests/support/SceneFixture.h"
 
@@ -693,6 +700,142 @@ TEST_F(RenderTest, BadMeshesAreSkippedAndChangedMeshesRedrawn) {
 
 // A frame the driver cannot make or draw is an error, not a black picture; the renderer
 // draws again once the frame can be made.
+// --- Models ---------------------------------------------------------------------------
+
+// How two frames differ: the mean difference per channel, and the share of pixels that
+// differ by more than a few levels in some channel.
+struct FrameDifference {
+    double mean = 0.0;
+    double differing = 0.0;
+};
+FrameDifference Compare(const Picture& a, const Picture& b) {
+    FrameDifference d;
+    size_t pixels = 0, differing = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const glm::ivec3 delta = glm::abs(PixelAt(a, x, y) - PixelAt(b, x, y));
+            d.mean += delta.r + delta.g + delta.b;
+            differing += glm::max(delta.r, glm::max(delta.g, delta.b)) > 12 ? 1 : 0;
+            ++pixels;
+        }
+    }
+    d.mean /= 3.0 * static_cast<double>(pixels);
+    d.differing = static_cast<double>(differing) / static_cast<double>(pixels);
+    return d;
+}
+
+ModelPtr ShippedModel(const std::string& name) {
+    const std::string path = std::string(WF_SOURCE_DIR) + "/content/Models/" + name;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ModelReader::Read(bytes, name);
+}
+
+// A shipped character in the middle of talking with its mouth open, bent on the GPU by its
+// joints and mouth target, draws as the CPU's bending of the same pose does; the pose
+// itself moves the picture far more than the two ways differ.
+TEST_F(RenderTest, AModelBentOnTheGpuDrawsAsTheCpuBendsIt) {
+    WF_REQUIRE_RENDERER(renderer);
+    const ModelPtr model = ShippedModel("LIS.glb");
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(model->HasMorphTarget("MouthOpen"));
+    AddCamera();
+    AddSun({50.0f, 30.0f, 0.0f});
+    SceneObject& character = MakeObject("LIS");
+    AnimatedModel& animated = AnimatedModel::Build(character, model);
+    ASSERT_TRUE(animated.BentByRenderer());
+    StepFrames(1);
+    const PicturePtr rest = Draw(*renderer);
+
+    animated.Play("Talking");
+    animated.SetMorphWeight("MouthOpen", 1.0f);
+    StepSeconds(0.6);
+    // Time stands still from here: both frames show one pose.
+    engine().SetTimeScale(0.0f);
+    StepFrames(1);
+    const PicturePtr gpu = Draw(*renderer);
+    animated.bendOnCpu = true;
+    StepFrames(1);
+    const PicturePtr cpu = Draw(*renderer);
+    ASSERT_TRUE(rest && gpu && cpu);
+
+    const FrameDifference ways = Compare(*gpu, *cpu);
+    const FrameDifference poses = Compare(*rest, *gpu);
+    EXPECT_LT(ways.mean, 0.3);
+    EXPECT_LT(ways.differing, 0.002);
+    EXPECT_GT(poses.differing, 20 * ways.differing + 0.002);
+}
+
+// A model (a quad 1 m wide and tall, facing the camera) stands on a soft shadow: under a
+// sun straight above, the backdrop just in front of its foot is darkened, most near the
+// middle; a sun behind the camera casts it back, behind the quad; far off, nothing changes.
+TEST_F(RenderTest, AModelStandsOnItsShadow) {
+    WF_REQUIRE_RENDERER(renderer);
+    AddCamera();
+    Camera& camera = engine().FindObject("Main Camera")->RequireComponent<Camera>();
+    Light& sun = AddSun({90.0f, 0.0f, 0.0f});
+    SceneObject& character = MakeObject("Character");
+    AnimatedModel::Build(character, ModelReader::Read(GlbBuilder::Character().Build(), "C.glb"));
+    StepFrames(1);
+    auto at = [&](const Picture& frame, glm::vec3 world) {
+        const glm::vec3 screen = camera.WorldToScreenPoint(world);
+        return Brightness(frame, static_cast<int>(screen.x), static_cast<int>(screen.y));
+    };
+    const glm::vec3 front(0.0f, 0.0f, -0.1f), edge(0.0f, 0.0f, -0.3f), far(1.3f, 0.0f, -0.1f);
+    const PicturePtr overhead = Draw(*renderer);
+    sun.Owner().SetWorldEuler({45.0f, 0.0f, 0.0f});
+    const PicturePtr behind = Draw(*renderer);
+    character.Hide();
+    const PicturePtr none = Draw(*renderer);
+    ASSERT_TRUE(overhead && behind && none);
+
+    EXPECT_LT(at(*overhead, front), at(*none, front) * 7 / 10);
+    EXPECT_LT(at(*overhead, front), at(*overhead, edge));
+    EXPECT_LT(at(*overhead, edge), at(*none, edge));
+    EXPECT_GT(at(*behind, front), at(*overhead, front) + 20);
+    EXPECT_NEAR(at(*overhead, far), at(*none, far), 3);
+}
+
+// A material's texture is read through the mesh's coordinates and tinted by its colour:
+// the four squares of the checker each show on a quarter of the cube's face, and the bare
+// shading leaves the texture out.
+TEST_F(RenderTest, ATexturedMaterialShowsItsPictureOnTheMesh) {
+    WF_REQUIRE_RENDERER(renderer);
+    AddCamera();
+    Camera& camera = engine().FindObject("Main Camera")->RequireComponent<Camera>();
+    auto cube = Primitives::CreateCube("Cube");
+    cube->SetWorldPosition({0.0f, 1.0f, 0.0f});
+    auto material = Material::Make("Unlit/Color");
+    material->texture = Checker();
+    cube->GetComponent<MeshRenderer>()->material = material;
+    root().AddChild(cube);
+    StepFrames(1);
+    const PicturePtr frame = Draw(*renderer);
+    renderer->SetBareShading(true);
+    const PicturePtr bare = Draw(*renderer);
+    renderer->SetBareShading(false);
+    ASSERT_TRUE(frame && bare);
+
+    const glm::ivec3 squares[] = {{40, 60, 30}, {230, 60, 220}, {40, 200, 220}, {230, 200, 30}};
+    std::vector<int> seen;
+    for (const glm::vec2 at : {glm::vec2(-0.25f, -0.25f), glm::vec2(0.25f, -0.25f),
+                               glm::vec2(-0.25f, 0.25f), glm::vec2(0.25f, 0.25f)}) {
+        const glm::vec3 screen = camera.WorldToScreenPoint({at.x, 1.0f + at.y, -0.5f});
+        const int x = static_cast<int>(screen.x), y = static_cast<int>(screen.y);
+        const glm::ivec3 c = PixelAt(*frame, x, y);
+        int match = -1;
+        for (int k = 0; k < 4; ++k) {
+            const glm::ivec3 d = glm::abs(c - squares[k]);
+            match = glm::max(d.r, glm::max(d.g, d.b)) <= 8 ? k : match;
+        }
+        EXPECT_GE(match, 0) << c.r << "," << c.g << "," << c.b << " at " << x << "," << y;
+        seen.push_back(match);
+        EXPECT_EQ(PixelAt(*bare, x, y), glm::ivec3(255, 255, 255)) << "bare: the colour alone";
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()) - seen.begin(), 4) << "each square once";
+}
+
 TEST_F(RenderTest, AFrameThatCannotBeDrawnIsAnError) {
     WF_REQUIRE_RENDERER(renderer);
     AddCamera();
