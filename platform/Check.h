@@ -60,20 +60,21 @@ std::string DescribeCheckFailure(const CheckFailure& failure);
 }  // namespace wf
 
 #if WF_CHECKS_ENABLED
-#define WF_ASSERT(condition, message)                                                    \
-    do {                                                                                 \
-        if (!(condition)) [[unlikely]] {                                                 \
+#define WF_ASSERT(condition, message)                                                       \
+    do {                                                                                    \
+        if (!(condition)) [[unlikely]] {                                                    \
             ::wf::ReportCheckFailure(#condition, __FILE__, __LINE__, std::string(message)); \
-        }                                                                                \
+        }                                                                                   \
     } while (false)
 #else
-// Unevaluated, but it keeps the names it mentions in use (no unused-variable warnings).
-#define WF_ASSERT(condition, message) static_cast<void>(sizeof(!(condition)))
+// Unevaluated, but what the check and its message mention stays in use (no unused-variable
+// or unused-function warnings).
+#define WF_ASSERT(condition, message) static_cast<void>(sizeof(!(condition)) + sizeof(message))
 #endif
 
-#define WF_CHECK_ARG(condition, message)                   \
-    do {                                                   \
-        if (!(condition)) [[unlikely]] {                   \
+#define WF_CHECK_ARG(condition, message)                     \
+    do {                                                     \
+        if (!(condition)) [[unlikely]] {                     \
             throw ::wf::PlatformError(std::string(message)); \
-        }                                                  \
+        }                                                    \
     } while (false)

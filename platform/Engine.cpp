@@ -660,7 +660,8 @@ void Engine::FlushDestroyed() {
                 continue;  // already torn down with its scene or an ancestor
             }
             TearDown(*object);
-            if (SceneObject* parent = object->parent_; parent != nullptr && parent->MarkLeaving(*object)) {
+            if (SceneObject* parent = object->parent_;
+                parent != nullptr && parent->MarkLeaving(*object)) {
                 parents.push_back(parent);
             }
 #if WF_CHECKS_ENABLED
@@ -672,7 +673,8 @@ void Engine::FlushDestroyed() {
         }
 #if WF_CHECKS_ENABLED
         for (const SceneObject* object : left) {
-            WF_ASSERT(object->parent_ == nullptr, "\"" + object->name_ + "\" was destroyed but kept its parent");
+            WF_ASSERT(object->parent_ == nullptr,
+                      "\"" + object->name_ + "\" was destroyed but kept its parent");
         }
 #endif
         auto components = std::exchange(destroyComponents_, {});

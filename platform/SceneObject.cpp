@@ -99,7 +99,8 @@ void SceneObject::RemoveComponent(Component& component) {
         AddOwnUpdater(-1);
     }
     const size_t before = components_.size();
-    std::erase_if(components_, [&](const std::shared_ptr<Component>& c) { return c.get() == &component; });
+    std::erase_if(components_,
+                  [&](const std::shared_ptr<Component>& c) { return c.get() == &component; });
     WF_ASSERT(components_.size() + 1 == before,
               component.TypeName() + " was not listed once by \"" + Path() + "\"");
     component.owner_ = nullptr;
@@ -237,7 +238,8 @@ void SceneObject::Destroy() {
         auto& siblings = parent_->children_;
         const size_t before = siblings.size();
         siblings.erase(std::remove(siblings.begin(), siblings.end(), keep), siblings.end());
-        WF_ASSERT(siblings.size() + 1 == before, "\"" + Path() + "\" was not listed once by its parent");
+        WF_ASSERT(siblings.size() + 1 == before,
+                  "\"" + Path() + "\" was not listed once by its parent");
         parent_ = nullptr;
     }
 }
@@ -284,8 +286,8 @@ std::string SceneObject::BadTransform(std::string_view what, const glm::vec3& va
 
 std::string SceneObject::BadTransform(std::string_view what, const glm::quat& value) const {
     return fmt::format(
-        "Cannot set the {} of \"{}\" to (w {}, x {}, y {}, z {}): it takes finite numbers only", what,
-        Path(), value.w, value.x, value.y, value.z);
+        "Cannot set the {} of \"{}\" to (w {}, x {}, y {}, z {}): it takes finite numbers only",
+        what, Path(), value.w, value.x, value.y, value.z);
 }
 
 void SceneObject::SetLocalRotation(const glm::quat& r) {
@@ -295,7 +297,8 @@ void SceneObject::SetLocalRotation(const glm::quat& r) {
         // The squared length overflowed (or vanished) in single precision.
         n = glm::quat(glm::normalize(glm::dquat(r)));
     }
-    WF_ASSERT(IsUnit(n) || n == glm::quat(1.0f, 0.0f, 0.0f, 0.0f), "a normalised rotation is not of length 1");
+    WF_ASSERT(IsUnit(n) || n == glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
+              "a normalised rotation is not of length 1");
     MarkChanged(n != localRotation_);
     localRotation_ = n;
 }
@@ -323,10 +326,9 @@ glm::mat4 SceneObject::LocalMatrix() const {
 
 const SceneObject* SceneObject::TransformingParent() const {
     const SceneObject* p = parent_;
-    const bool plainTop = p != nullptr && p->parent_ == nullptr &&
-                          p->localPosition_ == glm::vec3(0.0f) &&
-                          p->localRotation_ == glm::quat(1.0f, 0.0f, 0.0f, 0.0f) &&
-                          p->localScale_ == glm::vec3(1.0f);
+    const bool plainTop =
+        p != nullptr && p->parent_ == nullptr && p->localPosition_ == glm::vec3(0.0f) &&
+        p->localRotation_ == glm::quat(1.0f, 0.0f, 0.0f, 0.0f) && p->localScale_ == glm::vec3(1.0f);
     return plainTop ? nullptr : p;
 }
 
@@ -365,8 +367,8 @@ void SceneObject::SetWorldPosition(const glm::vec3& p) {
     const glm::vec3 local =
         above != nullptr ? glm::vec3(above->WorldToLocalMatrix() * glm::vec4(p, 1.0f)) : p;
     // Under a parent scaled to 0 there is no local position that puts it there.
-    WF_CHECK_ARG(IsFinite(local),
-                 BadTransform("world position", p) + ", and its parent's transform cannot be undone");
+    WF_CHECK_ARG(IsFinite(local), BadTransform("world position", p) +
+                                      ", and its parent's transform cannot be undone");
     SetLocalPosition(local);
 }
 
@@ -410,9 +412,9 @@ int SceneObject::ValidateSubtree(Validation& v, const SceneObject* parent, bool 
     }
     validationPass_ = v.pass;
     if (parent_ != parent) {
-        v.Fault(this, parent_ == nullptr
-                          ? "has no parent, but is listed as a child"
-                          : "names \"" + parent_->name_ + "\" as its parent, but is listed by another");
+        v.Fault(this, parent_ == nullptr ? "has no parent, but is listed as a child"
+                                         : "names \"" + parent_->name_ +
+                                               "\" as its parent, but is listed by another");
     }
     if (engine_ != v.engine) {
         v.Fault(this, "is in a live scene, but names another engine or none");
@@ -449,7 +451,8 @@ int SceneObject::ValidateSubtree(Validation& v, const SceneObject* parent, bool 
         own += k.updates_ ? 1 : 0;
         for (const SequenceId id : k.sequences_) {
             if (!v.engine->scheduler_.Knows(id)) {
-                v.Fault(this, "has a " + k.TypeName() + " holding a sequence id that was never handed out");
+                v.Fault(this, "has a " + k.TypeName() +
+                                  " holding a sequence id that was never handed out");
                 break;
             }
         }
@@ -457,20 +460,22 @@ int SceneObject::ValidateSubtree(Validation& v, const SceneObject* parent, bool 
             v.Fault(this, "has an active " + k.TypeName() + " that was never created");
         }
         if (k.destroyed_ && (k.active_ || !k.destroyQueued_)) {
-            v.Fault(this, "has a destroyed " + k.TypeName() + " that is still active or not queued");
+            v.Fault(this,
+                    "has a destroyed " + k.TypeName() + " that is still active or not queued");
         }
         if (v.settled && k.destroyQueued_ && !queued) {
             v.Fault(this, "still has its " + k.TypeName() + " that was destroyed");
         }
         // What is queued for destruction stays as it was until the destruction pass.
         if (!queued && !k.destroyQueued_ && k.active_ != (shown && k.enabled_)) {
-            v.Fault(this, "has a " + k.TypeName() + (k.active_ ? " that is active, but is disabled or hidden"
-                                                           : " that is enabled and shown, but not active"));
+            v.Fault(this, "has a " + k.TypeName() +
+                              (k.active_ ? " that is active, but is disabled or hidden"
+                                         : " that is enabled and shown, but not active"));
         }
     }
     if (own != ownUpdaters_) {
-        v.Fault(this, "counts " + std::to_string(ownUpdaters_) + " components that update, but has " +
-                          std::to_string(own));
+        v.Fault(this, "counts " + std::to_string(ownUpdaters_) +
+                          " components that update, but has " + std::to_string(own));
     }
 
     int subtree = own;
@@ -485,7 +490,8 @@ int SceneObject::ValidateSubtree(Validation& v, const SceneObject* parent, bool 
     v.path.pop_back();
     if (subtree != updatersInSubtree_) {
         v.Fault(this, "counts " + std::to_string(updatersInSubtree_) +
-                          " components that update in its subtree, but has " + std::to_string(subtree));
+                          " components that update in its subtree, but has " +
+                          std::to_string(subtree));
     }
     return subtree;
 }

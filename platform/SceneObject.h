@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -179,8 +179,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
         return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
     }
     static bool IsFinite(const glm::quat& q) {
-        return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) &&
-               std::isfinite(q.w);
+        return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
     }
 
   private:

@@ -89,8 +89,8 @@ void SequenceScheduler::Finish(uint32_t slot) {
 }
 
 void SequenceScheduler::Resume(SequenceId id, double now) {
-    WF_ASSERT(IsRunning(id), "sequence " + std::to_string(id.slot) + "." + std::to_string(id.generation) +
-                                 " is resumed, but is not running");
+    WF_ASSERT(IsRunning(id), "sequence " + std::to_string(id.slot) + "." +
+                                 std::to_string(id.generation) + " is resumed, but is not running");
     Slot* s = &slots_[id.slot];
     s->running = true;
     s->handle.resume();
@@ -188,7 +188,8 @@ void SequenceScheduler::Validate(std::vector<std::string>& faults, size_t limit)
         }
     }
     if (live != live_) {
-        fault(std::to_string(live) + " slots are live, but " + std::to_string(live_) + " are counted");
+        fault(std::to_string(live) + " slots are live, but " + std::to_string(live_) +
+              " are counted");
     }
     std::vector<bool> free(slots_.size(), false);
     for (const uint32_t slot : freeSlots_) {

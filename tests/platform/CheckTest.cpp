@@ -47,9 +47,9 @@ TEST_F(CheckTest, AFailedAssertReachesTheHandlerWithWhereAndWhat) {
     EXPECT_EQ(seen[0].line, line);
     EXPECT_TRUE(std::string(seen[0].file).ends_with("CheckTest.cpp")) << seen[0].file;
     EXPECT_EQ(seen[0].message, "arithmetic broke");
-    EXPECT_EQ(DescribeCheckFailure(seen[0]),
-              std::string(seen[0].file) + ":" + std::to_string(line) +
-                  ": check failed: 1 + 1 == 3: arithmetic broke");
+    EXPECT_EQ(DescribeCheckFailure(seen[0]), std::string(seen[0].file) + ":" +
+                                                 std::to_string(line) +
+                                                 ": check failed: 1 + 1 == 3: arithmetic broke");
 }
 
 TEST_F(CheckTest, HandlersAreReplacedAndTheDefaultRestored) {

@@ -51,20 +51,45 @@ struct Setter {
 };
 
 const Setter kSetters[] = {
-    {"SetLocalPosition", [](SceneObject& o, float b) { o.SetLocalPosition({1.0f, b, 2.0f}); },
+    {"SetLocalPosition",
+     [](SceneObject& o, float b) {
+         o.SetLocalPosition({1.0f, b, 2.0f});
+     },
      "local position"},
-    {"SetWorldPosition", [](SceneObject& o, float b) { o.SetWorldPosition({b, 0.0f, 0.0f}); },
+    {"SetWorldPosition",
+     [](SceneObject& o, float b) {
+         o.SetWorldPosition({b, 0.0f, 0.0f});
+     },
      "world position"},
-    {"SetLocalRotation", [](SceneObject& o, float b) { o.SetLocalRotation({1.0f, 0.0f, b, 0.0f}); },
+    {"SetLocalRotation",
+     [](SceneObject& o, float b) {
+         o.SetLocalRotation({1.0f, 0.0f, b, 0.0f});
+     },
      "local rotation"},
-    {"SetWorldRotation", [](SceneObject& o, float b) { o.SetWorldRotation({b, 0.0f, 0.0f, 0.0f}); },
+    {"SetWorldRotation",
+     [](SceneObject& o, float b) {
+         o.SetWorldRotation({b, 0.0f, 0.0f, 0.0f});
+     },
      "world rotation"},
-    {"SetLocalScale", [](SceneObject& o, float b) { o.SetLocalScale({1.0f, 1.0f, b}); }, "local scale"},
-    {"SetLocalEuler", [](SceneObject& o, float b) { o.SetLocalEuler({0.0f, b, 0.0f}); },
+    {"SetLocalScale",
+     [](SceneObject& o, float b) {
+         o.SetLocalScale({1.0f, 1.0f, b});
+     },
+     "local scale"},
+    {"SetLocalEuler",
+     [](SceneObject& o, float b) {
+         o.SetLocalEuler({0.0f, b, 0.0f});
+     },
      "local Euler angles"},
-    {"SetWorldEuler", [](SceneObject& o, float b) { o.SetWorldEuler({b, 0.0f, 0.0f}); },
+    {"SetWorldEuler",
+     [](SceneObject& o, float b) {
+         o.SetWorldEuler({b, 0.0f, 0.0f});
+     },
      "world Euler angles"},
-    {"RotateLocal", [](SceneObject& o, float b) { o.RotateLocal({0.0f, 0.0f, b}); },
+    {"RotateLocal",
+     [](SceneObject& o, float b) {
+         o.RotateLocal({0.0f, 0.0f, b});
+     },
      "local turn in Euler angles"},
 };
 

@@ -187,10 +187,12 @@ TEST_F(TreeValidationTest, TheReportIsBounded) {
     }
 }
 
+#if defined(WF_VALIDATE)
 std::vector<CheckFailure> reported;
 void Record(const CheckFailure& failure) {
     reported.push_back(failure);
 }
+#endif
 
 // In a validating build the engine checks the tree after every frame and hands what it
 // finds to the check handler.
