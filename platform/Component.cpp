@@ -89,12 +89,7 @@ void Component::Destroy() {
     }
     if (owner_ != nullptr) {
         auto keep = shared_from_this();
-        if (updates_) {
-            owner_->AddOwnUpdater(-1);
-        }
-        auto& list = owner_->components_;
-        list.erase(std::remove(list.begin(), list.end(), keep), list.end());
-        owner_ = nullptr;
+        owner_->RemoveComponent(*this);
     }
 }
 

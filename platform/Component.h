@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "platform/Check.h"
 #include "platform/Ref.h"
 #include "platform/Sequence.h"
 #include "platform/SequenceScheduler.h"
@@ -25,13 +27,23 @@ class SceneObject;
 //   OnDestroy  once, when it or its object is destroyed
 // A hook that throws is logged as an error with the exception's message; the frame
 // goes on.
+//
+// Of the state the engine's three friend classes share, a component keeps its own switch
+// (enabled_) and the ids of the sequences it started. Its owner_ is kept by SceneObject
+// (Attach, RemoveComponent), and its life (active_, created_, started_, destroyed_) by
+// Engine, which alone runs the hooks: active only while enabled on a shown object of a
+// live scene, created before it is first active, destroyed once and then never active.
 class Component : public std::enable_shared_from_this<Component> {
   public:
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 
-    SceneObject& Owner() const { return *owner_; }
+    // The object it is attached to; a component that was taken off one has none.
+    SceneObject& Owner() const {
+        WF_ASSERT(owner_ != nullptr, TypeName() + " is attached to no object");
+        return *owner_;
+    }
     // The engine of the scene the component lives in; throws while it is in a template
     // that has not been made into a scene object yet.
     Engine& GetEngine() const;
@@ -75,6 +87,7 @@ class Component : public std::enable_shared_from_this<Component> {
   private:
     friend class SceneObject;
     friend class Engine;
+    friend struct TreeTamper;
 
     SceneObject* owner_ = nullptr;
     bool enabled_ = true;
@@ -86,6 +99,8 @@ class Component : public std::enable_shared_from_this<Component> {
     bool updates_ = false;  // overrides OnUpdate
     bool starts_ = true;    // overrides OnStart or OnUpdate: waits for the start phase
     std::vector<SequenceId> sequences_;
+    // The last validation pass that reached this component (SceneObject::ValidateSubtree).
+    mutable uint64_t validationPass_ = 0;
 };
 
 // True when T overrides OnUpdate: the engine's every-frame walk visits only those.

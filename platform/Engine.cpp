@@ -442,6 +442,9 @@ void Engine::Step(double realSeconds) {
     std::erase_if(systems_, [](const FrameSystem& s) { return !s.run; });
 
     FlushDestroyed();
+#if defined(WF_VALIDATE)
+    ValidateFrame();
+#endif
     FollowCameraFeed();
 
     // What is raised from here on (by the frame sink, by the host after the frame)
@@ -687,31 +690,31 @@ void Engine::FlushDestroyed() {
         // Children leave their parents in one pass per parent: removing them one at a
         // time would cost the square of the count when a list drops all its cards.
         std::vector<SceneObject*> parents;
+#if WF_CHECKS_ENABLED
+        std::vector<const SceneObject*> left;
+#endif
         for (auto& object : objects) {
             if (object->engine_ == nullptr) {
                 continue;  // already torn down with its scene or an ancestor
             }
             TearDown(*object);
-            if (SceneObject* parent = object->parent_) {
-                parent->AddUpdaters(-object->updatersInSubtree_);
-                object->detachPending_ = true;
-                if (!parent->compactPending_) {
-                    parent->compactPending_ = true;
-                    parents.push_back(parent);
-                }
+            if (SceneObject* parent = object->parent_;
+                parent != nullptr && parent->MarkLeaving(*object)) {
+                parents.push_back(parent);
             }
+#if WF_CHECKS_ENABLED
+            left.push_back(object.get());
+#endif
         }
         for (SceneObject* parent : parents) {
-            parent->compactPending_ = false;
-            std::erase_if(parent->children_, [](const std::shared_ptr<SceneObject>& child) {
-                if (!child->detachPending_) {
-                    return false;
-                }
-                child->detachPending_ = false;
-                child->parent_ = nullptr;
-                return true;
-            });
+            parent->DropLeavingChildren();
         }
+#if WF_CHECKS_ENABLED
+        for (const SceneObject* object : left) {
+            WF_ASSERT(object->parent_ == nullptr,
+                      "\"" + object->name_ + "\" was destroyed but kept its parent");
+        }
+#endif
         auto components = std::exchange(destroyComponents_, {});
         for (auto& c : components) {
             SceneObject* owner = c->owner_;
@@ -719,13 +722,38 @@ void Engine::FlushDestroyed() {
                 continue;
             }
             DestroyComponentNow(*c);
-            if (c->updates_) {
-                owner->AddOwnUpdater(-1);
-            }
-            auto& list = owner->components_;
-            list.erase(std::remove(list.begin(), list.end(), c), list.end());
-            c->owner_ = nullptr;
+            owner->RemoveComponent(*c);
         }
+    }
+}
+
+std::vector<std::string> Engine::ValidateTree(bool settled) const {
+    std::vector<std::string> faults;
+    SceneObject::Validation v;
+    v.engine = this;
+    v.pass = ++validationPasses_;
+    v.settled = settled;
+    v.limit = kMaxTreeFaults;
+    v.faults = &faults;
+    for (const auto* root : {persistentRoot_.get(), sceneRoot_.get()}) {
+        root->ValidateSubtree(v, nullptr, true, false);
+    }
+    scheduler_.Validate(faults, kMaxTreeFaults);
+    if (settled && (!destroyObjects_.empty() || !destroyComponents_.empty())) {
+        faults.emplace_back("the destruction queue is not empty after the frame");
+    }
+    faults.resize(std::min(faults.size(), kMaxTreeFaults));
+    return faults;
+}
+
+void Engine::ValidateFrame() const {
+    const auto faults = ValidateTree(true);
+    if (!faults.empty()) {
+        std::string report = "after frame " + std::to_string(time_.frameCount) + ":";
+        for (const auto& fault : faults) {
+            report += "\n  " + fault;
+        }
+        ReportCheckFailure("the scene tree is sound", __FILE__, __LINE__, std::move(report));
     }
 }
 

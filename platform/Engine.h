@@ -131,6 +131,13 @@ class FrameSink {
 // OnCreate and OnEnable run when a component becomes active: when the builder of a
 // scene has returned, when a template is made into an object of a live scene, when a
 // component is added to a shown live object, or when an object is shown.
+//
+// Of the state it shares with its friends SceneObject and Component, the engine keeps the
+// components' life (Activate, Deactivate, DestroyComponentNow: each hook runs when its
+// state changes, and only then) and the destruction queues: after the destruction pass
+// nothing is queued and every destroyed object has left its parent. The links of the
+// tree it changes only through SceneObject's members. A validating build (WF_VALIDATE)
+// checks the whole tree after every frame (ValidateTree).
 class Engine {
   public:
     explicit Engine(Services services = {});
@@ -324,6 +331,18 @@ class Engine {
     // What the log says of a failure that is not a std::exception.
     static constexpr const char* kUnknownFailure = "An unknown failure (not a std::exception)";
 
+    // --- Validation ------------------------------------------------------------------
+    // Checks the whole tree, the kept objects' and the scene's: every object reached once,
+    // its parent and its parent's children agreeing, its engine this one, its transform
+    // finite with a unit rotation, each component's owner the object that lists it, the
+    // updater counts, the components' active state, and the sequence ids they hold.
+    // `settled` adds what holds at the end of a frame: nothing destroyed is left in the
+    // tree. Returns a line per fault, naming the object (at most kMaxTreeFaults), or none
+    // when the tree is sound. A validating build runs it after every frame and hands what
+    // it finds to the check handler (platform/Check.h).
+    std::vector<std::string> ValidateTree(bool settled = false) const;
+    static constexpr size_t kMaxTreeFaults = 20;
+
   private:
     friend class SceneObject;
     friend class Component;
@@ -373,6 +392,8 @@ class Engine {
     void QueueStart(Component& component);
     void QueueDestroy(std::shared_ptr<SceneObject> object);
     void QueueDestroy(std::shared_ptr<Component> component);
+    // The validating build's check at the end of each frame.
+    void ValidateFrame() const;
 
     // Hook runners with the failure boundary.
     void Activate(Component& c);
@@ -444,6 +465,7 @@ class Engine {
     uint64_t pictureVersion_ = 0;
     glm::vec2 lastScreenSize_{0.0f};
     std::weak_ptr<const Picture> lastCameraPicture_;
+    mutable uint64_t validationPasses_ = 0;
 };
 
 }  // namespace wf

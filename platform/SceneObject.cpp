@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/Engine.h"
@@ -80,12 +81,49 @@ void SceneObject::MarkChanged(bool changed) const {
 void SceneObject::AddUpdaters(int delta) {
     for (SceneObject* o = this; o != nullptr; o = o->parent_) {
         o->updatersInSubtree_ += delta;
+        WF_ASSERT(o->updatersInSubtree_ >= o->ownUpdaters_,
+                  "\"" + o->Path() + "\" counts fewer updaters in its subtree than its own");
     }
 }
 
 void SceneObject::AddOwnUpdater(int delta) {
     ownUpdaters_ += delta;
+    WF_ASSERT(ownUpdaters_ >= 0, "\"" + Path() + "\" counts fewer than no updaters");
     AddUpdaters(delta);
+}
+
+void SceneObject::RemoveComponent(Component& component) {
+    WF_ASSERT(component.owner_ == this,
+              component.TypeName() + " is not a component of \"" + Path() + "\"");
+    if (component.updates_) {
+        AddOwnUpdater(-1);
+    }
+    const size_t before = components_.size();
+    std::erase_if(components_,
+                  [&](const std::shared_ptr<Component>& c) { return c.get() == &component; });
+    WF_ASSERT(components_.size() + 1 == before,
+              component.TypeName() + " was not listed once by \"" + Path() + "\"");
+    component.owner_ = nullptr;
+}
+
+bool SceneObject::MarkLeaving(SceneObject& child) {
+    WF_ASSERT(child.parent_ == this, "\"" + child.Path() + "\" leaves a parent it does not have");
+    AddUpdaters(-child.updatersInSubtree_);
+    child.detachPending_ = true;
+    return !std::exchange(compactPending_, true);
+}
+
+void SceneObject::DropLeavingChildren() {
+    WF_ASSERT(compactPending_, "\"" + Path() + "\" has no children leaving");
+    compactPending_ = false;
+    std::erase_if(children_, [](const std::shared_ptr<SceneObject>& child) {
+        if (!child->detachPending_) {
+            return false;
+        }
+        child->detachPending_ = false;
+        child->parent_ = nullptr;
+        return true;
+    });
 }
 
 SceneObject& SceneObject::AddChild(std::shared_ptr<SceneObject> child) {
@@ -100,7 +138,10 @@ SceneObject& SceneObject::AddChild(std::shared_ptr<SceneObject> child) {
     if (SceneObject* old = child->parent_) {
         old->AddUpdaters(-child->updatersInSubtree_);
         auto& siblings = old->children_;
+        const size_t before = siblings.size();
         siblings.erase(std::remove(siblings.begin(), siblings.end(), child), siblings.end());
+        WF_ASSERT(siblings.size() + 1 == before,
+                  "\"" + child->Path() + "\" was not listed once by its parent");
     }
     child->parent_ = this;
     if (children_.capacity() == 0) {
@@ -195,7 +236,10 @@ void SceneObject::Destroy() {
         auto keep = shared_from_this();
         parent_->AddUpdaters(-updatersInSubtree_);
         auto& siblings = parent_->children_;
+        const size_t before = siblings.size();
         siblings.erase(std::remove(siblings.begin(), siblings.end(), keep), siblings.end());
+        WF_ASSERT(siblings.size() + 1 == before,
+                  "\"" + Path() + "\" was not listed once by its parent");
         parent_ = nullptr;
     }
 }
@@ -209,6 +253,7 @@ std::string SceneObject::Path() const {
 }
 
 void SceneObject::Attach(std::shared_ptr<Component> component, bool updates, bool starts) {
+    WF_ASSERT(component->owner_ == nullptr, component->TypeName() + " already has an owner");
     component->owner_ = this;
     component->updates_ = updates;
     component->starts_ = starts;
@@ -226,8 +271,42 @@ void SceneObject::ThrowMissingComponent(const std::string& type) const {
     throw PlatformError("There is no " + type + " attached to the object \"" + Path() + "\"");
 }
 
+namespace {
+
+bool IsUnit(const glm::quat& q) {
+    return std::abs(glm::dot(q, q) - 1.0f) < 1e-4f;
+}
+
+}  // namespace
+
+std::string SceneObject::BadTransform(std::string_view what, const glm::vec3& value) const {
+    return fmt::format("Cannot set the {} of \"{}\" to ({}, {}, {}): it takes finite numbers only",
+                       what, Path(), value.x, value.y, value.z);
+}
+
+std::string SceneObject::BadTransform(std::string_view what, const glm::quat& value) const {
+    return fmt::format(
+        "Cannot set the {} of \"{}\" to (w {}, x {}, y {}, z {}): it takes finite numbers only",
+        what, Path(), value.w, value.x, value.y, value.z);
+}
+
+void SceneObject::SetLocalRotation(const glm::quat& r) {
+    WF_CHECK_ARG(IsFinite(r), BadTransform("local rotation", r));
+    glm::quat n = glm::normalize(r);
+    if (!IsUnit(n) && glm::dot(r, r) != 0.0f) {
+        // The squared length overflowed (or vanished) in single precision.
+        n = glm::quat(glm::normalize(glm::dquat(r)));
+    }
+    WF_ASSERT(IsUnit(n) || n == glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
+              "a normalised rotation is not of length 1");
+    MarkChanged(n != localRotation_);
+    localRotation_ = n;
+}
+
 void SceneObject::SetLocalEuler(const glm::vec3& degrees) {
+    WF_CHECK_ARG(IsFinite(degrees), BadTransform("local Euler angles", degrees));
     const glm::quat r = EulerToQuat(degrees);
+    WF_ASSERT(IsUnit(r), "Euler angles made a rotation that is not of length 1");
     MarkChanged(r != localRotation_);
     localRotation_ = r;
 }
@@ -247,10 +326,9 @@ glm::mat4 SceneObject::LocalMatrix() const {
 
 const SceneObject* SceneObject::TransformingParent() const {
     const SceneObject* p = parent_;
-    const bool plainTop = p != nullptr && p->parent_ == nullptr &&
-                          p->localPosition_ == glm::vec3(0.0f) &&
-                          p->localRotation_ == glm::quat(1.0f, 0.0f, 0.0f, 0.0f) &&
-                          p->localScale_ == glm::vec3(1.0f);
+    const bool plainTop =
+        p != nullptr && p->parent_ == nullptr && p->localPosition_ == glm::vec3(0.0f) &&
+        p->localRotation_ == glm::quat(1.0f, 0.0f, 0.0f, 0.0f) && p->localScale_ == glm::vec3(1.0f);
     return plainTop ? nullptr : p;
 }
 
@@ -284,21 +362,138 @@ glm::vec3 SceneObject::WorldEuler() const {
 }
 
 void SceneObject::SetWorldPosition(const glm::vec3& p) {
+    WF_CHECK_ARG(IsFinite(p), BadTransform("world position", p));
     const SceneObject* above = TransformingParent();
-    SetLocalPosition(above != nullptr ? glm::vec3(above->WorldToLocalMatrix() * glm::vec4(p, 1.0f))
-                                      : p);
+    const glm::vec3 local =
+        above != nullptr ? glm::vec3(above->WorldToLocalMatrix() * glm::vec4(p, 1.0f)) : p;
+    // Under a parent scaled to 0 there is no local position that puts it there.
+    WF_CHECK_ARG(IsFinite(local), BadTransform("world position", p) +
+                                      ", and its parent's transform cannot be undone");
+    SetLocalPosition(local);
 }
 
 void SceneObject::SetWorldRotation(const glm::quat& r) {
+    WF_CHECK_ARG(IsFinite(r), BadTransform("world rotation", r));
     SetLocalRotation(parent_ != nullptr ? glm::inverse(parent_->WorldRotation()) * r : r);
 }
 
 void SceneObject::SetWorldEuler(const glm::vec3& degrees) {
+    WF_CHECK_ARG(IsFinite(degrees), BadTransform("world Euler angles", degrees));
     SetWorldRotation(EulerToQuat(degrees));
 }
 
 void SceneObject::RotateLocal(const glm::vec3& degrees) {
+    WF_CHECK_ARG(IsFinite(degrees), BadTransform("local turn in Euler angles", degrees));
     SetLocalRotation(localRotation_ * EulerToQuat(degrees));
+}
+
+void SceneObject::Validation::Fault(const SceneObject* at, std::string_view what) {
+    if (Full()) {
+        return;
+    }
+    // Named from the walk's own path: a broken parent link could send Path() round a cycle.
+    std::string name = path.empty() && at != nullptr ? at->name_ : std::string();
+    for (size_t i = 1; i < path.size(); ++i) {  // the root has no name in paths
+        name += path[i]->name_ + "/";
+    }
+    if (at != nullptr && !path.empty()) {
+        name += at->name_;
+    } else if (!name.empty()) {
+        name.pop_back();
+    }
+    faults->push_back("\"" + name + "\" " + std::string(what));
+}
+
+int SceneObject::ValidateSubtree(Validation& v, const SceneObject* parent, bool parentShown,
+                                 bool parentQueued) const {
+    if (validationPass_ == v.pass) {
+        v.Fault(this, "is reached twice (listed twice, or in a cycle of parents)");
+        return 0;  // counted where it was first reached
+    }
+    validationPass_ = v.pass;
+    if (parent_ != parent) {
+        v.Fault(this, parent_ == nullptr ? "has no parent, but is listed as a child"
+                                         : "names \"" + parent_->name_ +
+                                               "\" as its parent, but is listed by another");
+    }
+    if (engine_ != v.engine) {
+        v.Fault(this, "is in a live scene, but names another engine or none");
+    }
+    if (!IsFinite(localPosition_) || !IsFinite(localScale_) || !IsFinite(localRotation_)) {
+        v.Fault(this, "has a transform that is not finite");
+    } else if (!IsUnit(localRotation_)) {
+        v.Fault(this, "has a rotation that is not of length 1");
+    }
+    if (detachPending_ || compactPending_) {
+        v.Fault(this, "is marked by a destruction pass that has ended");
+    }
+    const bool queued = parentQueued || destroyQueued_;
+    if (v.settled && destroyQueued_) {
+        v.Fault(this, "was destroyed, but is still in the tree after the frame");
+    }
+    const bool shown = parentShown && shownSelf_;
+
+    int own = 0;
+    for (const auto& c : components_) {
+        if (!c) {
+            v.Fault(this, "lists an empty component");
+            continue;
+        }
+        const Component& k = *c;
+        if (k.validationPass_ == v.pass) {
+            v.Fault(this, "lists its " + k.TypeName() + " twice, or shares it");
+            continue;
+        }
+        k.validationPass_ = v.pass;
+        if (k.owner_ != this) {
+            v.Fault(this, "lists a " + k.TypeName() + " that names another owner");
+        }
+        own += k.updates_ ? 1 : 0;
+        for (const SequenceId id : k.sequences_) {
+            if (!v.engine->scheduler_.Knows(id)) {
+                v.Fault(this, "has a " + k.TypeName() +
+                                  " holding a sequence id that was never handed out");
+                break;
+            }
+        }
+        if (k.active_ && !k.created_) {
+            v.Fault(this, "has an active " + k.TypeName() + " that was never created");
+        }
+        if (k.destroyed_ && (k.active_ || !k.destroyQueued_)) {
+            v.Fault(this,
+                    "has a destroyed " + k.TypeName() + " that is still active or not queued");
+        }
+        if (v.settled && k.destroyQueued_ && !queued) {
+            v.Fault(this, "still has its " + k.TypeName() + " that was destroyed");
+        }
+        // What is queued for destruction stays as it was until the destruction pass.
+        if (!queued && !k.destroyQueued_ && k.active_ != (shown && k.enabled_)) {
+            v.Fault(this, "has a " + k.TypeName() +
+                              (k.active_ ? " that is active, but is disabled or hidden"
+                                         : " that is enabled and shown, but not active"));
+        }
+    }
+    if (own != ownUpdaters_) {
+        v.Fault(this, "counts " + std::to_string(ownUpdaters_) +
+                          " components that update, but has " + std::to_string(own));
+    }
+
+    int subtree = own;
+    v.path.push_back(this);
+    for (const auto& child : children_) {
+        if (!child) {
+            v.Fault(nullptr, "lists an empty child");
+            continue;
+        }
+        subtree += child->ValidateSubtree(v, this, shown, queued);
+    }
+    v.path.pop_back();
+    if (subtree != updatersInSubtree_) {
+        v.Fault(this, "counts " + std::to_string(updatersInSubtree_) +
+                          " components that update in its subtree, but has " +
+                          std::to_string(subtree));
+    }
+    return subtree;
 }
 
 glm::vec3 SceneObject::LocalToWorld(const glm::vec3& p) const {

@@ -1,16 +1,19 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/Check.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
 
@@ -22,6 +25,19 @@ class Engine;
 // parent, ordered children and components. It is shown in the hierarchy only when it and
 // every ancestor are shown. Objects belong to their parent (or their scene, at the root)
 // and are destroyed at the end of the frame in which Destroy() was called.
+//
+// SceneObject, Component and Engine are friends; each keeps its own invariants, and the
+// others change that state only through its members. SceneObject keeps:
+//   - the links: each child's parent_ is the object whose children_ list it, once;
+//     only AddChild, the detached Destroy and the destruction pass's
+//     MarkLeaving/DropLeavingChildren change them;
+//   - ownership: each component's owner_ is the object whose components_ list it, once
+//     (Attach, RemoveComponent);
+//   - the updater counts: ownUpdaters_ counts its components that override OnUpdate,
+//     updatersInSubtree_ those of its whole subtree;
+//   - a subtree's engine_ (SetEngineRecursive) and finite transforms with a unit rotation:
+//     the transform setters refuse what is not finite and leave the transform as it was.
+// ValidateSubtree checks all of these, and the component states the engine keeps.
 class SceneObject : public std::enable_shared_from_this<SceneObject> {
   public:
     static std::shared_ptr<SceneObject> Make(std::string name);
@@ -120,16 +136,18 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     const glm::vec3& LocalPosition() const { return localPosition_; }
     const glm::quat& LocalRotation() const { return localRotation_; }
     const glm::vec3& LocalScale() const { return localScale_; }
+    // The transform setters take finite numbers only: any other throws PlatformError and
+    // leaves the transform as it was, so a NaN from a script or a recording cannot spread
+    // through every matrix below the object.
     void SetLocalPosition(const glm::vec3& p) {
+        WF_CHECK_ARG(IsFinite(p), BadTransform("local position", p));
         MarkChanged(p != localPosition_);
         localPosition_ = p;
     }
-    void SetLocalRotation(const glm::quat& r) {
-        const glm::quat n = glm::normalize(r);
-        MarkChanged(n != localRotation_);
-        localRotation_ = n;
-    }
+    // Normalised on the way in; a rotation of length 0 is taken as none.
+    void SetLocalRotation(const glm::quat& r);
     void SetLocalScale(const glm::vec3& s) {
+        WF_CHECK_ARG(IsFinite(s), BadTransform("local scale", s));
         MarkChanged(s != localScale_);
         localScale_ = s;
     }
@@ -157,9 +175,18 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     // The engine of the live scene this object is in; nullptr for a template.
     Engine* GetEngine() const { return engine_; }
 
+    static bool IsFinite(const glm::vec3& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    }
+    static bool IsFinite(const glm::quat& q) {
+        return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+    }
+
   private:
     friend class Engine;
     friend class Component;
+    // Tests define it to break links on purpose and see the validator name them.
+    friend struct TreeTamper;
     // Only Make can build one: objects live in shared pointers, which handles rely on.
     struct MakeKey {};
 
@@ -184,6 +211,37 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     void AddUpdaters(int delta);
     // One of this object's own components that override OnUpdate came or went.
     void AddOwnUpdater(int delta);
+    // Takes a component off this object (its updater count with it) and clears its owner.
+    void RemoveComponent(Component& component);
+    // The destruction pass, in two steps, so that a parent drops all its leaving children
+    // in one pass: MarkLeaving takes `child`'s updaters off this object and marks it; it
+    // returns true for the first child marked, when the caller must remember this parent.
+    // DropLeavingChildren then removes every marked child and clears its parent.
+    bool MarkLeaving(SceneObject& child);
+    void DropLeavingChildren();
+    // The message of a refused transform: the object, what was set and the numbers.
+    std::string BadTransform(std::string_view what, const glm::vec3& value) const;
+    std::string BadTransform(std::string_view what, const glm::quat& value) const;
+
+    // The walk of Engine::ValidateTree. Checks this object as a child of `parent` in the
+    // tree of `engine`, then its components and its subtree, and adds a line per fault to
+    // `faults` (up to its limit). `path` holds the objects above, for naming; `pass`
+    // marks what this walk has visited, so that an object reached twice (listed twice,
+    // or in a cycle) is reported once and not walked again. `settled` asks for the state
+    // at the end of a frame, when nothing waits for destruction. Returns the updaters of
+    // the subtree as counted.
+    struct Validation {
+        const Engine* engine = nullptr;
+        uint64_t pass = 0;
+        bool settled = false;
+        size_t limit = 0;
+        std::vector<std::string>* faults = nullptr;
+        std::vector<const SceneObject*> path;
+        bool Full() const { return faults->size() >= limit; }
+        void Fault(const SceneObject* at, std::string_view what);
+    };
+    int ValidateSubtree(Validation& v, const SceneObject* parent, bool parentShown,
+                        bool parentQueued) const;
 
     std::string name_;
     std::string tag_ = "Untagged";
@@ -202,6 +260,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     // Those of them on this object itself; the walk looks at no component of an object
     // without any.
     int ownUpdaters_ = 0;
+    // The last validation pass that reached this object.
+    mutable uint64_t validationPass_ = 0;
 
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/Check.h"
 #include "platform/Log.h"
 #include "platform/PlatformError.h"
 
@@ -29,6 +30,7 @@ SequenceId SequenceScheduler::Start(Sequence sequence, double now, std::string o
     if (!freeSlots_.empty()) {
         slot = freeSlots_.back();
         freeSlots_.pop_back();
+        WF_ASSERT(!slots_[slot].live, "a free sequence slot is still live");
     } else {
         slot = static_cast<uint32_t>(slots_.size());
         slots_.emplace_back();
@@ -64,6 +66,7 @@ void SequenceScheduler::Stop(SequenceId id) {
 }
 
 void SequenceScheduler::Finish(uint32_t slot) {
+    WF_ASSERT(slot < slots_.size(), "sequence slot " + std::to_string(slot) + " does not exist");
     Slot& s = slots_[slot];
     if (!s.live) {
         return;
@@ -77,6 +80,7 @@ void SequenceScheduler::Finish(uint32_t slot) {
         s.generation = 1;
     }
     s.owner.clear();
+    WF_ASSERT(live_ > 0, "more sequences finished than started");
     --live_;
     freeSlots_.push_back(slot);
     // Destroying the frame runs the destructors of the sequence's locals last, after
@@ -85,6 +89,8 @@ void SequenceScheduler::Finish(uint32_t slot) {
 }
 
 void SequenceScheduler::Resume(SequenceId id, double now) {
+    WF_ASSERT(IsRunning(id), "sequence " + std::to_string(id.slot) + "." +
+                                 std::to_string(id.generation) + " is resumed, but is not running");
     Slot* s = &slots_[id.slot];
     s->running = true;
     s->handle.resume();
@@ -163,6 +169,44 @@ double SequenceScheduler::NextDueTime() {
     // Less the margin ResumeDue counts as due, so that a host woken at this time finds it due.
     return timed_.empty() ? std::numeric_limits<double>::infinity()
                           : timed_.top().time - kDueEpsilon;
+}
+
+void SequenceScheduler::Validate(std::vector<std::string>& faults, size_t limit) const {
+    const auto fault = [&](std::string line) {
+        if (faults.size() < limit) {
+            faults.push_back("sequences: " + std::move(line));
+        }
+    };
+    size_t live = 0;
+    for (const Slot& slot : slots_) {
+        live += slot.live ? 1 : 0;
+        if (slot.generation == 0) {
+            fault("a slot has generation 0, which no id may have");
+        }
+        if (slot.live != static_cast<bool>(slot.handle)) {
+            fault("a slot's live flag and its coroutine disagree");
+        }
+    }
+    if (live != live_) {
+        fault(std::to_string(live) + " slots are live, but " + std::to_string(live_) +
+              " are counted");
+    }
+    std::vector<bool> free(slots_.size(), false);
+    for (const uint32_t slot : freeSlots_) {
+        if (slot >= slots_.size() || slots_[slot].live || free[slot]) {
+            fault("free slot " + std::to_string(slot) + " is out of range, live or listed twice");
+        } else {
+            free[slot] = true;
+        }
+    }
+    if (freeSlots_.size() + live_ != slots_.size()) {
+        fault("free and live slots do not add up to the table");
+    }
+    for (const FrameWaiter& waiter : nextFrame_) {
+        if (!Knows(waiter.id)) {
+            fault("a sequence waiting for the next frame has an id that was never handed out");
+        }
+    }
 }
 
 void SequenceScheduler::StopAll() {

@@ -55,6 +55,17 @@ class SequenceScheduler {
     size_t WaitingCount() const { return live_; }
     void StopAll();
 
+    // Whether the scheduler could have handed out this id: its slot exists and its
+    // generation is not one the slot has yet to reach. A stale id is known; a made-up one
+    // is not.
+    bool Knows(SequenceId id) const {
+        return id.slot < slots_.size() && id.generation != 0 &&
+               id.generation <= slots_[id.slot].generation;
+    }
+    // Checks the slot table against its counts and free list, and every id the queues hold;
+    // adds a line per fault to `faults`, up to `limit` lines in all (Engine::ValidateTree).
+    void Validate(std::vector<std::string>& faults, size_t limit) const;
+
   private:
     struct Slot {
         Sequence::Handle handle;
