@@ -46,10 +46,6 @@ const UiText kCatalogueEmpty{{"There are no stories yet", "Ainda não há histó
 const UiText kLoading{{"Loading your story", "A carregar a sua história", "Cargando tu historia",
                        "Chargement de votre histoire", "Caricamento della storia"}};
 
-TextLabel& AddLabel(SceneObject& parent, const std::string& name, std::string text = {}) {
-    return parent.AddChild(name).AddComponent<TextLabel>(std::move(text));
-}
-
 // Puts the story an open control is about to open on the loading screen it shows.
 void ShowOnLoadingScreen(LoadStoryScene& open) {
     SceneObject* screen = open.loadingScene.Get();

@@ -32,15 +32,6 @@ const UiText kBackToStories{{"Back to the stories\xE2\x80\xA6", "De volta às hi
                              "Retour aux histoires\xE2\x80\xA6",
                              "Ritorno alle storie\xE2\x80\xA6"}};
 
-TextLabel& AddLabel(SceneObject& parent, const std::string& name) {
-    return parent.AddChild(name).AddComponent<TextLabel>();
-}
-
-std::string CurrentLanguage(Engine& engine) {
-    Preferences* prefs = engine.GetServices().preferences;
-    return prefs != nullptr ? prefs->GetString(kLanguagePreference) : std::string();
-}
-
 // Percent-encodes text for a link's query: unreserved characters stay, every other byte
 // (UTF-8 included) becomes %XX.
 std::string QueryText(const std::string& text) {
