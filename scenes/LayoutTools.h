@@ -40,7 +40,8 @@ void At(SceneObject& parent, const char* path, Fn&& fn) {
         fn(*o);
         return;
     }
-    throw PlatformError("The layout places \"" + parent.Path() + "/" + path +
+    const std::string base = parent.Path();
+    throw PlatformError("The layout places \"" + (base.empty() ? "" : base + "/") + path +
                         "\", which is not there");
 }
 

@@ -4,10 +4,19 @@ namespace wf {
 
 namespace {
 
+// A path under `base` as the scene names it ("Canvas/Menu"; the root's own path is empty).
+std::string Under(const SceneObject& base, std::string_view path) {
+    const std::string prefix = base.Path();
+    return prefix.empty() ? std::string(path) : prefix + "/" + std::string(path);
+}
+
 struct PendingBinding {
     Ref<SceneObject> self;
     const NodeBinding* binding;
 };
+
+void BuildOnto(SceneObject& object, const NodeDescription& node,
+               std::vector<PendingBinding>& pending);
 
 SceneObject& Build(SceneObject& parent, const NodeDescription& node,
                    std::vector<PendingBinding>& pending) {
@@ -15,11 +24,18 @@ SceneObject& Build(SceneObject& parent, const NodeDescription& node,
     if (node.existing) {
         object = parent.FindChild(node.name);
         if (object == nullptr) {
-            throw PlatformError("\"" + parent.Path() + "/" + node.name + "\" is not there to add to");
+            throw PlatformError("\"" + Under(parent, node.name) + "\" is not there to add to");
         }
     } else {
         object = &parent.AddChild(node.name);
     }
+    BuildOnto(*object, node, pending);
+    return *object;
+}
+
+void BuildOnto(SceneObject& objectRef, const NodeDescription& node,
+               std::vector<PendingBinding>& pending) {
+    SceneObject* object = &objectRef;
     if (!node.tag.empty()) {
         object->SetTag(node.tag);
     }
@@ -39,7 +55,6 @@ SceneObject& Build(SceneObject& parent, const NodeDescription& node,
     if (node.hidden) {
         object->Hide();
     }
-    return *object;
 }
 
 void Resolve(SceneObject& root, const std::vector<PendingBinding>& pending) {
@@ -74,6 +89,12 @@ void SceneInstantiator::Instantiate(SceneObject& root, const std::vector<NodeDes
     Resolve(root, pending);
 }
 
+void SceneInstantiator::Fill(SceneObject& object, const NodeDescription& description) {
+    std::vector<PendingBinding> pending;
+    BuildOnto(object, description, pending);
+    Resolve(object, pending);
+}
+
 void SceneInstantiator::LayOut(SceneObject& base, const std::vector<LayoutPlace>& places) {
     for (const LayoutPlace& place : places) {
         SceneObject* object = base.FindPath(place.path);
@@ -81,8 +102,7 @@ void SceneInstantiator::LayOut(SceneObject& base, const std::vector<LayoutPlace>
             if (place.optional) {
                 continue;
             }
-            throw PlatformError("The layout places \"" + base.Path() + "/" + place.path +
-                                "\", which is not there");
+            throw PlatformError("The layout places \"" + Under(base, place.path) + "\", which is not there");
         }
         if (place.place) {
             place.place(*object);
@@ -95,7 +115,7 @@ SceneObject& SceneInstantiator::Require(SceneObject& base, std::string_view path
     if (SceneObject* object = base.FindPath(path)) {
         return *object;
     }
-    throw PlatformError("\"" + base.Path() + "/" + std::string(path) + "\" is not there");
+    throw PlatformError("\"" + Under(base, path) + "\" is not there");
 }
 
 }  // namespace wf

@@ -60,6 +60,10 @@ class SceneInstantiator {
     // binding is resolved.
     static void Instantiate(SceneObject& root, const std::vector<NodeDescription>& nodes);
 
+    // Builds `description` onto `object` itself (its name aside): a template's fresh
+    // object, say. Its bindings resolve from `object`.
+    static void Fill(SceneObject& object, const NodeDescription& description);
+
     // Applies the places in order; throws a PlatformError naming the first path that is
     // not there and not optional.
     static void LayOut(SceneObject& base, const std::vector<LayoutPlace>& places);

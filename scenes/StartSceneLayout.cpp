@@ -58,7 +58,7 @@ void LayOutCard(SceneObject& card) {
             label->color = kMuted;
         }
     });
-    At(card, "Distance", [=](SceneObject& o) {
+    AtOptional(card, "Distance", [=](SceneObject& o) {
         Text(UiRect::TopLeft(o, {textLeft, 108}, {textWidth, 40}), kSecondary, Align::Left);
     });
     const float bottomRow = kCardHeight - kGap - kButtonRow;
@@ -78,7 +78,7 @@ void LayOutCard(SceneObject& card) {
     const float directionsWidth = 236.0f;
     const float openLeft = placed ? kGap + directionsWidth + kGap : kGap;
     const float openWidth = inner + kGap - openLeft;
-    At(card, "Directions", [=](SceneObject& o) {
+    AtOptional(card, "Directions", [=](SceneObject& o) {
         UiRect& row = UiRect::TopLeft(o, {kGap, bottomRow}, {directionsWidth, kButtonRow});
         PhoneTopLeft(row, {kGap, kPhoneButtonTop}, {directionsWidth, kPhoneButtonRow});
         Surface(o, Text(row, kSecondary, Align::Center), kControl, kButtonRow * 0.5f);
@@ -88,7 +88,7 @@ void LayOutCard(SceneObject& card) {
         PhoneTopLeft(row, {openLeft, kPhoneButtonTop}, {openWidth, kPhoneButtonRow});
         Surface(o, Text(row, kBody, Align::Center), kAccent, kButtonRow * 0.5f);
     });
-    At(card, "OutOfReach", [=](SceneObject& o) {
+    AtOptional(card, "OutOfReach", [=](SceneObject& o) {
         UiRect::Fill(o);
         At(o, "Veil", [](SceneObject& v) {
             UiRect::TopLeft(v, {kGap, kGap}, {kThumb, kThumb}).cornerRadius = 12.0f;
@@ -171,23 +171,23 @@ void LayOutStartScene(Engine& engine, SceneObject& root) {
     const auto centredOnPhone = [](UiRect& rect, float top, float width, float height) {
         rect.OnPhone({-width * 0.5f, -top - height}, {width * 0.5f, -top});
     };
-    At(canvas, "Title", [](SceneObject& o) {
+    AtOptional(canvas, "Title", [](SceneObject& o) {
         Text(UiRect::Row(o, 36, 84, kInset), kTitle, Align::Center)
             .OnPhone({kInset, -24.0f - 84.0f}, {-kInset, -24.0f});
     });
-    At(canvas, "LanguageDropdown", [&](SceneObject& o) {
+    AtOptional(canvas, "LanguageDropdown", [&](SceneObject& o) {
         UiRect& rect = Text(Centred(o, 132, 340, 68), kBody, Align::Left);
         rect.cornerRadius = 12.0f;
         centredOnPhone(rect, kPhoneDropdownTop, 400, kPhoneControl);
     });
-    At(canvas, "TutorialButton", [&](SceneObject& o) {
+    AtOptional(canvas, "TutorialButton", [&](SceneObject& o) {
         UiRect& rect = Text(Centred(o, 214, 300, 64), kBody, Align::Center);
         centredOnPhone(rect, kPhoneTutorialTop, 440, kPhoneControl);
         Surface(o, rect, kControl, 32.0f);
     });
 
     // The list is a column of the reference width, in the middle of a wider screen.
-    At(canvas, "Stories", [&](SceneObject& o) {
+    AtOptional(canvas, "Stories", [&](SceneObject& o) {
         UiRect& rect =
             UiRect::Place(o, {0.5f, 0}, {0.5f, 1}, {-360 + kGap, kGap}, {360 - kGap, -300});
         rect.OnPhone({-360 + kGap, kGap}, {360 - kGap, -kPhoneListTop});
@@ -196,17 +196,17 @@ void LayOutStartScene(Engine& engine, SceneObject& root) {
         rect.spacing = kGap;
         // A notice in place of the cards, when it is shown.
         for (const char* notice : {"CatalogueUnreadable", "CatalogueEmpty"}) {
-            At(o, notice, [](SceneObject& n) {
+            AtOptional(o, notice, [](SceneObject& n) {
                 Text(UiRect::Stacked(n, 120.0f, kGap), kBody, Align::Center);
             });
         }
-        At(o, "List", LayOutList);
-        At(o, "Everywhere", LayOutList);
+        AtOptional(o, "List", LayOutList);
+        AtOptional(o, "Everywhere", LayOutList);
     });
 
     // The first-run panels are columns that scroll, so that a landscape screen, shorter
     // than they are, still reaches their last control.
-    At(canvas, "LanguagePanel", [&engine](SceneObject& o) {
+    AtOptional(canvas, "LanguagePanel", [&engine](SceneObject& o) {
         UiRect& panel = UiRect::Fill(o);
         panel.background = kSheet;
         panel.sortOrder = 10;
@@ -227,7 +227,7 @@ void LayOutStartScene(Engine& engine, SceneObject& root) {
             ++order;
         }
     });
-    At(canvas, "TutorialPanel", [](SceneObject& o) {
+    AtOptional(canvas, "TutorialPanel", [](SceneObject& o) {
         UiRect& panel = UiRect::Fill(o);
         panel.background = kSheet;
         panel.sortOrder = 10;
@@ -242,7 +242,7 @@ void LayOutStartScene(Engine& engine, SceneObject& root) {
             Surface(b, rect, kAccent, 45.0f);
         });
     });
-    At(canvas, "LoadingScreen", [](SceneObject& o) {
+    AtOptional(canvas, "LoadingScreen", [](SceneObject& o) {
         UiRect::Fill(o).sortOrder = 20;
         At(o, "Backgrounds", [](SceneObject& b) {
             UiRect::Fill(b);

@@ -414,32 +414,9 @@ std::vector<NodeDescription> MenuItems(const std::string& language) {
         }()};
 }
 
-}  // namespace
-
-// The narration part of the story scene, as it stands under the root:
-//   "Effects"                  StoryHints, DeactivateAll, SubtitlePlacement and the timed
-//                              effects, driven from here so that the photo (which hides
-//                              the canvas) leaves their sequences running
-//   "CharactersManager"        CharactersManager with an entry per character of the content
-//   "Canvas/Bar"               the bottom bar's backdrop, under its controls
-//   "Canvas/AudioLanguage", "Canvas/SubsLanguage"  the manager's language dropdowns
-//   "Canvas/Subtitles"         the manager's subtitle box, kept off the faces
-//   "Canvas/Hint"              the step the traveller is at
-//   "Canvas/Characters"        NarrationControls: a play/stop control per story character
-//   "Canvas/Tour"              the guided tour's box and (hidden) language
-//   "Canvas/Menu/…"            "TourOn", "TourOff", "Countdown", "HideControls", "ShowControls"
-//   "Canvas/TimelineSubtitle", "Canvas/Spinner", "Canvas/CountdownPanel", "Canvas/Screenshot"
-//   "Guided Tour"              SubScript, showing "Canvas/Tour/Box"
-//   "Timeline"                 the timed welcome line
-//   "Photo"                    TakeScreenShot: hides the whole interface for the picture
-void AddPlayback(Engine& engine, SceneObject& root, const StoryContent& content) {
-    const std::string language = CurrentLanguage(engine);
-    InstallSentenceFiles(engine, content);
-    const std::string tourText = LoadContentText(engine, "Subtitles/Tour.json");
-    const std::string welcomeText = LoadContentText(engine, "Subtitles/Welcome.json");
-    StoryMenu::Of(SceneInstantiator::Require(root, "Canvas"));
-
-    const NodeDescription effects{
+// The scene's effects and the hint's steps, on one object outside the canvas.
+NodeDescription Effects(const std::string& language) {
+    return {
         .name = "Effects",
         .components = {Hints(language), With<DeactivateAll>(), With<SubtitlePlacement>(),
                        With<AutoDeactivate>([](AutoDeactivate& a) { a.timeToDeactivate = 3; }),
@@ -454,7 +431,10 @@ void AddPlayback(Engine& engine, SceneObject& root, const StoryContent& content)
             b.push_back(Bind("Canvas/CountdownPanel", &CountDown::panelToClose));
             return b;
         }()};
-    const NodeDescription manager{
+}
+
+NodeDescription Manager(SceneObject& root, const StoryContent& content) {
+    return {
         .name = "CharactersManager",
         .components = {With<CharactersManager>([&root, &content](CharactersManager& m) {
                            AddCharacterEntries(root, m, content);
@@ -467,11 +447,15 @@ void AddPlayback(Engine& engine, SceneObject& root, const StoryContent& content)
         .bindings = {Bind("Canvas/AudioLanguage", &CharactersManager::audioLanguage),
                      Bind("Canvas/SubsLanguage", &CharactersManager::subsLanguage),
                      Bind("Canvas/Subtitles", &CharactersManager::textMBox)}};
+}
+
+NodeDescription Canvas(const std::vector<const StoryContent::Character*>& story,
+                       const std::string& language) {
     NodeDescription subsLanguage =
         LanguageControl("SubsLanguage", kSubtitles, language, NativeNames(kSentenceCodes),
                         EntryFor(kSentenceCodes, language));
     subsLanguage.bindings.push_back(TourFollowsSubtitles());
-    const NodeDescription canvas{
+    return {
         .name = "Canvas",
         .existing = true,
         .children = {
@@ -483,7 +467,7 @@ void AddPlayback(Engine& engine, SceneObject& root, const StoryContent& content)
             subsLanguage,
             {.name = "Subtitles", .hidden = true, .components = {PlainLabel()}},
             {.name = "Hint", .components = {kGroundHint.Label(language), With<TextBackdrop>()}},
-            NarrationBar(StoryCharacters(engine, content), language),
+            NarrationBar(story, language),
             {.name = "Tour",
              .children = {{.name = "Language",
                            .hidden = true,
@@ -511,6 +495,33 @@ void AddPlayback(Engine& engine, SceneObject& root, const StoryContent& content)
              .bindings = {Link<Button, TakeScreenShot>("Photo", [](Button& b, TakeScreenShot& shot) {
                  b.onPress.Add(shot, &TakeScreenShot::TakeShot);
              })}}}};
+}
+
+}  // namespace
+
+// The narration part of the story scene, as it stands under the root:
+//   "Effects"                  StoryHints, DeactivateAll, SubtitlePlacement and the timed
+//                              effects, driven from here so that the photo (which hides
+//                              the canvas) leaves their sequences running
+//   "CharactersManager"        CharactersManager with an entry per character of the content
+//   "Canvas/Bar"               the bottom bar's backdrop, under its controls
+//   "Canvas/AudioLanguage", "Canvas/SubsLanguage"  the manager's language dropdowns
+//   "Canvas/Subtitles"         the manager's subtitle box, kept off the faces
+//   "Canvas/Hint"              the step the traveller is at
+//   "Canvas/Characters"        NarrationControls: a play/stop control per story character
+//   "Canvas/Tour"              the guided tour's box and (hidden) language
+//   "Canvas/Menu/…"            "TourOn", "TourOff", "Countdown", "HideControls", "ShowControls"
+//   "Canvas/TimelineSubtitle", "Canvas/Spinner", "Canvas/CountdownPanel", "Canvas/Screenshot"
+//   "Guided Tour"              SubScript, showing "Canvas/Tour/Box"
+//   "Timeline"                 the timed welcome line
+//   "Photo"                    TakeScreenShot: hides the whole interface for the picture
+void AddPlayback(Engine& engine, SceneObject& root, const StoryContent& content) {
+    const std::string language = CurrentLanguage(engine);
+    InstallSentenceFiles(engine, content);
+    const std::string tourText = LoadContentText(engine, "Subtitles/Tour.json");
+    const std::string welcomeText = LoadContentText(engine, "Subtitles/Welcome.json");
+    StoryMenu::Of(SceneInstantiator::Require(root, "Canvas"));
+
     const NodeDescription tour{
         .name = "Guided Tour",
         .components = {With<SubScript>([tourText](SubScript& runner) {
@@ -526,7 +537,9 @@ void AddPlayback(Engine& engine, SceneObject& root, const StoryContent& content)
     const NodeDescription photo{.name = "Photo",
                                 .components = {With<TakeScreenShot>()},
                                 .bindings = {Bind("Canvas", &TakeScreenShot::transparent1)}};
-    SceneInstantiator::Instantiate(root, {effects, manager, canvas, tour, timeline, photo});
+    SceneInstantiator::Instantiate(root, {Effects(language), Manager(root, content),
+                                          Canvas(StoryCharacters(engine, content), language),
+                                          tour, timeline, photo});
 }
 
 }  // namespace wf

@@ -69,7 +69,7 @@ TEST_F(InstantiatorTest, AWrongReferenceFailsNamingThePath) {
          "\"Right\""},
         {"a node to add to that is not there",
          {{.name = "Canvas", .existing = true, .components = {With<Button>()}}},
-         "/Canvas\""},
+         "\"Base/Canvas\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,9 +95,9 @@ TEST_F(InstantiatorTest, ALayoutOfANodeThatIsNotThereFailsUnlessOptional) {
     EXPECT_EQ(placed, 2);
 
     for (const auto& [places, named] : std::vector<std::pair<std::vector<LayoutPlace>, std::string>>{
-             {{{"Footer", count}}, "/Footer\""},
-             {{{"Right", count, {{"Badge", count}}}}, "/Right/Badge\""},
-             {{{"Right/Title/Deeper", count}}, "/Right/Title/Deeper\""}}) {
+             {{{"Footer", count}}, "\"Footer\""},
+             {{{"Right", count, {{"Badge", count}}}}, "\"Right/Badge\""},
+             {{{"Right/Title/Deeper", count}}, "\"Right/Title/Deeper\""}}) {
         try {
             SceneInstantiator::LayOut(root(), places);
             ADD_FAILURE() << "no error for " << named;
