@@ -3,69 +3,47 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ar/XREngine.h"
-#include "platform/FrameSystemId.h"
+#include "backends/ARFrame.h"
+#include "backends/ARReplay.h"
+#include "backends/BuiltInARRecording.h"
+#include "backends/DrawnRoom.h"
 #include "platform/CameraFeed.h"
+#include "platform/FrameSystemId.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
-#include "platform/Mesh.h"
 
 namespace wf {
 
 class Engine;
 
 // An AR engine that replays a recording: one frame per line of JSON Lines (format in
-// the README's "AR recordings"), or the built-in recording made in code. Every line is checked
-// before it is kept; a bad line is refused with an error naming its line number, and
-// replay goes on from the last good frame. Poses, surfaces, points and targets are
-// recorded in metres relative to the tracking origin and reported in scene units, placed
-// by the camera set-up (origin pose and scale).
+// the README's "AR recordings"; read by ARRecordingReader, written by ARRecordingWriter),
+// or the built-in recording made in code (BuiltInARRecording). A bad line is refused with
+// an error naming its line number, and replay (ARReplay) goes on from the last good
+// frame. Poses, surfaces, points and targets are recorded in metres relative to the
+// tracking origin and reported in scene units, placed by the camera set-up
+// (XRScenePlacement: origin pose and scale).
 //
-// It is also the camera feed: a drawn view of a room (a tiled floor, a wall ahead and a
-// ceiling) seen from the recorded camera pose, so that what the scene puts on the
-// ground lines up with the floor in the picture.
+// It is also the camera feed: a drawn view of a room (DrawnRoom) seen from the recorded
+// camera pose, so that what the scene puts on the ground lines up with the floor in the
+// picture.
 class SimulatedAREngine : public XREngine, public CameraFeed {
   public:
-    // One surface as recorded, in metres relative to the tracking origin.
-    struct SurfaceRecord {
-        int64_t id = 0;
-        XRSurface::Type type = XRSurface::Type::UNSPECIFIED;
-        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-        std::vector<glm::vec3> vertices;
-        std::vector<int> triangles;
-        std::vector<glm::vec3> normals;
-        std::vector<glm::vec2> uvs;
-    };
+    using SurfaceRecord = ARFrame::SurfaceRecord;
+    using Frame = ARFrame;
 
-    // One line of a recording. Absent parts keep their value from earlier frames,
-    // except points and targets, which are this frame's only.
-    struct Frame {
-        double time = 0.0;
-        std::optional<XRCapabilities> capabilities;
-        std::optional<XRPose> camera;
-        bool hasSurface = false;               // the line names the active surface
-        std::optional<SurfaceRecord> surface;  // with hasSurface: the surface, or none
-        std::vector<int64_t> lostSurfaces;
-        std::vector<XRWorldPoint> points;
-        std::optional<XRLightEstimate> light;
-        std::vector<XRDetectedImageTarget> targets;
-    };
-
-    // The ranges a recording's values keep, beyond which a line is refused: places within
-    // kMaxDistance metres of the tracking origin (as sizes are), an exposure from
-    // kMinExposure to kMaxExposure, a colour temperature from 0 to kMaxKelvin.
-    static constexpr float kMaxDistance = 100000.0f;
-    static constexpr float kMinExposure = -1.0f;
-    static constexpr float kMaxExposure = 1.0f;
-    static constexpr float kMaxKelvin = 100000.0f;
+    static constexpr float kMaxDistance = ARFrame::kMaxDistance;
+    static constexpr float kMinExposure = ARFrame::kMinExposure;
+    static constexpr float kMaxExposure = ARFrame::kMaxExposure;
+    static constexpr float kMaxKelvin = ARFrame::kMaxKelvin;
 
     // The name of the picture target in the built-in recording.
-    static constexpr std::string_view kBuiltInPictureName = "StoryPicture";
+    static constexpr std::string_view kBuiltInPictureName = BuiltInARRecording::kPictureName;
 
     SimulatedAREngine();
     ~SimulatedAREngine() override;
@@ -80,9 +58,7 @@ class SimulatedAREngine : public XREngine, public CameraFeed {
     std::vector<std::string> LoadRecordingFile(const std::string& path);
     // Hours of frames with meshes; a bigger file is refused before it is read.
     static constexpr uint64_t kMaxRecordingBytes = 256u * 1024u * 1024u;
-    // The built-in recording: a floor 1.2 m below the camera found after a second that
-    // grows, a wall, a field of feature points, a light that warms and dims, and a
-    // picture that comes into view.
+    // The built-in recording (BuiltInARRecording).
     void LoadBuiltIn();
     static std::vector<Frame> BuiltInRecording();
 
@@ -103,12 +79,12 @@ class SimulatedAREngine : public XREngine, public CameraFeed {
     void SetLog(Log* log) { log_ = log; }
 
     // Replays up to game time t (seconds since the recording's start); time only moves on.
-    void AdvanceTo(double t);
-    void Advance(double seconds) { AdvanceTo(elapsed_ + seconds); }
-    double Elapsed() const { return elapsed_; }
-    size_t FrameCount() const { return frames_.size(); }
+    void AdvanceTo(double t) { replay_.AdvanceTo(t); }
+    void Advance(double seconds) { AdvanceTo(Elapsed() + seconds); }
+    double Elapsed() const { return replay_.Elapsed(); }
+    size_t FrameCount() const { return replay_.FrameCount(); }
     // How many frames have been replayed so far.
-    size_t FramesApplied() const { return next_; }
+    size_t FramesApplied() const { return replay_.FramesApplied(); }
 
     void SetDisabled(bool disabled) { disabled_ = disabled; }
     // The vertical field of view the camera set-up gives the scene camera.
@@ -118,11 +94,11 @@ class SimulatedAREngine : public XREngine, public CameraFeed {
     int cameraPictureWidth = 360;
     int cameraPictureHeight = 640;
 
-    // The room seen by a camera at `pose` (metres, y up; the camera looks along its +z)
-    // with a vertical field of view of `fieldOfView` degrees: a floor at height `floorY`,
-    // a wall `wallDistance` ahead along +z and a ceiling above. RGB, rows bottom up.
+    // The room as the camera picture shows it (DrawnRoom::Draw).
     static PicturePtr DrawRoom(const XRPose& pose, float fieldOfView, int width, int height,
-                               float floorY, float wallDistance = 4.0f);
+                               float floorY, float wallDistance = 4.0f) {
+        return DrawnRoom::Draw(pose, fieldOfView, width, height, floorY, wallDistance);
+    }
     // The floor height of the room in the camera picture: the lowest horizontal surface
     // found so far, or 1.2 m below the tracking origin before any.
     float RoomFloorY() const;
@@ -130,20 +106,23 @@ class SimulatedAREngine : public XREngine, public CameraFeed {
     const std::map<std::string, XRDetectionImage>& DetectionImages() const { return images_; }
     int DetectionImageCalls() const { return imageCalls_; }
     bool CameraSetUp() const { return cameraSetUp_; }
-    float Scale() const { return scale_; }
+    float Scale() const { return replay_.Placement().Scale(); }
 
     // --- XREngine --------------------------------------------------------------------
     bool IsDisabled() const override { return disabled_; }
-    XRCapabilities GetCapabilities() const override { return capabilities_; }
-    int64_t GetActiveSurface() const override { return activeSurface_; }
-    XRSurface GetSurface(int64_t id) const override;
-    std::vector<XRWorldPoint> GetWorldPoints() const override;
+    XRCapabilities GetCapabilities() const override { return replay_.Capabilities(); }
+    int64_t GetActiveSurface() const override { return replay_.ActiveSurface(); }
+    XRSurface GetSurface(int64_t id) const override { return replay_.Surface(id); }
+    std::vector<XRWorldPoint> GetWorldPoints() const override { return replay_.WorldPoints(); }
     void SetupCamera(Camera* camera, const glm::vec3& position, const glm::quat& rotation,
                      float scale) override;
-    XRPose GetCameraPose() const override;
-    XRLightEstimate GetLightEstimate() const override { return light_; }
+    XRPose GetCameraPose() const override { return replay_.CameraPose(); }
+    XRLightEstimate GetLightEstimate() const override { return replay_.Light(); }
     void SetDetectionImages(std::map<std::string, XRDetectionImage> images) override;
-    std::vector<XRDetectedImageTarget> GetDetectedTargets() const override;
+    // Only pictures the app asked for can be recognised.
+    std::vector<XRDetectedImageTarget> GetDetectedTargets() const override {
+        return replay_.Targets(images_);
+    }
 
     // --- CameraFeed ------------------------------------------------------------------
     // Null while disabled or before the camera set-up; otherwise the room from the
@@ -154,20 +133,9 @@ class SimulatedAREngine : public XREngine, public CameraFeed {
     PicturePtr PictureFrom(const XRPose& scenePose) const;
 
   private:
-    struct KnownSurface {
-        SurfaceRecord record;
-        MeshPtr mesh;  // scene coordinates; the same object for the surface's life
-    };
-
-    void ResetState();
-    void Apply(const Frame& frame);
-    void RebuildMesh(KnownSurface& surface) const;
-    glm::vec3 ToScene(const glm::vec3& p) const { return originPos_ + originRot_ * (p * scale_); }
     void Report(const std::string& error);
 
-    std::vector<Frame> frames_;
-    size_t next_ = 0;
-    double elapsed_ = 0.0;
+    ARReplay replay_;
     bool disabled_ = false;
     Log* log_ = nullptr;
     std::vector<std::string> pendingErrors_;
@@ -175,33 +143,10 @@ class SimulatedAREngine : public XREngine, public CameraFeed {
     FrameSystemId system_;
     double replayStart_ = 0.0;  // game time at which replay time was 0
 
-    XRCapabilities capabilities_;
-    std::optional<XRPose> cameraRaw_;
-    int64_t activeSurface_ = 0;
-    std::map<int64_t, KnownSurface> surfaces_;
-    std::vector<XRWorldPoint> points_;
-    XRLightEstimate light_;
-    std::vector<XRDetectedImageTarget> targets_;
-
     bool cameraSetUp_ = false;
-    glm::vec3 originPos_{0.0f};
-    glm::quat originRot_{1.0f, 0.0f, 0.0f, 0.0f};
-    float scale_ = 1.0f;
     std::map<std::string, XRDetectionImage> images_;
     int imageCalls_ = 0;
-
-    // The last camera picture and what it was drawn from.
-    struct PictureKey {
-        glm::vec3 position{0.0f};
-        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-        float fieldOfView = 0.0f;
-        float floorY = 0.0f;
-        int width = 0;
-        int height = 0;
-        bool operator==(const PictureKey&) const = default;
-    };
-    mutable PicturePtr picture_;
-    mutable PictureKey pictureKey_;
+    mutable DrawnRoom room_;  // the last camera picture, kept while nothing it shows moves
 };
 
 }  // namespace wf

@@ -6,7 +6,6 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "ar/XRLightEstimate.h"
 #include "ar/XRPose.h"
 #include "ar/XRSurface.h"
 
@@ -19,8 +18,8 @@ namespace wf {
 //            a viewer looking along its -z, metres.
 //   device   the same space in our handedness (left-handed, y up, z forward): z negated.
 //   scene    device space relative to the tracking origin, scaled by the scene units per
-//            metre and placed at the camera set-up pose, as the simulated engine places
-//            its recordings.
+//            metre and placed at the camera set-up pose (XRScenePlacement, which the
+//            simulated engine's recordings go through as well).
 // Mirroring z turns a WebXR viewer's -z into our +z, so a converted pose is directly a
 // camera pose of ours, with no extra turn.
 class XRFrameMapping {
@@ -41,24 +40,6 @@ class XRFrameMapping {
     // into the picture along +z with y toward its top, as a picture facing a camera has
     // the identity rotation.
     static glm::quat ImageRotationFromWebXR(const glm::quat& orientation);
-
-    // --- Device space into the scene ------------------------------------------------
-    // The camera set-up: the tracking origin appears at `position`/`rotation`, and one
-    // metre is `scale` scene units (a scale that is not a positive number counts as 1).
-    void SetPlacement(const glm::vec3& position, const glm::quat& rotation, float scale);
-    // The device pose that the set-up pose stands for: its position and its heading
-    // (the turn about the vertical only, so that the scene's up stays the real up).
-    void SetTrackingOrigin(const XRPose& devicePose);
-    // The reference space's own origin is the tracking origin again.
-    void ResetTrackingOrigin();
-
-    glm::vec3 PointToScene(const glm::vec3& device) const;
-    glm::vec3 DirectionToScene(const glm::vec3& device) const;
-    glm::quat RotationToScene(const glm::quat& device) const;
-    XRPose PoseToScene(const XRPose& device) const;
-    float LengthToScene(float metres) const { return metres * scale_; }
-    float Scale() const { return scale_; }
-    XRPose Placement() const { return {placementPos_, placementRot_}; }
 
     // --- Surfaces -------------------------------------------------------------------
     // A surface's mesh in device space, metres.
@@ -107,30 +88,6 @@ class XRFrameMapping {
                                                const std::vector<glm::vec3>& vertices,
                                                const std::vector<int>& triangles,
                                                float maxDistance);
-
-    // --- Light ----------------------------------------------------------------------
-    // The light a surface receives, relative to the brightness at which the scene is lit
-    // as designed (a luminance of 1 in the browser's linear units): exposure is that ratio
-    // minus one, kept to [-1, 1], so that the light controller's intensity (exposure + 1)
-    // follows the real light linearly from 0 to twice the designed light. The colour
-    // temperature is the correlated colour temperature of the same light's colour
-    // (linear sRGB primaries), 1700 to 20000 K. The light is the primary light's
-    // intensity plus the ambient light that the spherical harmonics' constant term
-    // (27 numbers: 9 coefficients of r, g, b) gives a surface; either may be absent.
-    // A light too dark to have a colour keeps 6500 K. Nothing for non-finite numbers.
-    static std::optional<XRLightEstimate> LightFromWebXR(const glm::vec3& primaryIntensity,
-                                                         const float* sphericalHarmonics);
-    // Correlated colour temperature of a linear sRGB colour: the temperature of the
-    // nearest point of the black-body locus (CIE 1960 uv), searched from 1700 to 20000 K;
-    // 0 for black or a colour with a negative or non-finite component.
-    static float ColorTemperature(const glm::vec3& linearRgb);
-
-  private:
-    glm::vec3 placementPos_{0.0f};
-    glm::quat placementRot_{1.0f, 0.0f, 0.0f, 0.0f};
-    float scale_ = 1.0f;
-    glm::vec3 originPos_{0.0f};
-    glm::quat originInverse_{1.0f, 0.0f, 0.0f, 0.0f};  // undoes the origin's heading
 };
 
 }  // namespace wf

@@ -200,7 +200,7 @@ class ShippedPictures : public BenchResources {
   public:
     ShippedPictures() : content_(ContentFolder()) {}
     PicturePtr LoadPicture(const std::string& path) const override {
-        return content_.LoadPicture(path);
+        return content_.LoadPicture(bench::ShippedThumbnail(path));
     }
 
   private:
@@ -222,7 +222,7 @@ class StartScene {
         resources_ = shippedThumbnails ? std::make_unique<ShippedPictures>()
                                        : std::make_unique<BenchResources>();
         if (shippedThumbnails) {
-            resources_->owned = bench::GeneratedCatalogue(stories, true);
+            resources_->owned = bench::GeneratedCatalogue(stories);
             resources_->catalogue = &resources_->owned;
         } else {
             resources_->catalogue = &bench::CatalogueText(stories);
@@ -325,7 +325,8 @@ BENCHMARK(BM_OrderByLocationWithRebuild)
     ->Arg(10000)
     ->Unit(benchmark::kMicrosecond);
 
-// The same with the shipped thumbnails (ids repeat), read through the content resources.
+// The same with the shipped thumbnails (each story has one of them), read through the
+// content resources.
 void BM_OrderByLocationWithRebuildAndThumbnails(benchmark::State& state) {
     StartScene scene(static_cast<int>(state.range(0)), 0, true);
     float drift = 0.0f;
@@ -339,6 +340,26 @@ void BM_OrderByLocationWithRebuildAndThumbnails(benchmark::State& state) {
 BENCHMARK(BM_OrderByLocationWithRebuildAndThumbnails)
     ->Arg(100)
     ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
+
+// The ordering's plan alone (measuring, sorting, the rows), which the list then applies to
+// its rows and the few cards near the screen.
+void BM_PlanByLocation(benchmark::State& state) {
+    auto stories =
+        JSONImporter::ImportStoriesList(bench::CatalogueText(static_cast<int>(state.range(0))));
+    float drift = 0.0f;
+    for (auto _ : state) {
+        drift += 1e-5f;
+        auto plan = StoriesList::PlanByLocation(stories, {38.72f + drift, -9.15f}, 0.5f);
+        benchmark::DoNotOptimize(plan.rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PlanByLocation)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
 
 // Baseline: the measuring and sorting alone, on the same records, without the cards.
@@ -368,7 +389,7 @@ void BM_MeasureAndSortOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_MeasureAndSortOnly)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// An ordinary frame of the start scene: 1,000 cards and 20 translated labels, no
+// An ordinary frame of the start scene: 1,000 stories and 20 translated labels, no
 // re-ordering due.
 void BM_StartSceneFrame(benchmark::State& state) {
     StartScene scene(1000, static_cast<int>(state.range(0)));
@@ -380,9 +401,9 @@ BENCHMARK(BM_StartSceneFrame)->Arg(0)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 // The start scene at catalogue sizes from the shipped one's to far beyond it: the time of
 // an ordinary frame (the benchmark's own), the time of the first frame (the catalogue read
-// and imported, the cards made) and the resident memory the scene adds at its peak, as a
-// multiple of the catalogue's bytes and in MiB (the catalogue's text not counted: it is the
-// file). The kernel's high-water mark is reset before the scene is made.
+// and imported, the rows placed, the cards near the screen made) and the resident memory the scene
+// adds at its peak, as a multiple of the catalogue's bytes and in MiB (the catalogue's text not
+// counted: it is the file). The kernel's high-water mark is reset before the scene is made.
 void BM_StartSceneAtSize(benchmark::State& state) {
     const std::string& text = bench::CatalogueText(static_cast<int>(state.range(0)));
     ::malloc_trim(0);

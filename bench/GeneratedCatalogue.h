@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -10,6 +11,20 @@ namespace wf::bench {
 
 // A catalogue of `count` stories spread over a few kilometres of Lisbon, every map in
 // five languages, with texts of the shipped catalogue's length.
+inline const char* const kShippedIds[] = {"LIS01", "LIS02", "LIS03", "POR01", "POR02", "ROM01",
+                                         "ROM02", "PAR01", "PAR02", "MAD01", "EVR01", "EVR02"};
+
+// The resource a generated story's thumbnail is read from: a shipped story's, in turn
+// (ids must be unique, so a generated catalogue cannot use the shipped ones).
+inline std::string ShippedThumbnail(const std::string& path) {
+    const std::string prefix = "Thumbnail/GEN";
+    if (path.rfind(prefix, 0) != 0 || path.size() != prefix.size() + 5) {
+        return path;
+    }
+    const int n = std::atoi(path.c_str() + prefix.size());
+    return std::string("Thumbnail/") + kShippedIds[n % 12];
+}
+
 inline std::string GeneratedCatalogue(int count, bool shippedIds = false) {
     std::string out = "[";
     uint32_t seed = 12345;
@@ -19,9 +34,7 @@ inline std::string GeneratedCatalogue(int count, bool shippedIds = false) {
     };
     const char* codes[] = {"en", "pt", "es", "fr", "it"};
     for (int i = 0; i < count; ++i) {
-        static const char* kShipped[] = {"LIS01", "LIS02", "LIS03", "POR01", "POR02", "ROM01",
-                                         "ROM02", "PAR01", "PAR02", "MAD01", "EVR01", "EVR02"};
-        const std::string id = shippedIds ? kShipped[i % 12] : fmt::format("GEN{:05d}", i);
+        const std::string id = shippedIds ? kShippedIds[i % 12] : fmt::format("GEN{:05d}", i);
         auto map = [&](const char* what, int words) {
             std::string m = "{";
             for (int c = 0; c < 5; ++c) {

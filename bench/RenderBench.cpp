@@ -32,20 +32,20 @@ namespace {
 using namespace wf;
 
 // The shipped content with, from `stories` > 0, a generated catalogue of that many stories
-// in place of the shipped one (its ids those of the shipped stories, so every card has a
-// thumbnail).
+// in place of the shipped one (each story's thumbnail a shipped story's, so every card has
+// one).
 class BenchContent : public Resources {
   public:
     explicit BenchContent(int stories)
         : content_(std::string(WF_SOURCE_DIR) + "/content"),
-          catalogue_(stories > 0 ? bench::GeneratedCatalogue(stories, true) : std::string()) {}
+          catalogue_(stories > 0 ? bench::GeneratedCatalogue(stories) : std::string()) {}
     bool Exists(const std::string& path) const override { return content_.Exists(path); }
     std::string LoadText(const std::string& path) const override {
         return !catalogue_.empty() && path == "Catalogue/stories" ? catalogue_
                                                                    : content_.LoadText(path);
     }
     PicturePtr LoadPicture(const std::string& path) const override {
-        return content_.LoadPicture(path);
+        return content_.LoadPicture(bench::ShippedThumbnail(path));
     }
     AudioClipPtr LoadAudioClip(const std::string& path) const override {
         return content_.LoadAudioClip(path);
@@ -261,8 +261,8 @@ BENCHMARK(BM_StorySceneScreenshotFrames)
     ->UseRealTime();
 
 // The start scene with a generated catalogue of range(0) stories, drawn and read back: the
-// list's cards outside its visible area cost nothing, so the frame costs the same at every
-// size. range(1) 0 the draw alone, 1 the whole frame (the engine's frame, then the draw).
+// list keeps cards only for the rows near its visible area, so the frame costs the same at
+// every size. range(1) 0 the draw alone, 1 the whole frame (the engine's frame, then the draw).
 void BM_RenderStartSceneFrame(benchmark::State& state) {
     GlRenderer* renderer = SharedRenderer();
     if (renderer == nullptr) {
@@ -276,9 +276,35 @@ void BM_RenderStartSceneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderStartSceneFrame)
     ->ArgNames({"stories", "whole"})
-    ->ArgsProduct({{12, 100, 300, 1000, 10000}, {0, 1}})
+    ->ArgsProduct({{12, 100, 300, 1000, 10000, 50000, 100000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The start scene's interface layout alone at catalogue sizes (as the renderer and the
+// preview's hit test compute it every frame), with the count of its nodes and of the
+// list's children: neither grows with the catalogue.
+void BM_LayOutStartScene(benchmark::State& state) {
+    Phone phone(static_cast<int>(state.range(0)));
+    phone.ShowStartScene();
+    UiLayout layout;
+    for (auto _ : state) {
+        layout.Compute(phone.GetEngine(), {720, 1280});
+        benchmark::DoNotOptimize(layout.Nodes().data());
+    }
+    state.counters["nodes"] = static_cast<double>(layout.Nodes().size());
+    if (SceneObject* list = phone.GetEngine().FindObject("Canvas/Stories/List")) {
+        state.counters["list_children"] = static_cast<double>(list->ChildCount());
+    }
+}
+BENCHMARK(BM_LayOutStartScene)
+    ->Arg(12)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 // The story scene's interface layout alone, as the renderer and the preview's hit test
 // compute it every frame.

@@ -1,5 +1,7 @@
 #include "catalogue/CatalogueImport.h"
 
+#include <string>
+
 #include "catalogue/JSONImporter.h"
 #include "platform/PlatformError.h"
 #include "platform/Resources.h"
@@ -10,9 +12,12 @@ const std::vector<StoriesList::StoryPtr>& CatalogueImport::Stories(const Resourc
     if (!read_) {
         read_ = true;
         try {
-            // The text lives only while it is imported.
-            stories_ = JSONImporter::ImportKeptStories(resources.LoadText(resource_),
-                                                       refusedPlaced_, {}, &refusedEverywhere_);
+            // The text lives only while it is imported, with room after it for the rule's
+            // parser to read it in place.
+            std::string text = resources.LoadText(resource_);
+            text.reserve(text.size() + StoryRule::kPadding);
+            stories_ = JSONImporter::ImportKeptStories(text, refusedPlaced_, {},
+                                                       &refusedEverywhere_, text.capacity());
         } catch (const std::exception& e) {
             error_ = e.what();
         }

@@ -115,8 +115,41 @@ std::vector<JSONImporter::StoryPtr> JSONImporter::ImportStoriesListThroughTree(
 }
 
 std::vector<JSONImporter::StoryPtr> JSONImporter::ImportKeptStories(
-    std::string_view json, std::vector<StoryRule::Problem>& refused,
-    std::optional<bool> everywhere, std::vector<StoryRule::Problem>* refusedEverywhere) {
+    std::string_view json, std::vector<StoryRule::Problem>& refused, std::optional<bool> everywhere,
+    std::vector<StoryRule::Problem>* refusedEverywhere, size_t capacity) {
+    // What the rule says of each entry, gathered before the records are read when the fast
+    // pass can: its parse is freed before the records are made, so that the two do not
+    // add up at the import's peak.
+    // Per entry a byte (a catalogue may hold 100,000), the problems only where there are.
+    enum : unsigned char { kVisited = 1, kInEverywhere = 2 };
+    std::vector<unsigned char> ruled;
+    std::vector<std::pair<size_t, std::vector<StoryRule::Problem>>> problemsAt;
+    std::unordered_set<std::string> seenIds;
+    const StoryRule::Visit visit = [&](size_t index, const StoryRule::Fields* fields) {
+        if (ruled.size() <= index) {
+            ruled.resize(index + 1, 0);
+        }
+        // An entry without a City, or no object at all, is in the half with a place.
+        if (everywhere && (fields != nullptr && fields->city == kEverywhere) != *everywhere) {
+            return;
+        }
+        const bool inEverywhere = fields != nullptr && fields->city == kEverywhere;
+        ruled[index] = kVisited | (inEverywhere ? kInEverywhere : 0);
+        std::vector<StoryRule::Problem> problems;
+        if (fields == nullptr) {
+            problems.push_back({"entry " + std::to_string(index + 1), "is not a JSON object"});
+        } else {
+            problems = StoryRule::Check(*fields, index, seenIds);
+        }
+        if (!problems.empty()) {
+            problemsAt.emplace_back(index, std::move(problems));
+        }
+    };
+    const bool ruledFirst = StoryRule::ForEachFast(json, visit, capacity);
+    if (ruledFirst) {
+        seenIds = {};  // its memory is not needed while the records are made
+    }
+
     std::vector<StoryPtr> stories;
     std::vector<StoryRule::Problem> unread;  // by entry: what the object mapper refused
     std::vector<size_t> unreadAt;
@@ -136,7 +169,13 @@ std::vector<JSONImporter::StoryPtr> JSONImporter::ImportKeptStories(
             try {
                 array[i].get_to(*story);
             } catch (const PlatformError& e) {
-                unread.push_back({"", e.what()});
+                // Named as the rule names an entry it takes: by its id.
+                const auto id = array[i].find("StoryId");
+                unread.push_back(
+                    {id != array[i].end() && id->is_string() && !id->get<std::string>().empty()
+                         ? id->get<std::string>()
+                         : "entry " + std::to_string(i + 1),
+                     e.what()});
                 unreadAt.push_back(i);
                 continue;
             }
@@ -145,44 +184,36 @@ std::vector<JSONImporter::StoryPtr> JSONImporter::ImportKeptStories(
             stories[i] = std::move(story);
         }
     }
-    std::vector<bool> kept(stories.size(), false);
-    std::unordered_set<std::string> seenIds;
+    if (!ruledFirst) {
+        StoryRule::ForEach(ParseJson(json, "story catalogue"), visit);
+    }
+    std::vector<StoryPtr> out;
+    out.reserve(stories.size());
     size_t nextUnread = 0;
-    const StoryRule::Visit visit = [&](size_t index, const StoryRule::Fields* fields) {
-        if (index >= stories.size()) {
-            return;
+    size_t nextProblems = 0;
+    std::vector<StoryRule::Problem> problems;
+    for (size_t index = 0; index < stories.size() && index < ruled.size(); ++index) {
+        if (!(ruled[index] & kVisited)) {
+            continue;
         }
-        // An entry without a City, or no object at all, is in the half with a place.
-        if (everywhere && (fields != nullptr && fields->city == kEverywhere) != *everywhere) {
-            return;
-        }
-        std::vector<StoryRule::Problem> problems;
-        if (fields == nullptr) {
-            problems.push_back({"entry " + std::to_string(index + 1), "is not a JSON object"});
-        } else {
-            problems = StoryRule::Check(*fields, index, seenIds);
+        // Entries are visited in order, so their problems come in order too.
+        problems.clear();
+        if (nextProblems < problemsAt.size() && problemsAt[nextProblems].first == index) {
+            problems = std::move(problemsAt[nextProblems++].second);
         }
         while (nextUnread < unreadAt.size() && unreadAt[nextUnread] < index) {
             ++nextUnread;
         }
         if (problems.empty() && nextUnread < unreadAt.size() && unreadAt[nextUnread] == index) {
             // The rule takes it, the record does not (a member the rule does not read).
-            problems.push_back({StoryRule::EntryName(*fields, index), unread[nextUnread].what});
+            problems.push_back(unread[nextUnread]);
         }
-        kept[index] = problems.empty() && stories[index] != nullptr;
-        const bool inEverywhere = fields != nullptr && fields->city == kEverywhere;
+        if (problems.empty() && stories[index] != nullptr) {
+            out.push_back(std::move(stories[index]));
+        }
+        const bool inEverywhere = (ruled[index] & kInEverywhere) != 0;
         auto& into = refusedEverywhere != nullptr && inEverywhere ? *refusedEverywhere : refused;
         into.insert(into.end(), problems.begin(), problems.end());
-    };
-    if (!StoryRule::ForEachFast(json, visit)) {
-        StoryRule::ForEach(ParseJson(json, "story catalogue"), visit);
-    }
-    std::vector<StoryPtr> out;
-    out.reserve(stories.size());
-    for (size_t i = 0; i < stories.size(); ++i) {
-        if (kept[i]) {
-            out.push_back(std::move(stories[i]));
-        }
     }
     return out;
 }

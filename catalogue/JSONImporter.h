@@ -41,10 +41,11 @@ class JSONImporter {
     // with a place). Text that is not a JSON array throws as above.
     // With `refusedEverywhere` given (and `everywhere` not), the problems of entries whose
     // City is "Everywhere" go there instead, so that one import serves both halves.
+    // `capacity`: as StoryRule::ForEachFast takes it.
     static std::vector<StoryPtr> ImportKeptStories(
         std::string_view json, std::vector<StoryRule::Problem>& refused,
         std::optional<bool> everywhere = {},
-        std::vector<StoryRule::Problem>* refusedEverywhere = nullptr);
+        std::vector<StoryRule::Problem>* refusedEverywhere = nullptr, size_t capacity = 0);
     // The entries whose City is not exactly "Everywhere" (an entry without City passes).
     static std::vector<StoryPtr> ImportStoriesWithLocation(std::string_view json);
     // The entries whose City is exactly "Everywhere".

@@ -7,55 +7,11 @@
 #include "platform/Engine.h"
 #include "platform/LocationService.h"
 #include "platform/Preferences.h"
+#include "platform/UiLayout.h"
 #include "platform/UiRect.h"
 #include "platform/WebLink.h"
 
 namespace wf {
-
-namespace {
-
-// The height a stacked child takes in its column: its own, or for a column that fits its
-// content, the sum of its shown children with the spacing between them; `css` where the
-// layout's unit is the CSS pixel, whose heights may differ.
-float StackedHeight(const SceneObject& object, bool css) {
-    const auto* rect = object.GetComponent<UiRect>();
-    if (rect == nullptr) {
-        return 0.0f;
-    }
-    if (!rect->fitContent) {
-        return rect->HeightIn(css);
-    }
-    float height = 2.0f * rect->padding;
-    int shown = 0;
-    for (const auto& child : object.Children()) {
-        if (child->ShownSelf()) {
-            height += StackedHeight(*child, css);
-            ++shown;
-        }
-    }
-    return height + rect->spacing * static_cast<float>(shown > 1 ? shown - 1 : 0);
-}
-
-// How far down its column `child` starts: the shown children before it and the spacing.
-float OffsetInColumn(const SceneObject& child, bool css) {
-    const SceneObject* parent = child.Parent();
-    if (parent == nullptr) {
-        return 0.0f;
-    }
-    const auto* rect = parent->GetComponent<UiRect>();
-    float offset = rect != nullptr ? rect->padding : 0.0f;
-    for (const auto& sibling : parent->Children()) {
-        if (sibling.get() == &child) {
-            break;
-        }
-        if (sibling->ShownSelf()) {
-            offset += StackedHeight(*sibling, css) + (rect != nullptr ? rect->spacing : 0.0f);
-        }
-    }
-    return offset;
-}
-
-}  // namespace
 
 std::string ScreenAddress::StoryIdOf(const std::string& address) {
     const std::string prefix = kStoryPrefix;
@@ -174,8 +130,10 @@ void ScreenAddress::TryOpen() {
         if (!l) {
             continue;
         }
-        if (SceneObject* found = l->Owner().FindChild(pending_);
-            found != nullptr && found->GetComponent<StoryUISpawner>() != nullptr &&
+        // The story's row is brought into view: a row far from the screen has no card.
+        const size_t row = l->RowOf(pending_);
+        SceneObject* found = row < l->RowCount() ? l->ShowRow(row) : nullptr;
+        if (found != nullptr && found->GetComponent<StoryUISpawner>() != nullptr &&
             found->GetComponent<StoryUISpawner>()->story) {
             card = found;
             list = l.Get();
@@ -218,10 +176,11 @@ void ScreenAddress::TryOpen() {
 
 void ScreenAddress::Reveal(SceneObject& card) {
     if (scroller) {
-        if (auto* column = scroller->GetComponent<UiRect>();
-            column != nullptr && card.Parent() != nullptr) {
-            const bool css = GetEngine().Interface().cssUnit;
-            column->scroll = OffsetInColumn(*card.Parent(), css) + OffsetInColumn(card, css);
+        UiRect* column = nullptr;
+        const float offset =
+            UiLayout::OffsetInScroller(card, &column, GetEngine().Interface().cssUnit);
+        if (column != nullptr && column == scroller->GetComponent<UiRect>()) {
+            column->scroll = offset;
         }
     }
     if (auto* rect = card.GetComponent<UiRect>()) {

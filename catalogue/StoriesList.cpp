@@ -18,6 +18,8 @@
 #include "platform/NumberText.h"
 #include "platform/Preferences.h"
 #include "platform/Resources.h"
+#include "platform/UiLayout.h"
+#include "platform/UiRect.h"
 
 namespace wf {
 
@@ -143,9 +145,18 @@ void StoriesList::OnStart() {
             notice->Show();
         }
     }
-    for (const auto& story : stories) {
-        SpawnStory(story);
+    rows_.resize(stories.size());
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        rows_[i] = i;
     }
+    if (rows_.empty()) {
+        return;
+    }
+    const std::string language = engine.Prefs().GetString(kLanguagePreference);
+    LogRows(language);
+    MeasureRows(language);
+    const auto [first, end] = WantedRows();
+    BindRows(first, end, true);
 }
 
 void StoriesList::OnUpdate() {
@@ -158,197 +169,349 @@ void StoriesList::OnUpdate() {
     if (mapService && mapService->hasGPSPosition) {
         GetEngine().RequestFrameAt(GetEngine().GetTime().time + std::max(sortTimer, 0.0f));
     }
+    if (rows_.empty()) {
+        return;
+    }
+    const std::string language = GetEngine().Prefs().GetString(kLanguagePreference);
+    // Rows are measured again in a new language, and once the layout's unit is known to be
+    // the CSS pixel (a phone's browser), whose cards may be taller.
+    if (language != measuredLanguage_ || GetEngine().Interface().cssUnit != measuredCss_) {
+        MeasureRows(language);
+    }
+    // The scrolling column has moved since the last frame (by a finger or a script): the
+    // cards follow before the frame is laid out.
+    FollowScroll();
 }
 
-void StoriesList::OrderByLocation(glm::vec2 location) {
-    Log& log = GetEngine().GetLog();
-    const bool placed =
+StoriesList::Plan StoriesList::PlanByLocation(const std::vector<StoryPtr>& stories,
+                                              glm::vec2 location, float disabledAtDistance) {
+    Plan plan;
+    plan.location = location;
+    // Not a place on Earth (and never NaN, which fails both tests): nothing is near it.
+    plan.placed =
         std::fabs(location.x) <= kLatitudeLimit && std::fabs(location.y) <= kLongitudeLimit;
-    if (!placed) {
-        // Not a place on Earth (and never NaN, which fails both tests): nothing is near it.
-        log.Warning("The phone's position (" + std::to_string(location.x) + ", " +
-                    std::to_string(location.y) +
-                    ") is not a latitude and longitude; every story stays out of reach");
-    }
     const glm::vec2 here = SphereDistance(location);
-    struct Keyed {
-        float key;
-        size_t index;
-    };
-    std::vector<Keyed> order;
-    order.reserve(stories.size());
-    for (size_t i = 0; i < stories.size(); ++i) {
-        Story& story = *stories[i];
+    const size_t n = stories.size();
+    plan.distance.assign(n, -1.0f);
+    plan.disabled.assign(n, 1);
+    plan.unmeasured.assign(n, Unmeasured::No);
+    // Each story's key, then the rows sorted by it: equal distances keep catalogue order.
+    std::vector<std::pair<float, size_t>> keyed(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Story& story = *stories[i];
         float lat = 0.0f;
         float lon = 0.0f;
         const Coordinate latText = ParseCoordinate(story.Latitude, kLatitudeLimit, lat);
         const Coordinate lonText = ParseCoordinate(story.Longitude, kLongitudeLimit, lon);
         const bool numbers = latText == Coordinate::Number && lonText == Coordinate::Number;
-        const float d = numbers && placed ? glm::length(SphereDistance({lat, lon}) - here)
-                                          : std::numeric_limits<float>::quiet_NaN();
+        const float d = numbers && plan.placed ? glm::length(SphereDistance({lat, lon}) - here)
+                                               : std::numeric_limits<float>::quiet_NaN();
         if (!std::isfinite(d)) {
             // Unmeasurable: out of reach, without a distance, listed after the others.
-            if (!numbers) {
-                const bool decimal =
-                    latText != Coordinate::NotDecimal && lonText != Coordinate::NotDecimal;
-                story.WarnOnce(log, "coordinates",
-                               "Story " + story.StoryId + " has a coordinate that is " +
-                                   (decimal ? "out of range" : "not a decimal number") +
-                                   " (Latitude \"" + story.Latitude + "\", Longitude \"" +
-                                   story.Longitude + "\"); it is listed last, out of reach");
-            }
-            story.distance = -1.0f;
-            story.isDisabled = true;
-            order.push_back({std::numeric_limits<float>::infinity(), i});
+            plan.unmeasured[i] =
+                numbers ? Unmeasured::NoPosition
+                : (latText != Coordinate::NotDecimal && lonText != Coordinate::NotDecimal)
+                    ? Unmeasured::OutOfRange
+                    : Unmeasured::NotDecimal;
+            keyed[i] = {std::numeric_limits<float>::infinity(), i};
             continue;
         }
-        story.distance = d;
+        plan.distance[i] = d;
         // Written so that a distance that is not a number is never near.
-        story.isDisabled = !(d < disabledAtDistance);
-        order.push_back({d, i});
+        plan.disabled[i] = !(d < disabledAtDistance);
+        keyed[i] = {d, i};
     }
-    // Equal distances keep catalogue order.
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-    // A card whose story is still listed moves to that story's new place and keeps its
-    // filling: refilling cards in place would rewrite most of them, and 10,000 cards are
-    // far more than a cache. Stories that have no card take the cards left over (filled
-    // anew as a fresh card from the template would be), then new cards. A child that is
-    // no card, or one too many, goes.
-    //
-    // Each record's new place, in a flat table keyed by the record's address (linear
-    // probing, at most half full): a node per story would cost an allocation each.
-    size_t tableSize = 16;
-    while (tableSize < 2 * order.size()) {
-        tableSize *= 2;
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    plan.rows.resize(n);
+    for (size_t r = 0; r < n; ++r) {
+        plan.rows[r] = keyed[r].second;
     }
-    struct Entry {
-        const Story* story = nullptr;
-        size_t place = 0;
-    };
-    std::vector<Entry> placeOf(tableSize);
-    const auto entryOf = [&placeOf, mask = tableSize - 1](const Story* story) -> Entry& {
-        // Records are at least 8 bytes apart; Fibonacci hashing spreads the rest.
-        size_t h = ((reinterpret_cast<uintptr_t>(story) >> 3) * 0x9E3779B97F4A7C15ull) >> 32;
-        while (placeOf[h & mask].story != nullptr && placeOf[h & mask].story != story) {
-            ++h;
-        }
-        return placeOf[h & mask];
-    };
-    for (size_t i = 0; i < order.size(); ++i) {
-        const Story* story = stories[order[i].index].get();
-        if (Entry& e = entryOf(story); e.story == nullptr) {
-            e = {story, i};  // a repeated record keeps its first place
-        }
-    }
+    return plan;
+}
 
-    // The children are read in the order of their addresses, which is mostly the order in
-    // which the cards were made and so of their memory: once cards have moved, their order
-    // in the list is scattered over memory, and reading them in it waits on a cache miss
-    // per card. What the passes below need is noted on the way.
-    const auto& children = Owner().Children();
-    const size_t childCount = children.size();
-    std::vector<std::pair<const SceneObject*, size_t>> byAddress(childCount);
-    for (size_t c = 0; c < childCount; ++c) {
-        byAddress[c] = {children[c].get(), c};
-    }
-    std::sort(byAddress.begin(), byAddress.end(), [](const auto& a, const auto& b) {
-        return std::less<const SceneObject*>()(a.first, b.first);
-    });
-    struct Seen {
-        StoryUISpawner* card = nullptr;
-        const Story* story = nullptr;
-        bool destroyed = false;
-    };
-    std::vector<Seen> seen(childCount);
-    for (const auto& [object, c] : byAddress) {
-        Seen& s = seen[c];
-        s.destroyed = object->Destroyed();
-        s.card = s.destroyed ? nullptr : object->GetComponent<StoryUISpawner>();
-        s.story = s.card != nullptr ? s.card->story.get() : nullptr;
-    }
+void StoriesList::OrderByLocation(glm::vec2 location) {
+    ApplyPlan(PlanByLocation(stories, location, disabledAtDistance));
+}
 
-    // In list order, as before: the first cards are kept, and a card takes its story's
-    // place unless an earlier card of the same record took it.
-    struct Placed {
-        StoryUISpawner* card = nullptr;
-        size_t child = 0;  // the card's index among the list's children
-    };
-    std::vector<Placed> slots(order.size());
-    std::vector<Placed> spare;
-    std::vector<size_t> rest;  // children that are no card of the new order, kept in order
-    size_t cardCount = 0;
-    for (size_t c = 0; c < childCount; ++c) {
-        const Seen& s = seen[c];
-        if (s.card == nullptr || cardCount == order.size()) {
-            if (!s.destroyed) {
-                children[c]->Destroy();
-            }
-            rest.push_back(c);
-            continue;
-        }
-        ++cardCount;
-        const Entry* e = s.story != nullptr ? &entryOf(s.story) : nullptr;
-        if (e != nullptr && e->story != nullptr && slots[e->place].card == nullptr) {
-            slots[e->place] = {s.card, c};
-        } else {
-            spare.push_back({s.card, c});
-        }
-    }
-
-    // Kept cards bring their distance and overlay up to date, in memory order; what is
-    // left of their fill is the thumbnail step, taken in card order below.
-    const std::string language = GetEngine().Prefs().GetString(kLanguagePreference);
-    using Step = StoryUISpawner::ThumbnailStep;
-    std::vector<std::optional<Step>> steps(order.size());
-    for (const auto& [object, c] : byAddress) {
-        const Seen& s = seen[c];
-        if (s.story == nullptr) {
-            continue;
-        }
-        // Only the card that took its record's place; a second card of it is left over.
-        if (const Entry& e = entryOf(s.story);
-            e.story == s.story && slots[e.place].card == s.card) {
-            steps[e.place] = s.card->Refresh(language);
-        }
-    }
-
-    // In card order: the log lines, and the cards filled anew or made.
+void StoriesList::ApplyPlan(const Plan& plan) {
     Engine& engine = GetEngine();
-    Log& listLog = engine.GetLog();
-    size_t nextSpare = 0;
-    std::vector<size_t> from;
-    from.reserve(childCount + order.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        const StoryPtr& story = stories[order[i].index];
-        Placed& p = slots[i];
-        if (steps[i]) {
-            if (*steps[i] == Step::kLine) {
-                listLog.Info(StoryUISpawner::ThumbnailPath(story->StoryId));
-            } else if (*steps[i] == Step::kLookAgain && p.card->thumbnailWhenShown) {
-                p.card->LookAgainWhenShown(engine);
-            } else if (*steps[i] == Step::kLookAgain) {
-                if (PicturePtr found = StoryUISpawner::FindThumbnail(engine, *story)) {
-                    p.card->ShowFoundThumbnail(std::move(found));
+    Log& log = engine.GetLog();
+    if (plan.rows.size() != stories.size() || plan.distance.size() != stories.size() ||
+        plan.disabled.size() != stories.size() || plan.unmeasured.size() != stories.size()) {
+        throw PlatformError("Stories list \"" + Owner().Name() + "\" was given a plan for " +
+                            std::to_string(plan.rows.size()) + " stories, not " +
+                            std::to_string(stories.size()));
+    }
+    if (!plan.placed) {
+        log.Warning("The phone's position (" + std::to_string(plan.location.x) + ", " +
+                    std::to_string(plan.location.y) +
+                    ") is not a latitude and longitude; every story stays out of reach");
+    }
+    for (size_t i = 0; i < stories.size(); ++i) {
+        Story& story = *stories[i];
+        const Unmeasured why = plan.unmeasured[i];
+        if (why == Unmeasured::NotDecimal || why == Unmeasured::OutOfRange) {
+            story.WarnOnce(
+                log, "coordinates",
+                "Story " + story.StoryId + " has a coordinate that is " +
+                    (why == Unmeasured::OutOfRange ? "out of range" : "not a decimal number") +
+                    " (Latitude \"" + story.Latitude + "\", Longitude \"" + story.Longitude +
+                    "\"); it is listed last, out of reach");
+        }
+        story.distance = plan.distance[i];
+        story.isDisabled = plan.disabled[i] != 0;
+    }
+    rows_ = plan.rows;
+    for (const size_t index : rows_) {
+        if (index >= stories.size()) {
+            rows_.clear();
+            throw PlatformError("Stories list \"" + Owner().Name() +
+                                "\" was given a row of no story");
+        }
+    }
+    if (rows_.empty()) {
+        BindRows(0, 0, true);
+        return;
+    }
+    const std::string language = engine.Prefs().GetString(kLanguagePreference);
+    LogRows(language);
+    if (storyHeight_.size() != stories.size() || language != measuredLanguage_) {
+        MeasureRows(language);
+    } else {
+        PlaceRows();
+    }
+    const auto [first, end] = WantedRows();
+    BindRows(first, end, true);
+}
+
+void StoriesList::SpawnStory(const StoryPtr& story) {
+    stories.push_back(story);
+    rows_.push_back(stories.size() - 1);
+    const std::string language = GetEngine().Prefs().GetString(kLanguagePreference);
+    MeasureRows(language);
+    const auto [first, end] = WantedRows();
+    BindRows(first, end, false);
+}
+
+void StoriesList::LogRows(const std::string& language) {
+    Engine& engine = GetEngine();
+    // What a fill logs depends on the card: take the pool's first, or make one.
+    std::vector<StoryUISpawner*> spare;
+    for (const auto& child : Owner().Children()) {
+        if (auto* card = child->Destroyed() ? nullptr : child->GetComponent<StoryUISpawner>()) {
+            spare.push_back(card);
+            break;
+        }
+    }
+    const StoryUISpawner* sample = spare.empty() ? TakeCard(spare) : spare.front();
+    if (sample == nullptr) {
+        return;
+    }
+    for (const size_t index : rows_) {
+        StoryUISpawner::LogFill(engine, *sample, *stories[index], language);
+    }
+}
+
+void StoriesList::MeasureRows(const std::string& language) {
+    measuredLanguage_ = language;
+    measuredCss_ = GetEngine().Interface().cssUnit;
+    storyHeight_.assign(stories.size(), 0.0f);
+    std::vector<StoryUISpawner*> spare;
+    for (const auto& child : Owner().Children()) {
+        if (auto* card = child->Destroyed() ? nullptr : child->GetComponent<StoryUISpawner>()) {
+            spare.push_back(card);
+            break;
+        }
+    }
+    StoryUISpawner* sample = spare.empty() ? TakeCard(spare) : spare.front();
+    if (sample != nullptr && !stories.empty()) {
+        const UiRect* rect = sample->Owner().GetComponent<UiRect>();
+        if (rect != nullptr && !rect->fitContent) {
+            // A card of a fixed height: every row has it, whatever its texts.
+            std::fill(storyHeight_.begin(), storyHeight_.end(), rect->HeightIn(measuredCss_));
+        } else {
+            // A card as tall as what it holds: measured with each story once, kept until
+            // the language changes. The card shows what it showed before.
+            const StoryPtr shown = sample->story;
+            for (size_t i = 0; i < stories.size(); ++i) {
+                BindCard(*sample, stories[i]);
+                storyHeight_[i] = UiLayout::RowHeight(sample->Owner(), measuredCss_);
+            }
+            if (shown) {
+                BindCard(*sample, shown);
+            }
+        }
+    }
+    measured_ = true;
+    PlaceRows();
+}
+
+void StoriesList::PlaceRows() {
+    const UiRect* rect = Owner().GetComponent<UiRect>();
+    const float padding = rect != nullptr ? rect->padding : 0.0f;
+    const float spacing = rect != nullptr ? rect->spacing : 0.0f;
+    tops_.resize(rows_.size() + 1);
+    float top = padding;
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        tops_[r] = top;
+        top += storyHeight_[rows_[r]] + spacing;
+    }
+    tops_[rows_.size()] = top;
+}
+
+float StoriesList::RowTop(size_t row) const {
+    return row < rows_.size() && row < tops_.size() ? tops_[row] : 0.0f;
+}
+
+float StoriesList::RowHeight(size_t row) const {
+    return row < rows_.size() && rows_[row] < storyHeight_.size() ? storyHeight_[rows_[row]] : 0.0f;
+}
+
+size_t StoriesList::RowOf(std::string_view storyId) const {
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        if (stories[rows_[r]]->StoryId == storyId) {
+            return r;
+        }
+    }
+    return rows_.size();
+}
+
+SceneObject* StoriesList::CardAt(size_t row) const {
+    if (row < first_ || row - first_ >= cards_.size()) {
+        return nullptr;
+    }
+    StoryUISpawner* card = cards_[row - first_].Get();
+    return card != nullptr && !card->Owner().Destroyed() ? &card->Owner() : nullptr;
+}
+
+std::pair<size_t, size_t> StoriesList::WantedRows() const {
+    const size_t n = rows_.size();
+    if (n == 0 || tops_.size() != n + 1) {
+        return {0, 0};
+    }
+    UiRect* scroller = nullptr;
+    const float listTop = UiLayout::OffsetInScroller(Owner(), &scroller, GetEngine().Interface().cssUnit);
+    const float shownTop = scroller != nullptr ? scroller->scroll - listTop : 0.0f;
+    const float shownBottom =
+        shownTop + (scroller != nullptr ? scroller->viewHeight : UiLayout::kReferenceSize.y);
+    // The first row whose top is at or above the shown top, and the rows that start above
+    // the shown bottom.
+    const auto topsEnd = tops_.begin() + static_cast<std::ptrdiff_t>(n);
+    size_t first =
+        static_cast<size_t>(std::upper_bound(tops_.begin(), topsEnd, shownTop) - tops_.begin());
+    first = first > 0 ? first - 1 : 0;
+    size_t end =
+        static_cast<size_t>(std::lower_bound(tops_.begin(), topsEnd, shownBottom) - tops_.begin());
+    end = std::clamp(end, std::min(first + 1, n), std::min(first + kMostShownRows, n));
+    first = first > kRowsAround ? first - kRowsAround : 0;
+    end = std::min(n, end + kRowsAround);
+    return {first, end};
+}
+
+StoryUISpawner* StoriesList::TakeCard(std::vector<StoryUISpawner*>& spare) {
+    if (!spare.empty()) {
+        StoryUISpawner* card = spare.back();
+        spare.pop_back();
+        return card;
+    }
+    if (!storyTemplate) {
+        return nullptr;
+    }
+    SceneObject& card = GetEngine().Instantiate(storyTemplate, Owner());
+    return &card.RequireComponent<StoryUISpawner>();
+}
+
+void StoriesList::BindRows(size_t first, size_t end, bool refill) {
+    end = std::min(end, rows_.size());
+    first = std::min(first, end);
+    // The pool: every card among the children; a child that is no card goes.
+    const auto& children = Owner().Children();
+    std::vector<StoryUISpawner*> pool;
+    pool.reserve(children.size());
+    for (const auto& child : children) {
+        if (child->Destroyed()) {
+            continue;
+        }
+        if (auto* card = child->GetComponent<StoryUISpawner>()) {
+            pool.push_back(card);
+        } else {
+            child->Destroy();
+        }
+    }
+    // A card that shows a wanted row's story keeps it (the first such row, for a record
+    // listed twice); the others take the cards left over.
+    const size_t count = end - first;
+    std::vector<StoryUISpawner*> bound(count, nullptr);
+    std::vector<StoryUISpawner*> spare;
+    for (StoryUISpawner* card : pool) {
+        bool kept = false;
+        if (card->story) {
+            for (size_t k = 0; k < count && !kept; ++k) {
+                if (bound[k] == nullptr && StoryAt(first + k) == card->story) {
+                    bound[k] = card;
+                    kept = true;
                 }
             }
-            from.push_back(p.child);
-            continue;
         }
-        if (p.card == nullptr && nextSpare < spare.size()) {
-            p = spare[nextSpare++];
-        }
-        if (p.card != nullptr) {
-            BindCard(*p.card, story);
-            from.push_back(p.child);
-        } else {
-            // Appended after every child there was; the order below puts it in its place.
-            SpawnStory(story);
-            from.push_back(Owner().ChildCount() - 1);
+        if (!kept) {
+            spare.push_back(card);
         }
     }
-    from.insert(from.end(), rest.begin(), rest.end());
-    // Every child appears once: the cards in their new order, then the rest as they were.
+    // Taken from the back: the cards nearest the end of the children go first.
+    std::reverse(spare.begin(), spare.end());
+    cards_.clear();
+    cards_.reserve(count);
+    for (size_t k = 0; k < count; ++k) {
+        const StoryPtr& story = StoryAt(first + k);
+        if (bound[k] != nullptr) {
+            // A hidden card of the pool that still shows the story is named again.
+            if (refill || !bound[k]->Owner().ShownSelf()) {
+                BindCard(*bound[k], story);
+            }
+        } else if ((bound[k] = TakeCard(spare)) != nullptr) {
+            BindCard(*bound[k], story);
+        } else {
+            throw PlatformError("Stories list \"" + Owner().Name() + "\" has no card template");
+        }
+        if (!bound[k]->Owner().ShownSelf()) {
+            bound[k]->Owner().Show();
+        }
+        cards_.emplace_back(*bound[k]);
+    }
+    first_ = first;
+    // The pool keeps no more cards than the rows could ever take at once: the others go.
+    // A hidden card is no longer named after a story, so that a path finds only the card
+    // that shows it.
+    const size_t most = std::min(rows_.size(), kMostShownRows + 2 * kRowsAround);
+    while (!spare.empty() && count + spare.size() > most) {
+        spare.back()->Owner().Destroy();
+        spare.pop_back();
+    }
+    for (StoryUISpawner* card : spare) {
+        if (card->Owner().ShownSelf()) {
+            card->Owner().Hide();
+            card->Owner().SetName(kSpareCardName);
+        }
+    }
+    // The cards in row order, then the hidden ones as they were.
+    std::vector<size_t> from;
+    from.reserve(children.size());
+    std::vector<char> placed(children.size(), 0);
+    for (StoryUISpawner* card : bound) {
+        for (size_t c = 0; c < children.size(); ++c) {
+            if (children[c].get() == &card->Owner()) {
+                from.push_back(c);
+                placed[c] = 1;
+                break;
+            }
+        }
+    }
+    for (size_t c = 0; c < children.size(); ++c) {
+        if (!placed[c]) {
+            from.push_back(c);
+        }
+    }
     bool moved = false;
     for (size_t i = 0; i < from.size() && !moved; ++i) {
         moved = from[i] != i;
@@ -356,20 +519,60 @@ void StoriesList::OrderByLocation(glm::vec2 location) {
     if (moved) {
         Owner().ReorderChildren(from);
     }
+    // The rows without a card keep their room in the column.
+    if (UiRect* rect = Owner().GetComponent<UiRect>()) {
+        rect->rowCount = rows_.size();
+        rect->firstRow = first_;
+    }
+    if (UiRect* rect = Owner().GetComponent<UiRect>(); rect != nullptr && tops_.size() > 1) {
+        const float spacing = rect->spacing;
+        const size_t n = rows_.size();
+        if (count == 0) {
+            rect->spaceBefore = std::max(0.0f, tops_[n] - tops_[0] - spacing);
+            rect->spaceAfter = 0.0f;
+        } else {
+            rect->spaceBefore = tops_[first] - tops_[0];
+            rect->spaceAfter = tops_[n] - tops_[end];
+        }
+    } else if (rect != nullptr) {
+        rect->spaceBefore = 0.0f;
+        rect->spaceAfter = 0.0f;
+    }
 }
 
-void StoriesList::SpawnStory(const StoryPtr& story) {
-    SceneObject& card = GetEngine().Instantiate(storyTemplate, Owner());
-    BindCard(card.RequireComponent<StoryUISpawner>(), story);
+SceneObject* StoriesList::ShowRow(size_t row) {
+    if (row >= rows_.size()) {
+        return nullptr;
+    }
+    UiRect* scroller = nullptr;
+    const float listTop = UiLayout::OffsetInScroller(Owner(), &scroller, GetEngine().Interface().cssUnit);
+    if (scroller != nullptr) {
+        const float most =
+            std::max(0.0f, UiLayout::ColumnHeight(scroller->Owner(), GetEngine().Interface().cssUnit) - scroller->viewHeight);
+        scroller->scroll = std::clamp(listTop + RowTop(row), 0.0f, most);
+    }
+    auto [first, end] = WantedRows();
+    if (row < first || row >= end) {
+        // Not brought on screen (no scrolling column): the cards gather round it.
+        first = row > kRowsAround ? row - kRowsAround : 0;
+        end = std::min(rows_.size(), row + kRowsAround + 1);
+    }
+    BindRows(first, end, false);
+    return CardAt(row);
+}
+
+void StoriesList::FollowScroll() {
+    if (const auto [first, end] = WantedRows(); first != first_ || end - first != cards_.size()) {
+        BindRows(first, end, false);
+    }
 }
 
 void StoriesList::BindCard(StoryUISpawner& card, const StoryPtr& story) {
-    // Cards are named after their story, so they can be addressed as children of the list;
-    // a card that keeps its story was named when it took it.
-    if (card.story != story && card.Owner().Name() != story->StoryId) {
+    // Cards are named after their story, so they can be addressed as children of the list.
+    if (card.Owner().Name() != story->StoryId) {
         card.Owner().SetName(story->StoryId);
     }
-    card.Spawn(story);
+    card.Show(story);
 }
 
 }  // namespace wf

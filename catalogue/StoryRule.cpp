@@ -98,7 +98,9 @@ struct DomReader {
 
 }  // namespace
 
-bool StoryRule::ForEachFast(std::string_view text, const Visit& fn) {
+static_assert(StoryRule::kPadding >= simdjson::SIMDJSON_PADDING);
+
+bool StoryRule::ForEachFast(std::string_view text, const Visit& fn, size_t capacity) {
     // simdjson's tree takes what ParseJson takes, bar numbers beyond 64-bit integers (it
     // refuses those; ParseJson reads them as doubles) and a byte-order mark: such text is
     // left to the JSON tree.
@@ -107,7 +109,9 @@ bool StoryRule::ForEachFast(std::string_view text, const Visit& fn) {
         return false;
     }
     simdjson::dom::array array;
-    if (parser.parse(text.data(), text.size()).get_array().get(array)) {
+    // A copy of a large catalogue costs as much memory again as its text.
+    const bool padded = capacity >= text.size() + kPadding;
+    if (parser.parse(text.data(), text.size(), !padded).get_array().get(array)) {
         return false;
     }
     size_t index = 0;

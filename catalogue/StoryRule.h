@@ -56,8 +56,11 @@ class StoryRule {
     // false, having called nothing, for text it does not take (numbers beyond 64-bit
     // integers, a byte-order mark, text that is not an array); ForEach reads the JSON tree
     // of an array.
+    // Text whose memory goes on for kPadding bytes after it (`capacity` from its start)
+    // is parsed where it lies; other text is copied for the parser first.
     using Visit = std::function<void(size_t index, const Fields* fields)>;
-    static bool ForEachFast(std::string_view text, const Visit& fn);
+    static constexpr size_t kPadding = 64;
+    static bool ForEachFast(std::string_view text, const Visit& fn, size_t capacity = 0);
     static void ForEach(const Json& array, const Visit& fn);
 
     // The name a story's problems go under: its id, or "entry N".

@@ -48,9 +48,11 @@ PicturePtr StoryUISpawner::FindThumbnail(Engine& engine, const StoriesList::Stor
     return LoadThumbnail(engine, story);
 }
 
-void StoryUISpawner::ThumbnailWhenShown(Engine& engine, ImageWidget& picture) {
+void StoryUISpawner::ThumbnailWhenShown(Engine& engine, ImageWidget& picture, bool line) {
     const StoriesList::StoryPtr& shown = story;
-    engine.GetLog().Info(ThumbnailPath(shown->StoryId));
+    if (line) {
+        engine.GetLog().Info(ThumbnailPath(shown->StoryId));
+    }
     picture.picture = nullptr;
     picture.pictureSource = nullptr;
     if (!IsSafeThumbnailId(shown->StoryId)) {
@@ -61,9 +63,24 @@ void StoryUISpawner::ThumbnailWhenShown(Engine& engine, ImageWidget& picture) {
     picture.pictureSource = [&engine, record = shown] { return LoadThumbnail(engine, *record); };
 }
 
-void StoryUISpawner::LookAgainWhenShown(Engine& engine) {
+void StoryUISpawner::LookAgainWhenShown(Engine& engine, bool line) {
     if (ImageWidget* picture = image.Get(); picture != nullptr && story) {
-        ThumbnailWhenShown(engine, *picture);
+        ThumbnailWhenShown(engine, *picture, line);
+    }
+}
+
+void StoryUISpawner::LogFill(Engine& engine, const StoryUISpawner& card,
+                             const StoriesList::Story& story, const std::string& language) {
+    Log& log = engine.GetLog();
+    // The names' and the description's texts share the story's one warning per language.
+    if (card.storyName || card.characterName || card.description) {
+        story.TextIn(story.StoryName, language, log);
+    }
+    if (card.image) {
+        log.Info(ThumbnailPath(story.StoryId));
+        if (!IsSafeThumbnailId(story.StoryId)) {
+            LoadThumbnail(engine, story);  // its warning, once: no file is looked at
+        }
     }
 }
 
@@ -140,6 +157,14 @@ std::optional<StoryUISpawner::ThumbnailStep> StoryUISpawner::Refresh(const std::
 }
 
 void StoryUISpawner::Spawn(StoriesList::StoryPtr record) {
+    Fill(std::move(record), true);
+}
+
+void StoryUISpawner::Show(StoriesList::StoryPtr record) {
+    Fill(std::move(record), false);
+}
+
+void StoryUISpawner::Fill(StoriesList::StoryPtr record, bool lines) {
     Engine& engine = GetEngine();
     Log& log = engine.GetLog();
     story = std::move(record);
@@ -151,12 +176,13 @@ void StoryUISpawner::Spawn(StoriesList::StoryPtr record) {
     // The same story in the same language as the last fill (a card kept by a re-ordering,
     // moved or not): the names, picture, description and links are shown already.
     if (const auto step = Refresh(language)) {
-        if (*step == ThumbnailStep::kLine) {
+        if (*step == ThumbnailStep::kLine && lines) {
             log.Info(ThumbnailPath(story->StoryId));
         } else if (*step == ThumbnailStep::kLookAgain && thumbnailWhenShown) {
-            LookAgainWhenShown(engine);
+            LookAgainWhenShown(engine, lines);
         } else if (*step == ThumbnailStep::kLookAgain) {
-            ShowFoundThumbnail(FindThumbnail(engine, *story));
+            ShowFoundThumbnail(lines ? FindThumbnail(engine, *story)
+                                     : LoadThumbnail(engine, *story));
         }
         return;
     }
@@ -180,10 +206,10 @@ void StoryUISpawner::Spawn(StoriesList::StoryPtr record) {
         SetLabel(*label, story->TextIn(story->CharacterName, language, log));
     }
     if (picture != nullptr && thumbnailWhenShown) {
-        ThumbnailWhenShown(engine, *picture);
+        ThumbnailWhenShown(engine, *picture, lines);
     } else if (picture != nullptr) {
         picture->pictureSource = nullptr;
-        picture->picture = FindThumbnail(engine, *story);
+        picture->picture = lines ? FindThumbnail(engine, *story) : LoadThumbnail(engine, *story);
     }
     if (ShowDescription* panel = description.Get()) {
         if (panel->story != story) {

@@ -39,6 +39,15 @@ class StoryUISpawner : public Component {
     bool thumbnailWhenShown = false;
 
     void Spawn(StoriesList::StoryPtr story);
+    // Spawn without its log lines: for a list that writes them for every story it lists,
+    // whether a card shows it or not (LogFill), and fills its few cards as they are needed.
+    void Show(StoriesList::StoryPtr story);
+    // What filling `card` with `story` in `language` logs, without touching the card: the
+    // story's warning for a missing language, the thumbnail's line (when the card has a
+    // picture) and the warning for an id that cannot name a thumbnail, each warning once
+    // per story.
+    static void LogFill(Engine& engine, const StoryUISpawner& card, const StoriesList::Story& story,
+                        const std::string& language);
 
     // What is left of a fill for the thumbnail of a card that keeps its story: nothing
     // (the card has no picture widget), the log line of a picture it shows, or looking
@@ -56,9 +65,9 @@ class StoryUISpawner : public Component {
     // showing a picture that was found.
     static PicturePtr FindThumbnail(Engine& engine, const StoriesList::Story& story);
     void ShowFoundThumbnail(PicturePtr found);
-    // The kLookAgain step of a card with thumbnailWhenShown: the log line, and the picture
-    // looked for again when the card is next drawn.
-    void LookAgainWhenShown(Engine& engine);
+    // The kLookAgain step of a card with thumbnailWhenShown: the log line (unless `line`
+    // is false), and the picture looked for again when the card is next drawn.
+    void LookAgainWhenShown(Engine& engine, bool line = true);
     // "Thumbnail/<id>": the resource of a story's thumbnail and its log line.
     static std::string ThumbnailPath(std::string_view storyId);
 
@@ -74,7 +83,9 @@ class StoryUISpawner : public Component {
     static PicturePtr LoadThumbnail(Engine& engine, const StoriesList::Story& story);
     // Logs the thumbnail's line and gives the image a source that looks the picture up
     // when the image is first drawn (none for an unsafe id, after its warning).
-    void ThumbnailWhenShown(Engine& engine, ImageWidget& picture);
+    void ThumbnailWhenShown(Engine& engine, ImageWidget& picture, bool line);
+    // Spawn, with its log lines or without.
+    void Fill(StoriesList::StoryPtr story, bool lines);
 
     // What the card was last filled with. The stories list fills its cards again at every
     // re-ordering, moving each card with its story: then only the distance, the overlay

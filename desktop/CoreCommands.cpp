@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/SceneIndex.h"
+#include "catalogue/StoriesList.h"
 #include "desktop/FixWait.h"
 #include "desktop/ScriptCommands.h"
 #include "desktop/StopRequest.h"
@@ -63,6 +64,26 @@ int FramesFor(double seconds, double fps) {
 SceneObject& ScriptContext::RequireObject(const std::string& path) {
     if (SceneObject* object = GetEngine().FindObject(path)) {
         return *object;
+    }
+    // A card of a stories list far from the screen exists once it is scrolled into view:
+    // "LIST/ID/…" brings the row of story ID there, as a finger would.
+    for (size_t slash = path.find('/'); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        SceneObject* list = GetEngine().FindObject(path.substr(0, slash));
+        auto* stories = list != nullptr ? list->GetComponent<StoriesList>() : nullptr;
+        if (stories == nullptr) {
+            continue;
+        }
+        const size_t end = path.find('/', slash + 1);
+        const std::string id =
+            path.substr(slash + 1, end == std::string::npos ? end : end - slash - 1);
+        if (const size_t row = stories->RowOf(id); row < stories->RowCount()) {
+            stories->ShowRow(row);
+            if (SceneObject* object = GetEngine().FindObject(path)) {
+                return *object;
+            }
+        }
+        break;
     }
     throw ScriptError("no object \"" + path + "\" in the scene \"" +
                       GetEngine().CurrentSceneName() + "\"");

@@ -1,5 +1,6 @@
 #include <glm/glm.hpp>
 
+#include "catalogue/StoriesList.h"
 #include "catalogue/StoryUISpawner.h"
 #include "desktop/ScriptCommands.h"
 #include "platform/Button.h"
@@ -24,6 +25,21 @@ int CardNumber(const std::string& text) {
 }
 
 SceneObject& CardAt(ScriptContext& ctx, const std::string& list, int n) {
+    SceneObject& object = ctx.RequireObject(list);
+    if (auto* stories = object.GetComponent<StoriesList>()) {
+        // A row far down the list has no card until it is scrolled into view, as a finger
+        // would scroll it.
+        const auto row = static_cast<size_t>(n - 1);
+        SceneObject* card = row < stories->RowCount() ? stories->CardAt(row) : nullptr;
+        if (card == nullptr && row < stories->RowCount()) {
+            card = stories->ShowRow(row);
+        }
+        if (card == nullptr) {
+            throw ScriptError("\"" + list + "\" has " + std::to_string(stories->RowCount()) +
+                              " cards, not a card " + std::to_string(n));
+        }
+        return *card;
+    }
     const auto cards = Cards(ctx, list);
     if (static_cast<size_t>(n) > cards.size()) {
         throw ScriptError("\"" + list + "\" has " + std::to_string(cards.size()) +
@@ -54,11 +70,7 @@ void RegisterStoryCommands(CommandTable& t) {
     t.Add({"cards", "cards LIST",
            "dumps the cards of a stories list in order (names, distance, overlay, link)", 1, 1,
            WithWords([](ScriptContext& ctx, const CommandArgs& a) {
-               Json cards = Json::array();
-               for (SceneObject* card : Cards(ctx, a[0])) {
-                   cards.push_back(report::Card(*card));
-               }
-               ctx.Out().Dump("cards", a[0], cards);
+               ctx.Out().Dump("cards", a[0], report::Cards(ctx.RequireObject(a[0])));
            })});
     t.Add({"open-card", "open-card LIST N",
            "presses the open control of card N (from 1) and runs one frame", 2, 2,

@@ -181,9 +181,12 @@ float UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiB
     const bool fillsElement = !column && IsElement(parent);
     const float padding = column ? parentRect->padding * scale_ : 0.0f;
     const float spacing = column ? parentRect->spacing * scale_ : kAutoGap * scale_;
-    float cursor =
-        column ? padding - parentRect->scroll * scale_ : kAutoGap * scale_;  // from the top
-    float content = padding;
+    // A column's room for the rows it does not hold comes before and after its children.
+    const float before = column ? parentRect->spaceBefore : 0.0f;
+    const float after = column ? parentRect->spaceAfter : 0.0f;
+    float cursor = column ? padding + (before - parentRect->scroll) * scale_
+                          : kAutoGap * scale_;  // from the top
+    float content = padding + (before + after) * scale_;
 
     // The children with their rects, in drawing order: by sort order, then tree order.
     // Each rect is looked up once (a long list has thousands of rows).
@@ -224,7 +227,7 @@ float UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiB
         });
     }
     // The column's stacked height in reference pixels, summed as ColumnHeight sums it.
-    float stacked = column ? 2.0f * parentRect->padding : 0.0f;
+    float stacked = column ? 2.0f * parentRect->padding + before + after : 0.0f;
     int rows = 0;
     for (const Ordered& entry : ordered) {
         SceneObject& child = *entry.object;
@@ -250,7 +253,7 @@ float UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiB
                              across.min.x < clip.max.x;
             float reference = 0.0f;
             if (!measuredInside) {
-                reference = rect != nullptr ? (rect->fitContent ? ColumnHeight(child)
+                reference = rect != nullptr ? (rect->fitContent ? ColumnHeight(child, cssUnit_ > 0.0f)
                                                                 : rect->HeightIn(cssUnit_ > 0.0f))
                                             : AutoHeight(child);
             }
@@ -285,7 +288,8 @@ float UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiB
         // What nothing of shows is not laid out: a column's row that lies wholly outside
         // what shows (its elements lie within it; a long list has thousands of rows), and
         // the children of an element that cuts them at a rectangle that does not show.
-        if (column && !measuredInside && childBox.Outside(clip)) {
+        const bool rowsOfData = column && parentRect->rowCount > 0;
+        if (column && !measuredInside && !rowsOfData && childBox.Outside(clip)) {
             continue;
         }
         // Visit with the computed box: a UiRect below the root is already applied here.
@@ -299,7 +303,7 @@ float UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiB
         const size_t index = nodes_.size() - 1;
         if (clipsChildren && childBox.Intersect(clip).Empty()) {
             if (rect->childLayout == UiRect::ChildLayout::Column) {
-                nodes_[index].contentHeight = ColumnHeight(child) * scale_;  // for ScrollBy
+                nodes_[index].contentHeight = ColumnHeight(child, cssUnit_ > 0.0f) * scale_;  // for ScrollBy
             }
             continue;
         }
@@ -318,27 +322,63 @@ float UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiB
         return 0.0f;
     }
     nodes_[parentNode].contentHeight = content - spacing + padding;
+    if (parentRect->scrollable && scale_ > 0.0f) {
+        nodes_[parentNode].rect->viewHeight = nodes_[parentNode].box.Height() / scale_;
+    }
     return stacked + parentRect->spacing * static_cast<float>(std::max(0, rows - 1));
 }
 
 // Reference pixels of a column's stacked children, with its padding and spacing.
-float UiLayout::ColumnHeight(const SceneObject& column) const {
+float UiLayout::ColumnHeight(const SceneObject& column, bool css) {
     const UiRect* rect = column.GetComponent<UiRect>();
     if (rect == nullptr) {
         return 0.0f;
     }
-    float total = 2.0f * rect->padding;
+    float total = 2.0f * rect->padding + rect->spaceBefore + rect->spaceAfter;
     int count = 0;
     for (const auto& c : column.Children()) {
         const UiRect* r = c->GetComponent<UiRect>();
         if (!Live(*c) || (r == nullptr && !HasUiInSubtree(*c))) {
             continue;
         }
-        total += r != nullptr ? (r->fitContent ? ColumnHeight(*c) : r->HeightIn(cssUnit_ > 0.0f))
+        total += r != nullptr ? (r->fitContent ? ColumnHeight(*c, css) : r->HeightIn(css))
                               : AutoHeight(*c);
         ++count;
     }
     return total + rect->spacing * static_cast<float>(std::max(0, count - 1));
+}
+
+float UiLayout::RowHeight(const SceneObject& row, bool css) {
+    const UiRect* r = row.GetComponent<UiRect>();
+    return r != nullptr ? (r->fitContent ? ColumnHeight(row, css) : r->HeightIn(css))
+                        : AutoHeight(row);
+}
+
+float UiLayout::OffsetInScroller(const SceneObject& object, UiRect** scroller, bool css) {
+    *scroller = nullptr;
+    float offset = 0.0f;
+    for (const SceneObject* o = &object; o->Parent() != nullptr; o = o->Parent()) {
+        const SceneObject& parent = *o->Parent();
+        UiRect* rect = parent.GetComponent<UiRect>();
+        if (rect == nullptr || rect->childLayout != UiRect::ChildLayout::Column) {
+            break;
+        }
+        offset += rect->padding + rect->spaceBefore;
+        for (const auto& sibling : parent.Children()) {
+            if (sibling.get() == o) {
+                break;
+            }
+            const UiRect* r = sibling->GetComponent<UiRect>();
+            if (Live(*sibling) && (r != nullptr || HasUiInSubtree(*sibling))) {
+                offset += RowHeight(*sibling, css) + rect->spacing;
+            }
+        }
+        if (rect->scrollable) {
+            *scroller = rect;
+            break;
+        }
+    }
+    return offset;
 }
 
 const UiLayout::Node* UiLayout::Find(const SceneObject* object) const {

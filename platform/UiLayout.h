@@ -112,6 +112,18 @@ class UiLayout {
     // Moves a scrolling column's content by `screenPixels` upwards, kept within its content.
     void ScrollBy(UiRect& column, float screenPixels) const;
 
+    // The height an object takes as a row of a column, in reference pixels (its rect's, its
+    // stacked children's for a column that fits its content, or the automatic one). `css`:
+    // heights where the layout's unit is the CSS pixel, which may differ (Engine::Interface
+    // tells which unit the last layout had).
+    static float RowHeight(const SceneObject& row, bool css = false);
+    // Reference pixels of a column's stacked children, with its padding and spacing.
+    static float ColumnHeight(const SceneObject& column, bool css = false);
+    // How far below the top of the content of its nearest scrolling column `object` starts,
+    // in reference pixels, through the columns it is stacked in; that column in `scroller`
+    // (null when there is none, and then the offset is from the outermost column).
+    static float OffsetInScroller(const SceneObject& object, UiRect** scroller, bool css = false);
+
     void OpenDropdown(Dropdown& dropdown);
     void CloseDropdown();
     Dropdown* OpenedDropdown() const;
@@ -121,7 +133,6 @@ class UiLayout {
 
   private:
     void Visit(SceneObject& object, const UiBox& parentBox, const UiBox& parentClip, int depth);
-    float ColumnHeight(const SceneObject& column) const;
     // Lays out the children of the node at `parentNode`; for a column, returns its stacked
     // height in reference pixels (ColumnHeight's, measured on the way).
     float LayOutChildren(SceneObject& parent, size_t parentNode, const UiBox& box,

@@ -120,6 +120,8 @@ std::vector<UiOutline::Item> UiOutline::Of(const UiLayout& layout) {
     std::vector<Item> items;
     // The lists and entries met so far, by object, for the items inside them.
     std::unordered_map<const SceneObject*, int> containers;
+    // The entries met so far of each list of rows, by the list's item.
+    std::unordered_map<int, size_t> rowsSeen;
     const auto containerOf = [&](const SceneObject& o) {
         // Interfaces are shallow; the bound only guards against a cycle that cannot be.
         int hops = 0;
@@ -185,6 +187,13 @@ std::vector<UiOutline::Item> UiOutline::Of(const UiLayout& layout) {
                    items[static_cast<size_t>(item.parent)].kind == Kind::List &&
                    items[static_cast<size_t>(item.parent)].object == parent) {
             item.kind = Kind::ListEntry;
+            // The rows of such a list are its stacked children in order, all laid out.
+            if (const auto* rows = parent->GetComponent<UiRect>();
+                rows != nullptr && rows->rowCount > 0) {
+                const size_t place = rows->firstRow + rowsSeen[item.parent]++;
+                item.setSize = rows->rowCount;
+                item.posInSet = std::min(place + 1, rows->rowCount);
+            }
         } else if (const TextLabel* label = ShownLabel(object)) {
             // A control's label is its name, not a text of its own.
             if (parent != nullptr && IsControl(*parent)) {

@@ -18,7 +18,8 @@ class Dropdown;
 // A control's own text, or the text of a child that shows, is its name (a label is not
 // listed again beside its control); a control with no text names its icon's picture. A
 // scrolling column is a list and its stacked children its entries; every other item
-// names the innermost list or entry it sits in.
+// names the innermost list or entry it sits in. A list of rows (UiRect::rowCount) has its
+// rows around the screen laid out, and so mirrored, with their place in the whole list.
 class UiOutline {
   public:
     enum class Kind { Button, Dropdown, Text, List, ListEntry };
@@ -33,6 +34,11 @@ class UiOutline {
         PicturePtr icon;   // a control without text: the picture it shows
         const Dropdown* dropdown = nullptr;
         bool open = false;  // a dropdown whose entry list is open
+        // An entry of a list of rows that holds only those near the screen: the rows in
+        // all and this one's place among them, from 1 (0: an entry of a list that holds
+        // all of its entries).
+        size_t setSize = 0;
+        size_t posInSet = 0;
     };
 
     static std::vector<Item> Of(const UiLayout& layout);

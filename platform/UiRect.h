@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include <glm/glm.hpp>
@@ -58,6 +59,20 @@ class UiRect : public Component {
     int sortOrder = 0;
     // A column stacked in another column takes the height of its own stacked children.
     bool fitContent = false;
+    // Room a column keeps before its first and after its last stacked child, in reference
+    // pixels, with the spacing of the rows it stands for: a long list holds only the rows
+    // near the screen and keeps the others' place, so its height and scrolling are as they
+    // would be with every row present.
+    float spaceBefore = 0.0f;
+    float spaceAfter = 0.0f;
+    // Such a column's rows in all (0: its children are all of them) and the row its first
+    // stacked child shows. Its children are laid out even where they do not show, so that
+    // a screen reader reaches the rows around those on screen; they are few.
+    size_t rowCount = 0;
+    size_t firstRow = 0;
+    // A scrolling column's own height in reference pixels, as the last layout found it (the
+    // reference screen's height until one has); what it shows of its content from `scroll`.
+    float viewHeight = 1280.0f;
     // The point of the rectangle (shares of its size) that the object's local scale
     // shrinks it towards: (0, 0.5) makes a bar that grows from its left edge.
     glm::vec2 pivot{0.5f, 0.5f};

@@ -13,6 +13,8 @@
 #include "platform/Light.h"
 #include "platform/NumberText.h"
 #include "platform/TextLabel.h"
+#include "platform/UiLayout.h"
+#include "platform/UiRect.h"
 
 namespace wf::report {
 
@@ -73,6 +75,38 @@ std::vector<SceneObject*> StoryCards(SceneObject& list) {
         }
     }
     return cards;
+}
+
+Json Cards(SceneObject& list) {
+    Json out = Json::array();
+    auto* stories = list.GetComponent<StoriesList>();
+    if (stories == nullptr) {
+        for (SceneObject* card : StoryCards(list)) {
+            out.push_back(Card(*card));
+        }
+        return out;
+    }
+    UiRect* scroller = nullptr;
+    UiLayout::OffsetInScroller(list, &scroller);
+    const float scroll = scroller != nullptr ? scroller->scroll : 0.0f;
+    bool moved = false;
+    for (size_t row = 0; row < stories->RowCount(); ++row) {
+        SceneObject* card = stories->CardAt(row);
+        if (card == nullptr) {
+            card = stories->ShowRow(row);
+            moved = true;
+        }
+        if (card != nullptr) {
+            out.push_back(Card(*card));
+        }
+    }
+    if (moved) {
+        if (scroller != nullptr) {
+            scroller->scroll = scroll;
+        }
+        stories->FollowScroll();
+    }
+    return out;
 }
 
 Json Card(SceneObject& card) {

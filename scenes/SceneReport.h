@@ -24,8 +24,12 @@ Json Vec3(const glm::vec3& v);
 // An object's position and Euler angles in the scene, and whether it is shown.
 Json Transform(SceneObject& object);
 
-// The cards of a stories list in the order they are shown.
+// The cards of a stories list in the order they are shown (for a list of rows, those that
+// have a card now).
 std::vector<SceneObject*> StoryCards(SceneObject& list);
+// Card() of every row of a stories list, in order. A row far from the screen has no card:
+// it is brought into view to be read, and the list is scrolled back afterwards.
+Json Cards(SceneObject& list);
 // A card: id, story and character name, distance text, out-of-reach overlay, directions.
 Json Card(SceneObject& card);
 // The loading screen: shown, bar width, percentage text.

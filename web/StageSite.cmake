@@ -1,5 +1,5 @@
-# Stages the site folder beside the module: the page, the stories' narration and sentence
-# files (fetched when a story opens, so not in the first download) with their list, the
+# Stages the site folder beside the module: the page, the stories' narration, sentence and
+# model files (fetched when a story opens, so not in the first download) with their list, the
 # service worker stamped with a version (a hash of every file it keeps, so any change to
 # the app or its content makes a new cache), and precompressed copies of what compresses.
 # Called with -DPAGE, -DSITE, -DCONTENT, -DBROTLI and -DGZIP.
@@ -8,7 +8,7 @@ file(COPY "${PAGE}/" DESTINATION "${SITE}")
 # The stories' files, as the content has them; a file the content no longer has goes too.
 file(REMOVE_RECURSE "${SITE}/content")
 set(_story_files "")
-foreach(_folder Narration SubsLib)
+foreach(_folder Narration SubsLib Models)
   file(GLOB _found RELATIVE "${CONTENT}" "${CONTENT}/${_folder}/*")
   list(APPEND _story_files ${_found})
 endforeach()

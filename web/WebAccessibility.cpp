@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 
@@ -17,6 +18,7 @@
 #include "platform/TextLabel.h"
 #include "platform/UiLayout.h"
 #include "platform/UiOutline.h"
+#include "platform/UiRect.h"
 #include "scenes/UiText.h"
 
 extern "C" {
@@ -136,6 +138,10 @@ size_t Fingerprint(const UiLayout& layout, const std::string& language, glm::vec
                               node.clip.min.x, node.clip.min.y, node.clip.max.x, node.clip.max.y}) {
             Mix(seed, f);
         }
+        if (const auto* rect = node.rect; rect != nullptr && rect->rowCount > 0) {
+            Mix(seed, rect->rowCount);
+            Mix(seed, rect->firstRow);
+        }
         if (const auto* widget = object.GetComponent<Widget>()) {
             Mix(seed, widget->Opacity());
             Mix(seed, widget->color.a);
@@ -204,6 +210,10 @@ std::string WebAccessibility::Describe(const UiLayout& layout, glm::vec2 css) co
                 break;
             case UiOutline::Kind::ListEntry:
                 v["role"] = "listitem";
+                if (item.setSize > 0) {
+                    v["setsize"] = item.setSize;
+                    v["posinset"] = item.posInSet;
+                }
                 break;
         }
         v["parent"] = item.parent;
@@ -259,6 +269,32 @@ bool WebAccessibility::Press(const std::string& path) {
     return true;
 }
 
+bool WebAccessibility::Reveal(const std::string& path) {
+    SceneObject* object = engine_.FindObject(path);
+    if (object == nullptr) {
+        return false;
+    }
+    // The nearest scrolling column brings the element's top into view, as a finger would;
+    // a list that holds only the rows near the screen then gives the rows beyond it theirs.
+    UiRect* column = nullptr;
+    const bool css = engine_.Interface().cssUnit;
+    const float top = UiLayout::OffsetInScroller(*object, &column, css);
+    if (column == nullptr) {
+        return false;
+    }
+    const float height = UiLayout::RowHeight(*object, css);
+    float scroll = column->scroll;
+    if (top < scroll || height > column->viewHeight) {
+        scroll = top;
+    } else if (top + height > scroll + column->viewHeight) {
+        scroll = top + height - column->viewHeight;  // its bottom at the view's
+    }
+    const float most =
+        std::max(0.0f, UiLayout::ColumnHeight(column->Owner(), css) - column->viewHeight);
+    column->scroll = std::clamp(scroll, 0.0f, most);
+    return true;
+}
+
 bool WebAccessibility::Pick(const std::string& path, int index) {
     SceneObject* object = engine_.FindObject(path);
     Dropdown* dropdown = object != nullptr ? object->GetComponent<Dropdown>() : nullptr;
@@ -282,6 +318,13 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int wf_web_a11y_press(const char* path) {
     wf::WebAccessibility* a11y = wf::WebAccessibility::Current();
     return a11y != nullptr && path != nullptr && a11y->Press(path) ? 1 : 0;
+}
+
+// The page's element of the list entry at `path` took the focus: the list scrolls it
+// into view.
+EMSCRIPTEN_KEEPALIVE int wf_web_a11y_reveal(const char* path) {
+    wf::WebAccessibility* a11y = wf::WebAccessibility::Current();
+    return a11y != nullptr && path != nullptr && a11y->Reveal(path) ? 1 : 0;
 }
 
 // The page's list of a dropdown's entries picked entry `index`.

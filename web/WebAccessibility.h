@@ -39,6 +39,8 @@ class WebAccessibility {
     // control is there.
     bool Press(const std::string& path);
     bool Pick(const std::string& path, int index);
+    // Scrolls the element at `path` into view in its scrolling column (false: none).
+    bool Reveal(const std::string& path);
 
     static WebAccessibility* Current() { return current_; }
 

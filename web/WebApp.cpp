@@ -575,10 +575,7 @@ std::string WebApp::Dump(const std::string& request) {
         if (what == "scene") {
             v = engine.CurrentSceneName();
         } else if (what == "cards") {
-            v = Json::array();
-            for (SceneObject* card : report::StoryCards(object())) {
-                v.push_back(report::Card(*card));
-            }
+            v = report::Cards(object());
         } else if (what == "transform") {
             v = report::Transform(object());
         } else if (what == "shown") {

@@ -8,6 +8,8 @@
 #include <limits>
 #include <memory>
 
+#include "backends/ARRecordingWriter.h"
+#include "backends/XRLightFromWebXR.h"
 #include "platform/Engine.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
@@ -78,13 +80,6 @@ const char* StateName(WebXREngine::State state) {
             return "failed";
     }
     return "?";
-}
-
-Json ToJson(const glm::vec3& v) {
-    return Json::array({v.x, v.y, v.z});
-}
-Json ToJson(const glm::quat& q) {
-    return Json::array({q.x, q.y, q.z, q.w});
 }
 
 }  // namespace
@@ -171,9 +166,9 @@ void WebXREngine::SetupCamera(Camera* camera, const glm::vec3& position, const g
         nearClip_ = camera->nearClip;
         farClip_ = camera->farClip;
     }
-    mapping_.SetPlacement(position, rotation, scale);
+    placement_.SetUp(position, rotation, scale);
     if (state_ == State::Running && viewer_) {
-        mapping_.SetTrackingOrigin(*viewer_);
+        placement_.SetTrackingOrigin(*viewer_);
     }
     RebuildMeshes();
     ApplyFieldOfView();
@@ -183,7 +178,7 @@ void WebXREngine::SetupCamera(Camera* camera, const glm::vec3& position, const g
 }
 
 XRPose WebXREngine::GetCameraPose() const {
-    return viewer_ ? mapping_.PoseToScene(*viewer_) : mapping_.Placement();
+    return placement_.CameraPose(viewer_);
 }
 
 void WebXREngine::ApplyFieldOfView() {
@@ -217,7 +212,7 @@ void WebXREngine::OnSessionStarted(int features) {
                                            : C::TargetImageDetection::UNSUPPORTED);
     // A new session has a new reference space: its origin is where the phone is now.
     ClearTracking();
-    mapping_.ResetTrackingOrigin();
+    placement_.ResetTrackingOrigin();
     RebuildMeshes();
     std::string with;
     for (const auto& [bit, name] : {std::pair{kPlaneDetection, "plane detection"},
@@ -368,8 +363,7 @@ void WebXREngine::SetHitTestResult(const glm::vec3& position, const glm::quat& o
 }
 
 void WebXREngine::SetLight(const glm::vec3& primaryIntensity, const float* sphericalHarmonics) {
-    if (const auto estimate =
-            XRFrameMapping::LightFromWebXR(primaryIntensity, sphericalHarmonics)) {
+    if (const auto estimate = XRLightFromWebXR::Estimate(primaryIntensity, sphericalHarmonics)) {
         light_ = *estimate;
     } else {
         ErrorOnce("light",
@@ -444,14 +438,14 @@ void WebXREngine::ChooseActiveSurface() {
     // What the phone looks at; else what it offered before, while that lasts; else the
     // largest plane.
     if (viewer_) {
-        const XRPose camera = mapping_.PoseToScene(*viewer_);
+        const XRPose camera = placement_.PoseToScene(*viewer_);
         const glm::vec3 ahead = glm::normalize(camera.rotation * glm::vec3(0, 0, 1));
         std::optional<float> nearest;
         int64_t looked = 0;
         for (const auto& [id, s] : surfaces_) {
             const auto d = XRFrameMapping::RayHitDistance(camera.position, ahead,
                                                           s.mesh->Vertices(), s.mesh->Triangles(),
-                                                          mapping_.LengthToScene(kGazeReach));
+                                                          placement_.LengthToScene(kGazeReach));
             if (d && (!nearest || *d < *nearest)) {
                 nearest = d;
                 looked = id;
@@ -478,21 +472,7 @@ void WebXREngine::ChooseActiveSurface() {
 
 void WebXREngine::RebuildMesh(KnownSurface& s) const {
     const auto& g = s.geometry;
-    std::vector<glm::vec3> vertices;
-    vertices.reserve(g.vertices.size());
-    for (const auto& v : g.vertices) {
-        vertices.push_back(mapping_.PointToScene(v));
-    }
-    std::vector<glm::vec3> normals;
-    normals.reserve(g.normals.size());
-    for (const auto& n : g.normals) {
-        normals.push_back(mapping_.DirectionToScene(n));
-    }
-    s.mesh->Clear();
-    s.mesh->SetVertices(std::move(vertices));
-    s.mesh->SetNormals(std::move(normals));
-    s.mesh->SetUVs(g.uvs);
-    s.mesh->SetTriangles(g.triangles);
+    placement_.MeshToScene(*s.mesh, g.vertices, g.normals, g.uvs, g.triangles);
 }
 
 void WebXREngine::RebuildMeshes() {
@@ -508,12 +488,8 @@ XRSurface WebXREngine::GetSurface(int64_t id) const {
     if (id == 0 || it == surfaces_.end()) {
         return XRSurface::NO_SURFACE;
     }
-    XRSurface s;
-    s.id = id;
-    s.type = it->second.geometry.type;
-    s.rotation = mapping_.RotationToScene(it->second.geometry.rotation);
-    s.mesh = it->second.mesh;
-    return s;
+    const KnownSurface& known = it->second;
+    return placement_.SurfaceToScene(id, known.geometry.type, known.geometry.rotation, known.mesh);
 }
 
 void WebXREngine::SetDetectionImages(std::map<std::string, XRDetectionImage> images) {
@@ -561,9 +537,9 @@ std::vector<XRDetectedImageTarget> WebXREngine::GetDetectedTargets() const {
         XRDetectedImageTarget d;
         d.id = t.index + 1;
         d.name = name;
-        d.position = mapping_.PointToScene(t.devicePose.position);
-        d.rotation = mapping_.RotationToScene(t.devicePose.rotation);
-        d.width = mapping_.LengthToScene(t.width);
+        d.position = placement_.PointToScene(t.devicePose.position);
+        d.rotation = placement_.RotationToScene(t.devicePose.rotation);
+        d.width = placement_.LengthToScene(t.width);
         d.height = d.width * static_cast<float>(image->second.heightInPixels) /
                    static_cast<float>(std::max(image->second.widthInPixels, 1));
         d.trackingState = t.tracked ? XRDetectedImageTarget::TrackingState::FULL_TRACKING
@@ -587,13 +563,10 @@ std::string WebXREngine::Describe() const {
         }
     }
     v["features"] = std::move(features);
-    v["capabilities"] = {
-        {"positionTracking", static_cast<int>(capabilities_.positionTracking)},
-        {"surfaceEstimation", static_cast<int>(capabilities_.surfaceEstimation)},
-        {"targetImageDetection", static_cast<int>(capabilities_.targetImageDetection)}};
+    v["capabilities"] = ARRecordingWriter::ToJson(capabilities_);
     const XRPose camera = GetCameraPose();
-    v["camera"] = {{"position", ToJson(camera.position)},
-                   {"rotation", ToJson(camera.rotation)},
+    v["camera"] = {{"position", ARRecordingWriter::ToJson(camera.position)},
+                   {"rotation", ARRecordingWriter::ToJson(camera.rotation)},
                    {"tracking", viewer_.has_value()},
                    {"fieldOfView", fieldOfView_}};
     v["activeSurface"] = activeSurface_;
@@ -605,25 +578,20 @@ std::string WebXREngine::Describe() const {
             sum += glm::dvec3(p);
         }
         const size_t n = std::max<size_t>(s.mesh->VertexCount(), 1);
-        surfaces.push_back({{"id", id},
-                            {"type", static_cast<int>(s.geometry.type)},
-                            {"fromHits", s.fromHits},
-                            {"vertices", s.mesh->VertexCount()},
-                            {"triangles", s.mesh->TriangleCount()},
-                            {"center", ToJson(glm::vec3(sum / static_cast<double>(n)))},
-                            {"rotation", ToJson(surface.rotation)}});
+        surfaces.push_back(
+            {{"id", id},
+             {"type", static_cast<int>(s.geometry.type)},
+             {"fromHits", s.fromHits},
+             {"vertices", s.mesh->VertexCount()},
+             {"triangles", s.mesh->TriangleCount()},
+             {"center", ARRecordingWriter::ToJson(glm::vec3(sum / static_cast<double>(n)))},
+             {"rotation", ARRecordingWriter::ToJson(surface.rotation)}});
     }
     v["surfaces"] = std::move(surfaces);
     v["light"] = {{"exposure", light_.exposure}, {"kelvin", light_.colorTemperature}};
     Json targets = Json::array();
     for (const auto& t : GetDetectedTargets()) {
-        targets.push_back({{"id", t.id},
-                           {"name", t.name},
-                           {"position", ToJson(t.position)},
-                           {"rotation", ToJson(t.rotation)},
-                           {"width", t.width},
-                           {"height", t.height},
-                           {"trackingState", static_cast<int>(t.trackingState)}});
+        targets.push_back(ARRecordingWriter::ToJson(t));
     }
     v["targets"] = std::move(targets);
     v["images"] = sentImages_;

@@ -13,6 +13,7 @@
 
 #include "ar/XREngine.h"
 #include "backends/XRFrameMapping.h"
+#include "backends/XRScenePlacement.h"
 #include "platform/Camera.h"
 #include "platform/Mesh.h"
 #include "platform/Ref.h"
@@ -40,7 +41,8 @@ class Log;
 //
 // Poses, planes, hit tests and pictures come in WebXR's frame and metres and are reported
 // in scene units: mirrored into our frame, made relative to the tracking origin and
-// placed at the camera set-up pose times its scale (XRFrameMapping). The tracking origin
+// placed at the camera set-up pose times its scale (XRFrameMapping into our frame, then
+// XRScenePlacement, as the simulated engine places its recordings). The tracking origin
 // is the session's reference space ("local": where the phone was when AR started); a
 // camera set-up while a session runs moves it to the phone's place and heading of that
 // moment, as a new session would.
@@ -194,7 +196,7 @@ class WebXREngine : public XREngine {
     int features_ = 0;
     XRCapabilities capabilities_;
 
-    XRFrameMapping mapping_;
+    XRScenePlacement placement_;
     Ref<Camera> camera_;
     float nearClip_ = 0.1f;
     float farClip_ = 1000.0f;

@@ -8,24 +8,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/Rotation.h"
+#include "tests/backends/PoseExpect.h"
 
 namespace wf::test {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-// The same rotation whatever the quaternion's sign.
-void ExpectSameRotation(const glm::quat& actual, const glm::quat& expected) {
-    EXPECT_NEAR(std::abs(glm::dot(glm::normalize(actual), glm::normalize(expected))), 1.0f, 1e-5f)
-        << "actual (" << actual.w << ", " << actual.x << ", " << actual.y << ", " << actual.z
-        << ")";
-}
 
 // A rotation in WebXR's right-handed frame, by the usual right-hand rule.
 glm::quat WebXRTurn(float degrees, const glm::vec3& axis) {
@@ -63,49 +51,6 @@ TEST(XRFrameMappingTest, AViewerTurnedInWebXRLooksTheSameWayInOurFrame) {
     const glm::vec3 p(0.4f, -1.1f, 2.5f);
     ExpectNear(XRFrameMapping::RotationFromWebXR(q) * XRFrameMapping::PointFromWebXR(p),
                XRFrameMapping::PointFromWebXR(q * p));
-}
-
-TEST(XRFrameMappingTest, DevicePosesArePlacedAtTheCameraSetUpAndScaled) {
-    XRFrameMapping m;
-    const glm::vec3 setUpPos(2.0f, 1.0f, -3.0f);
-    const glm::quat setUpRot = EulerToQuat({0, 90, 0});
-    m.SetPlacement(setUpPos, setUpRot, 3.28084f);
-    // One metre ahead of the tracking origin is one metre (in feet) ahead of the set-up.
-    ExpectNear(m.PointToScene({0, 0, 1}), setUpPos + glm::vec3(3.28084f, 0, 0));
-    ExpectNear(m.PointToScene({0, -1.2f, 0}), setUpPos + glm::vec3(0, -1.2f * 3.28084f, 0));
-    EXPECT_FLOAT_EQ(m.LengthToScene(0.2f), 0.2f * 3.28084f);
-    ExpectSameRotation(m.RotationToScene(glm::quat(1, 0, 0, 0)), setUpRot);
-    ExpectNear(m.DirectionToScene({0, 0, 1}), {1, 0, 0});
-
-    // A scale that is not a positive number is 1; a rotation that is not one is identity.
-    m.SetPlacement({0, 0, 0}, glm::quat(0, 0, 0, 0), -2.0f);
-    ExpectNear(m.PointToScene({0, 0, 1}), {0, 0, 1});
-    m.SetPlacement({0, 0, 0}, glm::quat(1, 0, 0, 0), std::numeric_limits<float>::quiet_NaN());
-    EXPECT_FLOAT_EQ(m.Scale(), 1.0f);
-}
-
-TEST(XRFrameMappingTest, ATrackingOriginTakesTheViewersPlaceAndHeadingButKeepsUpUp) {
-    XRFrameMapping m;
-    const glm::vec3 setUpPos(0.0f, 0.0f, 0.0f);
-    m.SetPlacement(setUpPos, glm::quat(1, 0, 0, 0), 1.0f);
-    // The phone has walked off, turned 70 degrees right and looks 30 degrees down.
-    XRPose viewer;
-    viewer.position = {1.5f, 0.2f, 4.0f};
-    viewer.rotation = EulerToQuat({30, 70, 0});
-    m.SetTrackingOrigin(viewer);
-    const XRPose scene = m.PoseToScene(viewer);
-    ExpectNear(scene.position, setUpPos);
-    ExpectSameRotation(scene.rotation, EulerToQuat({30, 0, 0}));
-    // A floor 1.2 m below the viewer stays 1.2 m below the camera.
-    EXPECT_NEAR(m.PointToScene(viewer.position + glm::vec3(0.3f, -1.2f, 0.1f)).y, -1.2f, 1e-5f);
-
-    // Looking straight down, the top of the phone gives the heading.
-    viewer.rotation = EulerToQuat({90, 120, 0});
-    m.SetTrackingOrigin(viewer);
-    ExpectSameRotation(m.PoseToScene(viewer).rotation, EulerToQuat({90, 0, 0}));
-
-    m.ResetTrackingOrigin();
-    ExpectNear(m.PointToScene({1, 2, 3}), {1, 2, 3});
 }
 
 TEST(XRFrameMappingTest, AViewsProjectionProjectsOurViewSpaceAsWebXRsAndGivesItsFieldOfView) {
@@ -309,78 +254,6 @@ TEST(XRFrameMappingTest, ARayFindsTheNearestSurfaceInReach) {
         XRFrameMapping::RayHitDistance({0, 0, 0}, down, floor.vertices, floor.triangles, 1.0f));
     EXPECT_FALSE(XRFrameMapping::RayHitDistance({0, 0, 0}, {0, 1, 0}, floor.vertices,
                                                 floor.triangles, 30.0f));
-}
-
-// A linear sRGB colour of the chromaticity (x, y).
-glm::vec3 RgbOf(float x, float y) {
-    const float X = x / y;
-    const float Z = (1.0f - x - y) / y;
-    return {3.2406f * X - 1.5372f - 0.4986f * Z, -0.9689f * X + 1.8758f + 0.0415f * Z,
-            0.0557f * X - 0.2040f + 1.0570f * Z};
-}
-
-TEST(XRFrameMappingTest, ColourTemperaturesOfKnownLights) {
-    struct Case {
-        const char* name;
-        glm::vec3 rgb;
-        float kelvin;
-        float tolerance;
-    };
-    const Case cases[] = {
-        {"daylight D65 (white)", {1, 1, 1}, 6504, 60},
-        {"dimmer white is still white", {0.2f, 0.2f, 0.2f}, 6504, 60},
-        {"incandescent (illuminant A)", RgbOf(0.44757f, 0.40745f), 2856, 40},
-        {"daylight D50", RgbOf(0.34567f, 0.35850f), 5003, 60},
-        {"warm white LED, 3000 K", RgbOf(0.4369f, 0.4041f), 3000, 60},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_NEAR(XRFrameMapping::ColorTemperature(c.rgb), c.kelvin, c.tolerance);
-    }
-    // Bluer is hotter, redder is cooler, within the searched range.
-    EXPECT_GT(XRFrameMapping::ColorTemperature({0.6f, 0.8f, 1.0f}), 9000.0f);
-    EXPECT_LT(XRFrameMapping::ColorTemperature({1.0f, 0.3f, 0.0f}), 2500.0f);
-    EXPECT_EQ(XRFrameMapping::ColorTemperature({0, 0, 0}), 0.0f);
-    EXPECT_EQ(XRFrameMapping::ColorTemperature({-1, 1, 1}), 0.0f);
-}
-
-TEST(XRFrameMappingTest, LightEstimatesBecomeExposureAndKelvin) {
-    float sh[27] = {};
-    const auto withAmbient = [&](float value) {
-        for (int i = 0; i < 3; ++i) {
-            sh[i] = value / 0.886227f;
-        }
-        return sh;
-    };
-    struct Case {
-        const char* name;
-        glm::vec3 primary;
-        const float* sh;
-        float exposure;
-        float kelvin;
-        float kelvinTolerance;
-    };
-    const Case cases[] = {
-        {"the designed light, white", {1, 1, 1}, nullptr, 0.0f, 6504, 60},
-        {"half of it", {0.5f, 0.5f, 0.5f}, nullptr, -0.5f, 6504, 60},
-        {"darkness has no colour", {0, 0, 0}, nullptr, -1.0f, 6500, 0},
-        {"far brighter is kept to twice", {5, 5, 5}, nullptr, 1.0f, 6504, 60},
-        {"ambient light alone", {0, 0, 0}, withAmbient(1.0f), 0.0f, 6504, 60},
-        {"an incandescent lamp, dimmer", RgbOf(0.44757f, 0.40745f) * 0.8f, nullptr, -0.2f, 2856,
-         40},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto e = XRFrameMapping::LightFromWebXR(c.primary, c.sh);
-        ASSERT_TRUE(e.has_value());
-        EXPECT_NEAR(e->exposure, c.exposure, 2e-3f);
-        EXPECT_NEAR(e->colorTemperature, c.kelvin, c.kelvinTolerance);
-    }
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_FALSE(XRFrameMapping::LightFromWebXR({nan, 1, 1}, nullptr));
-    float badSh[27] = {};
-    badSh[20] = std::numeric_limits<float>::infinity();
-    EXPECT_FALSE(XRFrameMapping::LightFromWebXR({1, 1, 1}, badSh));
 }
 
 TEST(XRFrameMappingTest, TrackedPicturesTurnAsTheSimulatedOnesDo) {

@@ -10,6 +10,8 @@
 #include "catalogue/StoryUISpawner.h"
 #include "platform/ImageWidget.h"
 #include "platform/Log.h"
+#include "platform/UiLayout.h"
+#include "platform/UiRect.h"
 #include "tests/catalogue/CatalogueFixture.h"
 
 namespace wf {
@@ -122,6 +124,202 @@ TEST(StoriesListDistance, CoordinateTexts) {
               StoriesList::Coordinate::Number);
     EXPECT_EQ(StoriesList::ParseCoordinate("180.01", StoriesList::kLongitudeLimit, value),
               StoriesList::Coordinate::OutOfRange);
+}
+
+// The plan alone, without an engine: rows nearest first, equal distances in catalogue
+// order, unmeasurable stories last with the reason, and nothing in reach from a position
+// that is none.
+TEST(StoriesListPlan, OrdersMeasuresAndMarksWithoutTouchingTheRecords) {
+    using U = StoriesList::Unmeasured;
+    const auto story = [](const std::string& id, const std::string& lat, const std::string& lon) {
+        auto s = test::MakeStory(id);
+        s->Latitude = lat;
+        s->Longitude = lon;
+        return s;
+    };
+    const std::vector<StoriesList::StoryPtr> stories = {
+        story("FAR", "45.0", "10.01"), story("BAD", "north", "10"), story("TIE1", "45.0", "10.002"),
+        story("HERE", "45.0", "10.0"), story("OUT", "91", "10"),    story("TIE2", "45.0", "10.002"),
+    };
+    const struct {
+        glm::vec2 location;
+        std::vector<size_t> rows;
+        std::vector<unsigned char> disabled;
+        std::vector<U> unmeasured;
+    } cases[] = {
+        {{45.0f, 10.0f},
+         {3, 2, 5, 0, 1, 4},
+         {1, 1, 0, 0, 1, 0},
+         {U::No, U::NotDecimal, U::No, U::No, U::OutOfRange, U::No}},
+        // From off the Earth nothing is measured: catalogue order, all out of reach.
+        {{95.0f, 10.0f},
+         {0, 1, 2, 3, 4, 5},
+         {1, 1, 1, 1, 1, 1},
+         {U::NoPosition, U::NotDecimal, U::NoPosition, U::NoPosition, U::OutOfRange,
+          U::NoPosition}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location.x);
+        const StoriesList::Plan plan = StoriesList::PlanByLocation(stories, c.location, 0.5f);
+        EXPECT_EQ(plan.rows, c.rows);
+        EXPECT_EQ(plan.disabled, c.disabled);
+        EXPECT_EQ(plan.unmeasured, c.unmeasured);
+        ASSERT_EQ(plan.distance.size(), stories.size());
+        for (size_t i = 0; i < stories.size(); ++i) {
+            EXPECT_EQ(plan.distance[i] < 0.0f, c.unmeasured[i] != U::No) << i;
+            EXPECT_EQ(stories[i]->distance, -1.0f);  // the records are the list's to change
+        }
+    }
+    const auto plan = StoriesList::PlanByLocation(stories, {45.0f, 10.0f}, 0.5f);
+    EXPECT_NEAR(plan.distance[0], 0.787f, 0.001f);
+    EXPECT_EQ(plan.distance[2], plan.distance[5]);
+    EXPECT_TRUE(StoriesList::PlanByLocation({}, {45.0f, 10.0f}, 0.5f).rows.empty());
+}
+
+// A list longer than the screen: a scrolling panel 500 pixels tall holds the list, whose
+// cards are 100 tall with 10 between them.
+class LongStoriesListTest : public test::CatalogueFixture {
+  protected:
+    static constexpr int kStories = 300;
+    static constexpr float kRow = 100.0f;
+    static constexpr float kSpacing = 10.0f;
+
+    StoriesList& MakeLongList() {
+        std::vector<std::string> entries;
+        for (int k = 0; k < kStories; ++k) {
+            // Ever further east, so the nearest-first order is the catalogue's.
+            entries.push_back(
+                StoryJson("S" + std::to_string(k), "45.0", "10." + std::to_string(1000 + k)));
+        }
+        resources_.texts["Catalogue/test"] = Catalogue(entries);
+        MakeObject("Location").AddComponent<OpenMaps>();
+        SceneObject& panel = MakeObject("Stories");
+        scroller_ = &UiRect::Fill(panel);
+        scroller_->childLayout = UiRect::ChildLayout::Column;
+        scroller_->scrollable = true;
+        scroller_->viewHeight = 500.0f;
+        SceneObject& heading = panel.AddChild("Heading");
+        UiRect::Stacked(heading, 40.0f);
+        scroller_->spacing = 20.0f;
+        SceneObject& object = panel.AddChild("List");
+        UiRect& column = UiRect::Stacked(object, 0.0f);
+        column.childLayout = UiRect::ChildLayout::Column;
+        column.fitContent = true;
+        column.spacing = kSpacing;
+        auto& list = object.AddComponent<StoriesList>();
+        list.storiesJSONResource = "Catalogue/test";
+        list.storyTemplate = [this] {
+            ++cardsMade_;
+            auto card = SceneObject::Make("Card");
+            UiRect::Stacked(*card, kRow);
+            auto& s = card->AddComponent<StoryUISpawner>();
+            s.storyName = card->AddChild("StoryName").AddComponent<TextLabel>();
+            s.image = card->AddChild("Thumbnail").AddComponent<ImageWidget>();
+            s.thumbnailWhenShown = true;
+            return card;
+        };
+        return list;
+    }
+    // The shown cards' names, in child order.
+    static std::vector<std::string> Shown(const StoriesList& list) {
+        std::vector<std::string> names;
+        for (const auto& child : list.Owner().Children()) {
+            if (!child->Destroyed() && child->ShownSelf()) {
+                names.push_back(child->Name());
+            }
+        }
+        return names;
+    }
+    static std::vector<std::string> Ids(size_t first, size_t end) {
+        std::vector<std::string> ids;
+        for (size_t k = first; k < end; ++k) {
+            ids.push_back("S" + std::to_string(k));
+        }
+        return ids;
+    }
+    std::vector<std::string> ThumbnailLines() {
+        std::vector<std::string> lines;
+        for (const std::string& line : log().Messages(LogLevel::Info)) {
+            if (line.rfind("Thumbnail/", 0) == 0) {
+                lines.push_back(line.substr(10));
+            }
+        }
+        return lines;
+    }
+
+    UiRect* scroller_ = nullptr;
+    int cardsMade_ = 0;
+};
+
+TEST_F(LongStoriesListTest, CardsOnlyNearTheScreenAndTheRestKeepTheirRoom) {
+    location_.enabledByUser = false;
+    auto& list = MakeLongList();
+    StepFrames(1);
+    const float whole = kStories * kRow + (kStories - 1) * kSpacing;
+    // Rows 0–4 start on the screen (the heading and the gap take 60 of its 500), then
+    // kRowsAround more; every story's thumbnail line is written all the same.
+    const size_t around = StoriesList::kRowsAround;
+    EXPECT_EQ(Shown(list), Ids(0, 4 + around));
+    EXPECT_EQ(ThumbnailLines(), Ids(0, kStories));
+    EXPECT_EQ(UiLayout::ColumnHeight(list.Owner()), whole);
+    EXPECT_EQ(list.RowTop(150), 150 * (kRow + kSpacing));
+
+    // Scrolled so that row 150 is at the top: rows 130–174 have cards, made for the new
+    // rows only; the list is as tall as before, and its rows' thumbnails are not logged
+    // again (they are looked for when drawn).
+    log().Clear();
+    scroller_->scroll = 60.0f + 150 * (kRow + kSpacing);
+    StepFrames(1);
+    EXPECT_EQ(list.FirstCardRow(), 150 - around);
+    EXPECT_EQ(Shown(list), Ids(150 - around, 155 + around));
+    EXPECT_EQ(UiLayout::ColumnHeight(list.Owner()), whole);
+    EXPECT_TRUE(ThumbnailLines().empty());
+    const int made = cardsMade_;
+    EXPECT_EQ(made, static_cast<int>(5 + 2 * around));
+    for (const auto& child : list.Owner().Children()) {
+        const auto& card = child->RequireComponent<StoryUISpawner>();
+        if (child->ShownSelf()) {
+            EXPECT_EQ(card.storyName->text, "Name " + child->Name() + " en");
+            EXPECT_TRUE(card.image->pictureSource) << child->Name();
+        }
+    }
+
+    // Back at the top, then at the very bottom: the pool's cards serve, none is made.
+    scroller_->scroll = 0.0f;
+    StepFrames(1);
+    EXPECT_EQ(Shown(list), Ids(0, 4 + around));
+    EXPECT_EQ(list.Owner().FindChild("S150"), nullptr);  // a hidden card is named no story
+    scroller_->scroll = 60.0f + whole - 500.0f;
+    StepFrames(1);
+    EXPECT_EQ(Shown(list), Ids(kStories - 5 - around, kStories));
+    EXPECT_EQ(cardsMade_, made);
+    EXPECT_LE(list.Owner().ChildCount(), StoriesList::kMostShownRows + 2 * around);
+}
+
+TEST_F(LongStoriesListTest, AReOrderingLogsEveryRowAndShowRowBringsAFarCard) {
+    location_.position = {45.0f, 10.3f};  // nearest the last story: the order turns round
+    auto& list = MakeLongList();
+    StepFrames(1);
+    log().Clear();
+    StepFrames(2);
+    std::vector<std::string> reversed = Ids(0, kStories);
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(ThumbnailLines(), reversed);
+    EXPECT_EQ(list.StoryAt(0)->StoryId, "S299");
+    EXPECT_EQ(Shown(list).front(), "S299");
+
+    // The catalogue's first story is now the last row: brought to the screen's top as far as
+    // the panel scrolls, with its distance on its card.
+    const size_t row = list.RowOf("S0");
+    ASSERT_EQ(row, kStories - 1u);
+    EXPECT_EQ(list.CardAt(row), nullptr);
+    SceneObject* card = list.ShowRow(row);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->Name(), "S0");
+    EXPECT_EQ(card->RequireComponent<StoryUISpawner>().story, list.StoryAt(row));
+    EXPECT_EQ(scroller_->scroll, UiLayout::ColumnHeight(scroller_->Owner()) - 500.0f);
+    EXPECT_EQ(list.RowOf("NONE"), list.RowCount());
+    EXPECT_EQ(list.ShowRow(list.RowCount()), nullptr);
 }
 
 TEST_F(StoriesListTest, StartsWithOneDisabledCardPerStoryInCatalogueOrder) {

@@ -139,6 +139,42 @@ TEST_F(UiOutlineTest, WhatIsCoveredOrOffIsLeftOut) {
               (std::vector<std::string>{"button Canvas/Panel/Close \"Close\" -1"}));
 }
 
+// A list that holds only some of its rows (the others keep their room before and after
+// them): the rows it holds are mirrored even where they do not show, each with its place
+// in the whole list; a plain list's rows out of sight are not laid out, so not mirrored.
+TEST_F(UiOutlineTest, AListOfRowsMirrorsTheRowsItHoldsWithTheirPlace) {
+    SceneObject& stories = *canvas_.FindChild("Stories");
+    for (const char* id : {"C", "D", "E"}) {
+        SceneObject& card = stories.AddChild(id);
+        UiRect::Stacked(card, 200);
+        Label(card, "Name", std::string("Story ") + id);
+    }
+    const auto entries = [this] {
+        std::vector<std::string> out;
+        for (const auto& item : Outline()) {
+            if (item.kind == Kind::ListEntry) {
+                out.push_back(item.object->Name() + (item.cut ? " cut " : " ") +
+                              std::to_string(item.posInSet) + "/" + std::to_string(item.setSize));
+            }
+        }
+        return out;
+    };
+    // The list shows 800 of its 1000 pixels: E lies below.
+    EXPECT_EQ(entries(), (std::vector<std::string>{"A 0/0", "B 0/0", "C 0/0", "D 0/0"}));
+
+    auto& rows = *stories.GetComponent<UiRect>();
+    rows.rowCount = 500;
+    rows.firstRow = 40;
+    rows.spaceBefore = 40 * 200;
+    rows.spaceAfter = 455 * 200;
+    rows.scroll = 40 * 200 - 400;  // two rows' room above A shows
+    EXPECT_EQ(entries(), (std::vector<std::string>{"A 41/500", "B 42/500", "C cut 43/500",
+                                                   "D cut 44/500", "E cut 45/500"}));
+    // The scrolling reaches the end of all the rows, not of those held.
+    layout_.ScrollBy(rows, 1e9f);
+    EXPECT_EQ(rows.scroll, 500 * 200 - 800);
+}
+
 TEST(UiOutlinePlainText, OnlyTheRendererTagsAreRemoved) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"<b>bold</b> and <i>it</i>", "bold and it"},

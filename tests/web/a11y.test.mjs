@@ -4,10 +4,11 @@
 // coordinates), axe-core finding nothing on each scene and panel, the page's zoom allowed,
 // and the phone's reduced-motion setting keeping the spinner still.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { after, before, describe, test } from 'node:test';
 
-import { crashes, DETERMINISTIC, dump, engineErrors, formatLines, launchBrowser, openApp, probe, serveSite, step, stepUntil } from './harness.mjs';
+import { crashes, DETERMINISTIC, dump, engineErrors, formatLines, launchBrowser, LISBON, openApp, probe, serveSite, step, stepUntil } from './harness.mjs';
 
 const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
@@ -242,4 +243,110 @@ describe('reduced motion', () => {
       await page.browserContext().close();
     });
   }
+});
+
+// The shipped catalogue with `count` more stories between the phone and the Praça do Comércio,
+// which is moved 440 m north: it is the last story in reach, far down the list.
+function longCatalogue(count) {
+  const shipped = JSON.parse(readFileSync(new URL('../../content/Catalogue/stories.json', import.meta.url), 'utf8'));
+  const codes = ['en', 'pt', 'es', 'fr', 'it'];
+  const texts = (what) => Object.fromEntries(codes.map((c) => [c, what]));
+  const stories = [];
+  for (let i = 0; i < count; i++) {
+    const id = `NEAR${String(i).padStart(3, '0')}`;
+    // About 1.3 m further north each.
+    const latitude = (LISBON.latitude + i * 0.0000119).toFixed(7);
+    stories.push({ StoryId: id, Latitude: latitude, Longitude: String(LISBON.longitude), City: 'Lisbon', StoryName: texts(`Story ${id}`), CharacterName: texts(`Teller ${id}`), Description: texts(`About ${id}`) });
+  }
+  for (const story of shipped) {
+    if (story.StoryId === 'LIS03') story.Latitude = (LISBON.latitude + 0.004).toFixed(4);
+    stories.push(story);
+  }
+  return JSON.stringify(stories);
+}
+
+// Runs in the page before its scripts: the catalogue is written over the shipped one once
+// the content is in the file system and before the app's main starts.
+function replaceCatalogue(text) {
+  let module;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get: () => module,
+    set: (m) => {
+      if (m && m !== module && !m.__wfCatalogue) {
+        m.__wfCatalogue = true;
+        const initialized = m.onRuntimeInitialized;
+        m.onRuntimeInitialized = () => {
+          m.FS.writeFile('/content/Catalogue/stories.json', text);
+          if (initialized) initialized();
+        };
+      }
+      module = m;
+    },
+  });
+}
+
+describe('a long list through the accessibility tree', () => {
+  let server;
+  let browser;
+
+  before(async () => {
+    server = await serveSite();
+    browser = await launchBrowser();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  // The list holds cards only near the screen; its mirrored rows tell their place in the
+  // whole list, and moving the focus to the last of them scrolls the list and brings the
+  // next rows into the mirror, until the story far down is reached and opened.
+  test('a story far down the list is reached by moving the focus and opened', { timeout: 300000 }, async () => {
+    const count = 300;
+    const { page, lines } = await openApp(browser, server, { query: DETERMINISTIC, beforeLoad: (p) => p.evaluateOnNewDocument(replaceCatalogue, longCatalogue(count)) });
+    await step(page, 1);
+    await pressWith(page, await the(page, 'button', 'English'));
+    await pressWith(page, await the(page, 'button', 'Close'));
+    await page.waitForFunction(() => window.__wfTest.positions > 0);
+    await stepUntil(page, async () => (await dump(page, 'cards Canvas/Stories/List'))[0]?.id === 'NEAR000', { what: 'the cards sorted by distance' });
+    await step(page, 2);
+    // The stories with a place: the generated ones and the shipped ones but the two told
+    // everywhere.
+    const total = count + 10;
+    const listEl = () => page.$('ul[data-path="Canvas/Stories/List"]');
+    const entriesOf = async () => (await listEl()).$$('aria/[role="listitem"]');
+    const place = (entry) => entry.evaluate((e) => [Number(e.getAttribute('aria-posinset')), Number(e.getAttribute('aria-setsize'))]);
+
+    let entries = await entriesOf();
+    assert.ok(entries.length > 5 && entries.length < 100, `mirrored rows at the top: ${entries.length}`);
+    assert.deepEqual(await place(entries[0]), [1, total]);
+    let target = null;
+    let lastPlace = 0;
+    for (let moves = 0; moves < 60 && !target; moves++) {
+      for (const entry of entries) {
+        const text = await entry.evaluate((e) => e.innerText || e.textContent);
+        if (text.includes('Praça do Comércio')) target = entry;
+      }
+      if (target) break;
+      const last = entries[entries.length - 1];
+      const [at, size] = await place(last);
+      assert.equal(size, total);
+      assert.ok(at > lastPlace, `the last mirrored row moves on: ${at} after ${lastPlace}`);
+      lastPlace = at;
+      await (await the(page, 'button', 'Directions', { within: last })).handle.focus();
+      await step(page, 2);
+      entries = await entriesOf();
+    }
+    assert.ok(target, `the Praça do Comércio was not reached (the last row mirrored: ${lastPlace})`);
+    assert.equal((await place(target))[0], count + 1);
+    assert.ok((await entriesOf()).length < 100, 'the mirror holds a window of rows, not the list');
+    await pressWith(page, await the(page, 'button', 'Open', { within: target }));
+    await stepUntil(page, async () => (await dump(page, 'scene')) === 'Story', { what: 'the story scene', limit: 150 });
+    assert.equal((await dump(page, 'story')).card.story, 'Praça do Comércio');
+    assert.deepEqual(crashes(lines), []);
+    assert.deepEqual(engineErrors(lines), []);
+    await page.browserContext().close();
+  });
 });

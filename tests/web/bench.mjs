@@ -11,9 +11,8 @@
 //    with --desktop BENCH (build/release/bench/wf_bench) the desktop's figures for the same
 //    scene, from its Google Benchmark, beside them;
 //  - start frame: the start scene's frame time with generated catalogues of each size of
-//    --stories (made as bench/GeneratedCatalogue.h makes them, the shipped stories' ids and,
-//    past them, ids of their own with a shipped story's thumbnail, so every card has one),
-//    put in the page's file system in place of the shipped
+//    --stories (made as bench/GeneratedCatalogue.h makes them, ids of their own, so the
+//    cards show the placeholder picture), put in the page's file system in place of the shipped
 //    catalogue before the app starts; a frame costs the same whatever the list's length.
 //  - web / desktop: with --desktop, each scene's web frame over the desktop's whole frame of
 //    the same scene (the start scene at the first of --stories, the story scene), the
@@ -207,42 +206,30 @@ async function storyFrameTimes(server) {
   }
 }
 
-// The catalogue bench/GeneratedCatalogue.h makes with the shipped stories' ids: `count`
-// stories over a few kilometres of Lisbon, every text in five languages. The catalogue
-// lists an id once (a repeated one is refused), so past the twelve shipped ones each story
-// has an id of its own, GEN00012 on, with the thumbnail of the shipped story in its place
-// (thumbnails(), written beside it).
-function storyId(i) {
-  return i < SHIPPED.length ? SHIPPED[i] : `GEN${String(i).padStart(5, '0')}`;
-}
-const SHIPPED = ['LIS01', 'LIS02', 'LIS03', 'POR01', 'POR02', 'ROM01', 'ROM02', 'PAR01', 'PAR02', 'MAD01', 'EVR01', 'EVR02'];
-function thumbnails(count) {
-  const copies = [];
-  for (let i = SHIPPED.length; i < count; i++) copies.push([SHIPPED[i % SHIPPED.length], storyId(i)]);
-  return copies;
-}
-function generatedCatalogue(count) {
-  const codes = ['en', 'pt', 'es', 'fr', 'it'];
-  let seed = 12345;
-  const next = () => {
-    seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0;
-    return (seed >>> 8) / (1 << 24);
-  };
-  const stories = [];
-  for (let i = 0; i < count; i++) {
-    const id = storyId(i);
-    const map = (what, words) => Object.fromEntries(codes.map((c) => [c, `${what} ${id} ${c}${' story'.repeat(words)}`]));
-    const latitude = (38.7 + next() * 0.05).toFixed(4);
-    const longitude = (-9.2 + next() * 0.08).toFixed(4);
-    stories.push({ StoryId: id, Latitude: latitude, Longitude: longitude, City: 'Lisbon', StoryName: map('Name', 1), CharacterName: map('Character', 2), Description: map('About', 14) });
-  }
-  return JSON.stringify(stories);
-}
-
 // Runs in the page before its scripts: when the loader hands wayfable.js its Module, the
-// catalogue is written over the shipped one once the content is in the file system and
-// before the app's main starts.
-function replaceCatalogue(text, copies) {
+// catalogue bench/GeneratedCatalogue.h makes (`count` stories over a few kilometres of
+// Lisbon, every text in five languages, ids of their own) is written over the shipped one
+// once the content is in the file system and before the app's main starts. It is made in
+// the page: a large catalogue's text is too much for the DevTools protocol.
+function replaceCatalogue(count) {
+  function generatedCatalogue() {
+    const codes = ['en', 'pt', 'es', 'fr', 'it'];
+    let seed = 12345;
+    const next = () => {
+      seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0;
+      return (seed >>> 8) / (1 << 24);
+    };
+    const stories = [];
+    for (let i = 0; i < count; i++) {
+      // Ids of their own (the catalogue's rule refuses a repeated one).
+      const id = `GEN${String(i).padStart(5, '0')}`;
+      const map = (what, words) => Object.fromEntries(codes.map((c) => [c, `${what} ${id} ${c}${' story'.repeat(words)}`]));
+      const latitude = (38.7 + next() * 0.05).toFixed(4);
+      const longitude = (-9.2 + next() * 0.08).toFixed(4);
+      stories.push({ StoryId: id, Latitude: latitude, Longitude: longitude, City: 'Lisbon', StoryName: map('Name', 1), CharacterName: map('Character', 2), Description: map('About', 14) });
+    }
+    return JSON.stringify(stories);
+  }
   let module;
   Object.defineProperty(window, 'Module', {
     configurable: true,
@@ -252,8 +239,7 @@ function replaceCatalogue(text, copies) {
         m.__wfCatalogue = true;
         const initialized = m.onRuntimeInitialized;
         m.onRuntimeInitialized = () => {
-          m.FS.writeFile('/content/Catalogue/stories.json', text);
-          for (const [from, to] of copies) m.FS.writeFile(`/content/Thumbnail/${to}.png`, m.FS.readFile(`/content/Thumbnail/${from}.png`));
+          m.FS.writeFile('/content/Catalogue/stories.json', generatedCatalogue());
           if (initialized) initialized();
         };
       }
@@ -267,8 +253,7 @@ function replaceCatalogue(text, copies) {
 async function startFrameTimes(server, stories) {
   const browser = await launchBrowser({ args: GL_FLAGS[GL] });
   try {
-    const text = generatedCatalogue(stories);
-    const { page } = await openApp(browser, server, { query: DETERMINISTIC, beforeLoad: (p) => p.evaluateOnNewDocument(replaceCatalogue, text, thumbnails(stories)) });
+    const { page } = await openApp(browser, server, { query: DETERMINISTIC, beforeLoad: (p) => p.evaluateOnNewDocument(replaceCatalogue, stories) });
     await tapControl(page, 'Canvas/LanguagePanel/English');
     await tapControl(page, 'Canvas/TutorialPanel/Close');
     await page.waitForFunction(() => window.__wfTest.positions > 0);

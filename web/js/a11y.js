@@ -4,7 +4,8 @@
 // only what changed so that focus and a screen reader's place survive. The elements sit
 // where the controls are drawn, transparent and letting fingers through to the canvas
 // (pointer-events: none), so touch input stays the canvas's; a click, Enter or Space on
-// one (what a screen reader's activation sends) presses the control in the app.
+// one (what a screen reader's activation sends) presses the control in the app. A long
+// list's rows carry their place in the whole list (aria-setsize, aria-posinset).
 mergeInto(LibraryManager.library, {
   wf_js_a11y_reduce_motion: function () {
     return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
@@ -42,6 +43,13 @@ mergeInto(LibraryManager.library, {
         el.addEventListener('click', function (e) {
           e.preventDefault();
           Module.ccall('wf_web_a11y_press', 'number', ['string'], [el.dataset.path]);
+        });
+      } else if (item.role === 'listitem') {
+        // A list may hold only the rows near the screen: the focus in one of them (a
+        // keyboard's or a screen reader's) scrolls it into view, and the rows beyond it
+        // come into the mirror.
+        el.addEventListener('focusin', function () {
+          if (el.hasAttribute('aria-posinset')) Module.ccall('wf_web_a11y_reveal', 'number', ['string'], [el.dataset.path]);
         });
       } else if (item.role === 'select') {
         el.addEventListener('change', function () {
@@ -109,6 +117,10 @@ mergeInto(LibraryManager.library, {
         if (el.selectedIndex !== item.selected) el.selectedIndex = item.selected;
       } else if (item.role === 'text') {
         if (el.textContent !== item.name) el.textContent = item.name;
+      } else if (item.role === 'listitem') {
+        // Its place in the whole list, of which only some rows are mirrored.
+        set(el, 'aria-setsize', item.setsize);
+        set(el, 'aria-posinset', item.posinset);
       }
       // In the app's reading order within its container.
       var at = container.__wfNext || 0;

@@ -1,4 +1,4 @@
-// The stories' narration and sentence files for WebContentFetch: fetched from the site when
+// The stories' narration, sentence and model files for WebContentFetch: fetched from the site when
 // a story opens and written into /content, where the content readers look. The list and
 // the sizes come from story-files.json, which the build writes; a file already in /content
 // (an earlier story this visit) is not fetched again. The service worker keeps them all.
@@ -6,9 +6,9 @@ mergeInto(LibraryManager.library, {
   $WF_CONTENT: {
     ROOT: '/content/',
     LIST: 'story-files.json',
-    // What a list may name: the two folders, plain names, bounded counts and sizes. (A
+    // What a list may name: the three folders, plain names, bounded counts and sizes. (A
     // string: the library's objects are copied as text, and a regular expression is lost.)
-    NAME: '^(Narration|SubsLib)/[A-Za-z0-9_.-]{1,128}$',
+    NAME: '^(Narration|SubsLib|Models)/[A-Za-z0-9_.-]{1,128}$',
     MAX_FILES: 1000,
     MAX_FILE: 64 * 1024 * 1024,
     MAX_LIST: 1024 * 1024,
