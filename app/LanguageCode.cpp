@@ -28,7 +28,9 @@ std::string_view NativeName(std::string_view code) {
     static constexpr std::array<LanguageName, 6> kNames{{{"en", "English"},
                                                          {"pt", "Portugu\xC3\xAAs"},
                                                          {"es", "Espa\xC3\xB1ol"},
-                                                         {"fr", "Fran\xC3\xA7" "ais"},
+                                                         {"fr",
+                                                          "Fran\xC3\xA7"
+                                                          "ais"},
                                                          {"it", "Italiano"},
                                                          {"de", "Deutsch"}}};
     for (const LanguageName& entry : kNames) {

@@ -11,6 +11,11 @@ namespace wf {
 // dropdowns list them: English, Portuguese, Spanish, French, Italian.
 inline constexpr std::array<std::string_view, 5> kLanguageCodes = {"en", "pt", "es", "fr", "it"};
 
+// The same languages named in English, in that order (the names of the language panel's
+// controls).
+inline constexpr std::array<std::string_view, 5> kEnglishNames = {"English", "Portuguese",
+                                                                  "Spanish", "French", "Italian"};
+
 // Each language in its own name, for the controls that list them.
 struct LanguageName {
     std::string_view code;

@@ -137,17 +137,18 @@ void CheckFigure(const Json* figure, Problems& out) {
             glm::vec3 color;
             const auto it = figure->find(part);
             if (it == figure->end() || !ParseColor(*it, color)) {
-                out.push_back(
-                    {"figure", fmt::format("\"{}\" must be a colour \"#rrggbb\"", part)});
+                out.push_back({"figure", fmt::format("\"{}\" must be a colour \"#rrggbb\"", part)});
             }
         }
         const auto height = figure->find("height");
         if (height == figure->end() || !height->is_number() ||
-            !std::isfinite(height->get<double>()) || height->get<double>() < CharacterFile::kMinHeight ||
+            !std::isfinite(height->get<double>()) ||
+            height->get<double>() < CharacterFile::kMinHeight ||
             height->get<double>() > CharacterFile::kMaxHeight) {
-            out.push_back({"figure", fmt::format("\"height\" must be a number of metres from "
-                                                 "{} to {}",
-                                                 CharacterFile::kMinHeight, CharacterFile::kMaxHeight)});
+            out.push_back(
+                {"figure", fmt::format("\"height\" must be a number of metres from "
+                                       "{} to {}",
+                                       CharacterFile::kMinHeight, CharacterFile::kMaxHeight)});
         }
     }
 }
@@ -155,8 +156,9 @@ void CheckFigure(const Json* figure, Problems& out) {
 void CheckObjects(const Json& json, const Json* objects, Problems& out) {
     const std::string id = ReadText(json, "id");
     if (!objects->is_object()) {
-        out.push_back({"objects", "must be an object with a model per story id, e.g. "
-                                  "{ \"LIS01\": \"Models/LIS01.glb\" }"});
+        out.push_back({"objects",
+                       "must be an object with a model per story id, e.g. "
+                       "{ \"LIS01\": \"Models/LIS01.glb\" }"});
     } else if (objects->size() > CharacterFile::kMaxObjects) {
         out.push_back({"objects", fmt::format("names {} stories; at most {} are read",
                                               objects->size(), CharacterFile::kMaxObjects)});
@@ -169,8 +171,8 @@ void CheckObjects(const Json& json, const Json* objects, Problems& out) {
                                                       "not begin with {}",
                                                       Quoted(story), Quoted(id), Quoted(id))});
             } else {
-                CheckPath(path, "objects", fmt::format("the model of {}", Quoted(story)),
-                          {".glb"}, "\"Models/LIS01.glb\"", out);
+                CheckPath(path, "objects", fmt::format("the model of {}", Quoted(story)), {".glb"},
+                          "\"Models/LIS01.glb\"", out);
             }
         }
     }
@@ -181,9 +183,10 @@ void CheckNarration(const Json* narration, Problems& out) {
         out.push_back({"narration", "must be an object with a clip per narration language"});
     } else {
         for (const auto& [key, value] : narration->items()) {
-            if (std::find_if(CharacterFile::kNarrationLanguages.begin(), CharacterFile::kNarrationLanguages.end(),
-                             [&k = key](const char* m) { return k == m; }) ==
-                CharacterFile::kNarrationLanguages.end()) {
+            if (std::find_if(CharacterFile::kNarrationLanguages.begin(),
+                             CharacterFile::kNarrationLanguages.end(), [&k = key](const char* m) {
+                                 return k == m;
+                             }) == CharacterFile::kNarrationLanguages.end()) {
                 out.push_back({"narration", fmt::format("\"{}\" is not a narration language "
                                                         "(en, pt, es, fr)",
                                                         key)});

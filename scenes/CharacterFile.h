@@ -49,7 +49,7 @@ class CharacterFile {
     Figure figure;
     std::string model;                           // empty: none
     std::map<std::string, std::string> objects;  // by story id
-    std::array<std::string, 4> narration;  // by narration slot, in kNarrationLanguages order
+    std::array<std::string, 4> narration;        // by narration slot, in kNarrationLanguages order
     std::string sentences;
 
     static constexpr const char* kFolder = "Characters";

@@ -64,8 +64,8 @@ void Resolve(SceneObject& root, const std::vector<PendingBinding>& pending) {
             if (p.binding->optional) {
                 continue;
             }
-            throw PlatformError("\"" + p.self->Path() + "\" is bound to \"" +
-                                p.binding->path + "\", which is not there");
+            throw PlatformError("\"" + p.self->Path() + "\" is bound to \"" + p.binding->path +
+                                "\", which is not there");
         }
         p.binding->bind(*p.self, *target);
     }
@@ -73,8 +73,7 @@ void Resolve(SceneObject& root, const std::vector<PendingBinding>& pending) {
 
 }  // namespace
 
-SceneObject& SceneInstantiator::Instantiate(SceneObject& root,
-                                            const NodeDescription& description) {
+SceneObject& SceneInstantiator::Instantiate(SceneObject& root, const NodeDescription& description) {
     std::vector<PendingBinding> pending;
     SceneObject& object = Build(root, description, pending);
     Resolve(root, pending);
@@ -102,7 +101,8 @@ void SceneInstantiator::LayOut(SceneObject& base, const std::vector<LayoutPlace>
             if (place.optional) {
                 continue;
             }
-            throw PlatformError("The layout places \"" + Under(base, place.path) + "\", which is not there");
+            throw PlatformError("The layout places \"" + Under(base, place.path) +
+                                "\", which is not there");
         }
         if (place.place) {
             place.place(*object);

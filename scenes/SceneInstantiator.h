@@ -29,8 +29,8 @@ struct NodeBinding {
 
 struct NodeDescription {
     std::string name;
-    std::string tag;   // kept when empty
-    int layer = -1;    // kept when negative
+    std::string tag;  // kept when empty
+    int layer = -1;   // kept when negative
     bool hidden = false;
     // The node is already in the tree (made by the scene or an earlier part): it is
     // found by name, never made twice, and its description adds to it.

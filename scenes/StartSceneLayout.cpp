@@ -133,16 +133,15 @@ void LayOutList(SceneObject& list) {
 
 // The language panel's controls from the top: the phone's own language first when the app
 // speaks it, then the others in their usual order.
-std::array<const char*, 5> LanguageControlOrder(Engine& engine) {
-    constexpr std::array<const char*, 5> kUsual{"English", "Portuguese", "Spanish", "French",
-                                                "Italian"};
+std::array<std::string_view, 5> LanguageControlOrder(Engine& engine) {
+    constexpr auto kUsual = kEnglishNames;
     const DeviceLocale* locale = engine.GetServices().locale;
     const int first =
         locale == nullptr ? -1 : LanguageIndex(PhoneLanguage(locale->PreferredLanguages()));
     if (first <= 0) {
         return kUsual;
     }
-    std::array<const char*, 5> order{};
+    std::array<std::string_view, 5> order{};
     order[0] = kUsual[static_cast<size_t>(first)];
     size_t next = 1;
     for (size_t i = 0; i < kUsual.size(); ++i) {
@@ -151,6 +150,78 @@ std::array<const char*, 5> LanguageControlOrder(Engine& engine) {
         }
     }
     return order;
+}
+
+// A panel over the whole screen whose children stack in a column that scrolls.
+void SheetColumn(SceneObject& o, float padding, float spacing) {
+    UiRect& panel = UiRect::Fill(o);
+    panel.background = kSheet;
+    panel.sortOrder = 10;
+    panel.childLayout = UiRect::ChildLayout::Column;
+    panel.scrollable = true;
+    panel.padding = padding;
+    panel.spacing = spacing;
+}
+
+// The first-run panels are columns that scroll, so that a landscape screen, shorter than
+// they are, still reaches their last control.
+void LayOutFirstRunPanels(Engine& engine, SceneObject& canvas) {
+    AtOptional(canvas, "LanguagePanel", [&engine](SceneObject& o) {
+        SheetColumn(o, 200.0f, 22.0f);
+        At(o, "Prompt",
+           [](SceneObject& p) { Text(UiRect::Stacked(p, 108, 40), kTitle, Align::Center); });
+        // The column stacks by sort order: the languages in the order chosen.
+        int order = 1;
+        for (const std::string_view name : LanguageControlOrder(engine)) {
+            At(o, std::string(name).c_str(), [order](SceneObject& b) {
+                UiRect& rect = Text(Centred(b, 0, 380, 90), kBody, Align::Center);
+                rect.sortOrder = order;
+                Surface(b, rect, kAccent, 45.0f);
+            });
+            ++order;
+        }
+    });
+    AtOptional(canvas, "TutorialPanel", [](SceneObject& o) {
+        SheetColumn(o, 220.0f, 60.0f);
+        At(o, "Text", [](SceneObject& t) { Text(UiRect::Stacked(t, 480, 48), kBody, Align::Top); });
+        At(o, "Close", [](SceneObject& b) {
+            UiRect& rect = Text(Centred(b, 0, 300, 90), kBody, Align::Center);
+            rect.sortOrder = 1;  // after the text
+            Surface(b, rect, kAccent, 45.0f);
+        });
+    });
+}
+
+// The loading screen: the backdrops and vignette over the whole screen, the story's
+// thumbnail and name, and the bar.
+void LayOutLoadingScreen(SceneObject& o) {
+    UiRect::Fill(o).sortOrder = 20;
+    At(o, "Backgrounds", [](SceneObject& b) {
+        UiRect::Fill(b);
+        for (const auto& image : b.Children()) {
+            UiRect::Fill(*image);
+        }
+    });
+    At(o, "VignetteEfect", [](SceneObject& v) { UiRect::Fill(v); });
+    At(o, "Thumbnail", [](SceneObject& t) {
+        UiRect::Place(t, {0.5f, 1}, {0.5f, 1}, {-130, -500}, {130, -240}).cornerRadius = 28.0f;
+    });
+    At(o, "StoryName",
+       [](SceneObject& t) { Text(UiRect::Row(t, 524, 64, 40), kTitle, Align::Center); });
+    At(o, "Title", [](SceneObject& t) {
+        Text(UiRect::Row(t, 588, 48, 40), kSecondary, Align::Center);
+        if (auto* label = t.GetComponent<TextLabel>()) {
+            label->color = {1.0f, 1.0f, 1.0f, 0.85f};
+        }
+    });
+    At(o, "BarTrack", [](SceneObject& b) { UiRect::Row(b, 668, 20, 96).cornerRadius = 10.0f; });
+    At(o, "Bar", [](SceneObject& b) {
+        UiRect& bar = UiRect::Row(b, 668, 20, 96);
+        bar.pivot = {0.0f, 0.5f};
+        bar.cornerRadius = 10.0f;
+    });
+    At(o, "Percentage",
+       [](SceneObject& p) { Text(UiRect::Row(p, 700, 56, 80), kBody, Align::Center); });
 }
 
 }  // namespace
@@ -204,73 +275,8 @@ void LayOutStartScene(Engine& engine, SceneObject& root) {
         AtOptional(o, "Everywhere", LayOutList);
     });
 
-    // The first-run panels are columns that scroll, so that a landscape screen, shorter
-    // than they are, still reaches their last control.
-    AtOptional(canvas, "LanguagePanel", [&engine](SceneObject& o) {
-        UiRect& panel = UiRect::Fill(o);
-        panel.background = kSheet;
-        panel.sortOrder = 10;
-        panel.childLayout = UiRect::ChildLayout::Column;
-        panel.scrollable = true;
-        panel.padding = 200.0f;
-        panel.spacing = 22.0f;
-        At(o, "Prompt",
-           [](SceneObject& p) { Text(UiRect::Stacked(p, 108, 40), kTitle, Align::Center); });
-        // The column stacks by sort order: the languages in the order chosen.
-        int order = 1;
-        for (const char* name : LanguageControlOrder(engine)) {
-            At(o, name, [order](SceneObject& b) {
-                UiRect& rect = Text(Centred(b, 0, 380, 90), kBody, Align::Center);
-                rect.sortOrder = order;
-                Surface(b, rect, kAccent, 45.0f);
-            });
-            ++order;
-        }
-    });
-    AtOptional(canvas, "TutorialPanel", [](SceneObject& o) {
-        UiRect& panel = UiRect::Fill(o);
-        panel.background = kSheet;
-        panel.sortOrder = 10;
-        panel.childLayout = UiRect::ChildLayout::Column;
-        panel.scrollable = true;
-        panel.padding = 220.0f;
-        panel.spacing = 60.0f;
-        At(o, "Text", [](SceneObject& t) { Text(UiRect::Stacked(t, 480, 48), kBody, Align::Top); });
-        At(o, "Close", [](SceneObject& b) {
-            UiRect& rect = Text(Centred(b, 0, 300, 90), kBody, Align::Center);
-            rect.sortOrder = 1;  // after the text
-            Surface(b, rect, kAccent, 45.0f);
-        });
-    });
-    AtOptional(canvas, "LoadingScreen", [](SceneObject& o) {
-        UiRect::Fill(o).sortOrder = 20;
-        At(o, "Backgrounds", [](SceneObject& b) {
-            UiRect::Fill(b);
-            for (const auto& image : b.Children()) {
-                UiRect::Fill(*image);
-            }
-        });
-        At(o, "VignetteEfect", [](SceneObject& v) { UiRect::Fill(v); });
-        At(o, "Thumbnail", [](SceneObject& t) {
-            UiRect::Place(t, {0.5f, 1}, {0.5f, 1}, {-130, -500}, {130, -240}).cornerRadius = 28.0f;
-        });
-        At(o, "StoryName",
-           [](SceneObject& t) { Text(UiRect::Row(t, 524, 64, 40), kTitle, Align::Center); });
-        At(o, "Title", [](SceneObject& t) {
-            Text(UiRect::Row(t, 588, 48, 40), kSecondary, Align::Center);
-            if (auto* label = t.GetComponent<TextLabel>()) {
-                label->color = {1.0f, 1.0f, 1.0f, 0.85f};
-            }
-        });
-        At(o, "BarTrack", [](SceneObject& b) { UiRect::Row(b, 668, 20, 96).cornerRadius = 10.0f; });
-        At(o, "Bar", [](SceneObject& b) {
-            UiRect& bar = UiRect::Row(b, 668, 20, 96);
-            bar.pivot = {0.0f, 0.5f};
-            bar.cornerRadius = 10.0f;
-        });
-        At(o, "Percentage",
-           [](SceneObject& p) { Text(UiRect::Row(p, 700, 56, 80), kBody, Align::Center); });
-    });
+    LayOutFirstRunPanels(engine, canvas);
+    AtOptional(canvas, "LoadingScreen", LayOutLoadingScreen);
 }
 
 }  // namespace wf

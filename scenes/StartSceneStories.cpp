@@ -80,9 +80,10 @@ struct CardParts {
 NodeDescription CardControl(const std::string& name, const UiText& caption,
                             const std::string& language,
                             std::vector<std::function<void(SceneObject&)>> components) {
-    return {.name = name,
-            .components = std::move(components),
-            .children = {{.name = "Label", .components = {StoryCard::FixedText(caption, language)}}}};
+    return {
+        .name = name,
+        .components = std::move(components),
+        .children = {{.name = "Label", .components = {StoryCard::FixedText(caption, language)}}}};
 }
 
 // The list's card: the story card with the distance, the directions link, the open
@@ -96,14 +97,16 @@ NodeDescription ListCard(const std::string& language, const Ref<SceneObject>& lo
         card.after.push_back(CardControl("Directions", kDirections, language,
                                          {With<OpenMaps>(), [](SceneObject& o) {
                                               o.AddComponent<Button>().onPress.Add(
-                                                  o.RequireComponent<OpenMaps>(), &OpenMaps::OpenMap);
+                                                  o.RequireComponent<OpenMaps>(),
+                                                  &OpenMaps::OpenMap);
                                           }}));
         card.bindings.push_back(Bind("Distance", &StoryUISpawner::distance));
         card.bindings.push_back(Bind("Directions", &StoryUISpawner::directions));
     }
     card.after.push_back(CardControl(
         "Open", kOpen, language,
-        {With<LoadStoryScene>([loadingScreen](LoadStoryScene& l) { l.loadingScene = loadingScreen; }),
+        {With<LoadStoryScene>(
+             [loadingScreen](LoadStoryScene& l) { l.loadingScene = loadingScreen; }),
          [](SceneObject& o) {
              auto& load = o.RequireComponent<LoadStoryScene>();
              auto& button = o.AddComponent<Button>();
@@ -115,10 +118,11 @@ NodeDescription ListCard(const std::string& language, const Ref<SceneObject>& lo
     if (parts.placed) {
         card.after.push_back(
             {.name = "OutOfReach",
-             .children = {{.name = "Veil", .components = {With<UiRect>([](UiRect& r) {
-                               r.background = {0.0f, 0.0f, 0.0f, 0.5f};
-                           })}},
-                          {.name = "Label", .components = {StoryCard::FixedText(kOutOfReach, language)}}}});
+             .children = {
+                 {.name = "Veil", .components = {With<UiRect>([](UiRect& r) {
+                                      r.background = {0.0f, 0.0f, 0.0f, 0.5f};
+                                  })}},
+                 {.name = "Label", .components = {StoryCard::FixedText(kOutOfReach, language)}}}});
         card.bindings.push_back(Bind("OutOfReach", &StoryUISpawner::disabledPanel));
     }
     return StoryCard::Describe(language, std::move(card));
@@ -217,21 +221,18 @@ void AddStoriesList(Engine& engine, SceneObject& root) {
     // Both lists show parts of the one catalogue: it is read and imported once.
     const auto catalogue = std::make_shared<CatalogueImport>(StoryContent::kCatalogue);
 
-    auto& placed = placedList.AddComponent<StoriesList>();
-    placed.storiesSource = StoriesList::Source::WithLocation;
-    placed.storiesJSONResource = StoryContent::kCatalogue;
-    placed.storyTemplate = CardTemplate(engine, loadingRef, {.placed = true});
-    placed.catalogueImport = catalogue;
-    placed.unreadableNotice = unreadable;
-    placed.emptyNotice = empty;
-
-    auto& everywhere = everywhereList.AddComponent<StoriesList>();
-    everywhere.storiesSource = StoriesList::Source::WithoutLocation;
-    everywhere.storiesJSONResource = StoryContent::kCatalogue;
-    everywhere.storyTemplate = CardTemplate(engine, loadingRef, {.placed = false});
-    everywhere.catalogueImport = catalogue;
-    everywhere.unreadableNotice = unreadable;
-    everywhere.emptyNotice = empty;
+    // The lists differ in the stories they take and in their cards.
+    const auto addList = [&](SceneObject& object, StoriesList::Source source, bool placedCards) {
+        auto& list = object.AddComponent<StoriesList>();
+        list.storiesSource = source;
+        list.storiesJSONResource = StoryContent::kCatalogue;
+        list.storyTemplate = CardTemplate(engine, loadingRef, {.placed = placedCards});
+        list.catalogueImport = catalogue;
+        list.unreadableNotice = unreadable;
+        list.emptyNotice = empty;
+    };
+    addList(placedList, StoriesList::Source::WithLocation, true);
+    addList(everywhereList, StoriesList::Source::WithoutLocation, false);
 
     // The carrier of the chosen story into the story scene.
     root.AddChild("StorySceneData").AddComponent<StorySceneData>();

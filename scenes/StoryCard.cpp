@@ -24,19 +24,20 @@ TextChangeSet* CardTexts(SceneObject& object) {
 }
 
 NodeDescription DescriptionPanel(std::string_view language, const StoryCard::Parts& parts) {
-    return {.name = "Description",
-            .hidden = parts.descriptionHidden,
-            .components = {With<ShowDescription>()},
-            .children = {{.name = "Title", .components = {PlainLabel()}},
-                         {.name = "Character", .components = {PlainLabel()}},
-                         {.name = "Text", .components = {PlainLabel()}},
-                         {.name = "NoStory", .components = {StoryCard::FixedText(kNoStory, language)}},
-                         {.name = "TalkButtons", .hidden = true, .children = parts.talkButtons}},
-            .bindings = {Bind("Description/Title", &ShowDescription::title),
-                         Bind("Description/Character", &ShowDescription::character),
-                         Bind("Description/Text", &ShowDescription::description),
-                         Bind("Description/NoStory", &ShowDescription::noStory),
-                         Bind("Description/TalkButtons", &ShowDescription::talkButtons)}};
+    return {
+        .name = "Description",
+        .hidden = parts.descriptionHidden,
+        .components = {With<ShowDescription>()},
+        .children = {{.name = "Title", .components = {PlainLabel()}},
+                     {.name = "Character", .components = {PlainLabel()}},
+                     {.name = "Text", .components = {PlainLabel()}},
+                     {.name = "NoStory", .components = {StoryCard::FixedText(kNoStory, language)}},
+                     {.name = "TalkButtons", .hidden = true, .children = parts.talkButtons}},
+        .bindings = {Bind("Description/Title", &ShowDescription::title),
+                     Bind("Description/Character", &ShowDescription::character),
+                     Bind("Description/Text", &ShowDescription::description),
+                     Bind("Description/NoStory", &ShowDescription::noStory),
+                     Bind("Description/TalkButtons", &ShowDescription::talkButtons)}};
 }
 
 }  // namespace
@@ -55,12 +56,11 @@ std::function<void(SceneObject&)> StoryCard::FixedText(const UiText& text,
 NodeDescription StoryCard::Describe(std::string_view language, Parts parts) {
     NodeDescription card{
         .name = "StoryCard",
-        .components = {With<StoryUISpawner>([when = parts.thumbnailWhenShown](StoryUISpawner& s) {
-            s.thumbnailWhenShown = when;
-        })},
+        .components = {With<StoryUISpawner>(
+            [when = parts.thumbnailWhenShown](StoryUISpawner& s) { s.thumbnailWhenShown = when; })},
         .children = {{.name = "Thumbnail", .components = {With<ImageWidget>([](ImageWidget& image) {
-                          image.fallback = ScenePictures::Placeholder();
-                      })}},
+                                               image.fallback = ScenePictures::Placeholder();
+                                           })}},
                      {.name = "StoryName", .components = {PlainLabel()}},
                      {.name = "CharacterName", .components = {PlainLabel()}},
                      DescriptionPanel(language, parts)},

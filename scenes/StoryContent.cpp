@@ -98,8 +98,8 @@ void ReadCharacterFiles(const Resources& resources, StoryContent::Character& cha
         character.model = readModel("model", "the model", file.model);
     }
     for (const auto& [story, model] : file.objects) {
-        if (ModelPtr read = readModel("objects", fmt::format("the model of \"{}\"", story),
-                                      model)) {
+        if (ModelPtr read =
+                readModel("objects", fmt::format("the model of \"{}\"", story), model)) {
             character.objects.emplace(story, std::move(read));
         }
     }

@@ -35,9 +35,10 @@ NodeDescription StoryMenu::Item(const std::string& name, const UiText& caption,
     item.children.push_back({.name = "Label", .components = {caption.Label(language)}});
     // The item draws as its rect's fill; the button itself is invisible.
     item.components.push_back(With<Button>([](Button& button) { button.color.a = 0.0f; }));
-    item.bindings.push_back(Link<Button, SceneObject>("Canvas/Menu", [](Button& b, SceneObject& menu) {
-        b.onPress.Add([menuRef = Ref<SceneObject>(menu)] { menuRef->Hide(); });
-    }));
+    item.bindings.push_back(
+        Link<Button, SceneObject>("Canvas/Menu", [](Button& b, SceneObject& menu) {
+            b.onPress.Add([menuRef = Ref<SceneObject>(menu)] { menuRef->Hide(); });
+        }));
     for (NodeBinding& binding : onPress) {
         item.bindings.push_back(std::move(binding));
     }

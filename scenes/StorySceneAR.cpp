@@ -67,17 +67,17 @@ const UiText kDiagnostics{
 NodeDescription Ground() {
     return {.name = "Ground",
             .layer = Layers::kSurface,
-            .components = {With<MeshHolder>(), With<MeshRenderer>([](MeshRenderer& r) {
-                               r.material = Material::Make("Unlit/Transparent",
-                                                           {0.55f, 0.80f, 1.0f, 0.22f});
-                           }),
-                           With<MeshCollider>(), With<XRSurfaceController>([](XRSurfaceController& s) {
-                               s.deformToSurface = true;
-                               s.groundOnly = true;
-                               s.displayImmediately = false;
-                               s.lockToFirstSurface = true;
-                           }),
-                           With<MeshVisualizer>([](MeshVisualizer& v) { v.SetEnabled(false); })}};
+            .components = {
+                With<MeshHolder>(), With<MeshRenderer>([](MeshRenderer& r) {
+                    r.material = Material::Make("Unlit/Transparent", {0.55f, 0.80f, 1.0f, 0.22f});
+                }),
+                With<MeshCollider>(), With<XRSurfaceController>([](XRSurfaceController& s) {
+                    s.deformToSurface = true;
+                    s.groundOnly = true;
+                    s.displayImmediately = false;
+                    s.lockToFirstSurface = true;
+                }),
+                With<MeshVisualizer>([](MeshVisualizer& v) { v.SetEnabled(false); })}};
 }
 
 // Taps put small markers on the ground. Markers stay out of the rays of taps and drags, so
@@ -85,28 +85,29 @@ NodeDescription Ground() {
 // ground is behind) still drags it.
 NodeDescription Placement() {
     return {.name = "Placement", .components = {With<PlaceObject>([](PlaceObject& place) {
-                place.objectTemplate = [] {
-                    auto marker = Primitives::CreateCube("Placed Object");
-                    marker->SetLayer(Layers::kIgnoreRays);
-                    return marker;
-                };
-                place.objectScale = 0.1f;
-                place.heightAdjustment = 0.05f;  // the cube's half height: it stands on the ground
-            })}};
+                                     place.objectTemplate = [] {
+                                         auto marker = Primitives::CreateCube("Placed Object");
+                                         marker->SetLayer(Layers::kIgnoreRays);
+                                         return marker;
+                                     };
+                                     place.objectScale = 0.1f;
+                                     place.heightAdjustment =
+                                         0.05f;  // the cube's half height: it stands on the ground
+                                 })}};
 }
 
 // The story object stands 1.5 m ahead; once the ground is found it is set down on it.
 NodeDescription StoryObject() {
     return {.name = "Story Object",
-            .components = {[](SceneObject& o) {
-                               o.SetWorldPosition(
-                                   {0.0f, -XRSurfaceController::GROUND_DISTANCE_GUESS, 1.5f});
-                           },
-                           With<BoxCollider>([](BoxCollider& box) {
-                               box.center = {0.0f, 0.5f, 0.0f};
-                               box.size = {0.6f, 1.0f, 0.6f};
-                           }),
-                           With<DragAlongSurface>()},
+            .components =
+                {[](SceneObject& o) {
+                     o.SetWorldPosition({0.0f, -XRSurfaceController::GROUND_DISTANCE_GUESS, 1.5f});
+                 },
+                 With<BoxCollider>([](BoxCollider& box) {
+                     box.center = {0.0f, 0.5f, 0.0f};
+                     box.size = {0.6f, 1.0f, 0.6f};
+                 }),
+                 With<DragAlongSurface>()},
             .bindings = {Link<SceneObject, XRSurfaceController>(
                 "Ground", [](SceneObject& story, XRSurfaceController& surface) {
                     surface.onSurfaceAttach.Add([storyRef = Ref<SceneObject>(story),
@@ -125,9 +126,10 @@ NodeBinding SwitchesDiagnostics() {
         const Ref<MeshVisualizer> mesh =
             SceneInstantiator::Require(root, "Ground").RequireComponent<MeshVisualizer>();
         const Ref<SurfaceVisualizer> surfaces =
-            SceneInstantiator::Require(root, "Surface Visualizer").RequireComponent<SurfaceVisualizer>();
-        const Ref<WorldPointsRenderer> points =
-            SceneInstantiator::Require(root, "World Points").RequireComponent<WorldPointsRenderer>();
+            SceneInstantiator::Require(root, "Surface Visualizer")
+                .RequireComponent<SurfaceVisualizer>();
+        const Ref<WorldPointsRenderer> points = SceneInstantiator::Require(root, "World Points")
+                                                    .RequireComponent<WorldPointsRenderer>();
         b.onPress.Add([=] {
             const bool on = !labels->ShownSelf();
             labels->SetShown(on);
@@ -140,18 +142,17 @@ NodeBinding SwitchesDiagnostics() {
 
 NodeDescription Menu(const std::string& language) {
     const auto relocate = [](void (Relocate::*step)()) {
-        return Link<Button, Relocate>("Relocation", [step](Button& b, Relocate& r) {
-            b.onPress.Add(r, step);
-        });
+        return Link<Button, Relocate>("Relocation",
+                                      [step](Button& b, Relocate& r) { b.onPress.Add(r, step); });
     };
-    return {.name = "Menu",
-            .existing = true,
-            .children = {StoryMenu::Item("RelocateButton", kBringHere, language,
-                                         {relocate(&Relocate::MoveObject)}),
-                         StoryMenu::Item("RotateButton", kFaceMe, language,
-                                         {relocate(&Relocate::RotateObject)}),
-                         StoryMenu::Item("DiagnosticsButton", kDiagnostics, language,
-                                         {SwitchesDiagnostics()})}};
+    return {
+        .name = "Menu",
+        .existing = true,
+        .children = {
+            StoryMenu::Item("RelocateButton", kBringHere, language,
+                            {relocate(&Relocate::MoveObject)}),
+            StoryMenu::Item("RotateButton", kFaceMe, language, {relocate(&Relocate::RotateObject)}),
+            StoryMenu::Item("DiagnosticsButton", kDiagnostics, language, {SwitchesDiagnostics()})}};
 }
 
 // The picture's detection and the anchor that follows it, and the diagnostic visualisers
@@ -163,7 +164,8 @@ std::vector<NodeDescription> ImageTargetsAndVisualisers() {
          .components = {With<XRImageDetectionController>([picture](XRImageDetectionController& c) {
              c.detectionTextures.push_back({picture, 0.2f});
          })},
-         .bindings = {Bind("Canvas/Diagnostics/ImageStatus", &XRImageDetectionController::statusText)}},
+         .bindings = {Bind("Canvas/Diagnostics/ImageStatus",
+                           &XRImageDetectionController::statusText)}},
         {.name = "Story Picture Anchor",
          .components = {With<XRImageDetectionTargetController>(
              [picture](XRImageDetectionTargetController& anchor) {
@@ -183,7 +185,8 @@ std::vector<NodeDescription> ImageTargetsAndVisualisers() {
          })},
          .bindings = {Bind("Canvas/Diagnostics/SurfaceStatus", &SurfaceVisualizer::statusText_)}},
         {.name = "World Points",
-         .components = {With<WorldPointsRenderer>([](WorldPointsRenderer& p) { p.SetEnabled(false); })}}};
+         .components = {
+             With<WorldPointsRenderer>([](WorldPointsRenderer& p) { p.SetEnabled(false); })}}};
 }
 
 }  // namespace
@@ -248,16 +251,18 @@ void AddAugmentedReality(Engine& engine, SceneObject& root) {
         StoryObject(),
         {.name = "Relocation",
          .components = {With<Relocate>()},
-         .bindings = {Bind("Main Camera", &Relocate::cameraObject), Bind("Ground", &Relocate::aRSurface),
+         .bindings = {Bind("Main Camera", &Relocate::cameraObject),
+                      Bind("Ground", &Relocate::aRSurface),
                       Bind("Story Object", &Relocate::arObject)}},
         {.name = "Canvas",
          .existing = true,
-         .children = {Menu(language),
-                      {.name = "Diagnostics",
-                       .layer = Layers::kUI,
-                       .hidden = true,
-                       .children = {{.name = "ImageStatus", .components = {With<TextLabel>()}},
-                                    {.name = "SurfaceStatus", .components = {With<TextLabel>()}}}}}}};
+         .children = {
+             Menu(language),
+             {.name = "Diagnostics",
+              .layer = Layers::kUI,
+              .hidden = true,
+              .children = {{.name = "ImageStatus", .components = {With<TextLabel>()}},
+                           {.name = "SurfaceStatus", .components = {With<TextLabel>()}}}}}}};
     for (NodeDescription& node : ImageTargetsAndVisualisers()) {
         nodes.push_back(std::move(node));
     }

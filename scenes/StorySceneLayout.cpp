@@ -288,8 +288,7 @@ void LayOutStoryScene(Engine& engine, SceneObject& root) {
              rect.cornerRadius = 20.0f;
          }},
     };
-    SceneInstantiator::LayOut(root, {{"Canvas", nullptr, canvas},
-                                     {"Effects", PlaceSubtitles}});
+    SceneInstantiator::LayOut(root, {{"Canvas", nullptr, canvas}, {"Effects", PlaceSubtitles}});
     SceneObject& canvasObject = SceneInstantiator::Require(root, "Canvas");
     LayOutBar(canvasObject);
     SceneInstantiator::LayOut(canvasObject, {{"CountdownPanel", LayOutCountdown}});

@@ -8,13 +8,13 @@
 #include "ar/PlaceObject.h"
 #include "ar/XRSurfaceController.h"
 #include "catalogue/StorySceneData.h"
+#include "platform/AnimatedModel.h"
 #include "platform/Animator.h"
 #include "platform/Button.h"
 #include "platform/Dropdown.h"
 #include "platform/FileSystem.h"
 #include "platform/ImageWidget.h"
 #include "platform/Layers.h"
-#include "platform/AnimatedModel.h"
 #include "platform/LipSync.h"
 #include "platform/Preferences.h"
 #include "platform/Resources.h"
@@ -30,6 +30,7 @@
 #include "playback/SubtitleAsset.h"
 #include "playback/TakeScreenShot.h"
 #include "scenes/NarrationControls.h"
+#include "scenes/SceneInstantiator.h"
 #include "scenes/SceneParts.h"
 #include "scenes/ScenePictures.h"
 #include "scenes/StoryContent.h"
@@ -37,7 +38,6 @@
 #include "scenes/StoryMenu.h"
 #include "scenes/SubtitlePlacement.h"
 #include "scenes/TextBackdrop.h"
-#include "scenes/SceneInstantiator.h"
 #include "scenes/UiText.h"
 
 namespace wf {
@@ -222,6 +222,34 @@ NodeBinding HiddenByHideAll(size_t k) {
     });
 }
 
+// A slot's play or stop control, with its caption.
+NodeDescription SlotControl(const char* name, const UiText& caption, const std::string& language,
+                            std::vector<NodeBinding> onPress) {
+    return {.name = name,
+            .components = {ClearButton()},
+            .children = {{.name = "Label", .components = {caption.Label(language)}}},
+            .bindings = std::move(onPress)};
+}
+
+// The manager's steps of a press, after it takes the slot's character.
+NodeBinding ManagerSteps(std::string id, std::vector<void (CharactersManager::*)()> steps) {
+    return Link<Button, CharactersManager>(
+        "CharactersManager", [id, steps](Button& b, CharactersManager& m) {
+            b.onPress.Add(m, [id](CharactersManager* c) { c->SetCharacter(id); });
+            for (const auto step : steps) {
+                b.onPress.Add(m, step);
+            }
+        });
+}
+
+// A step of the narration controls for the slot's character.
+NodeBinding ControlsStep(std::string id, void (NarrationControls::*step)(const std::string&)) {
+    return Link<Button, NarrationControls>(
+        "Canvas/Characters", [id, step](Button& b, NarrationControls& c) {
+            b.onPress.Add(c, [id, step](NarrationControls* n) { (n->*step)(id); });
+        });
+}
+
 // The play/stop control of a story character: "Canvas/Characters/<id>" with its "Element"
 // (the control's backdrop, in the character's colour darkened under white text), "Talk"
 // and "Stop". Each step of a press is a handler of its own, so one that fails (no
@@ -229,52 +257,28 @@ NodeBinding HiddenByHideAll(size_t k) {
 NodeDescription NarrationSlot(size_t k, const CharacterFile& file, const std::string& language) {
     const std::string id = file.id;
     const glm::vec4 colour(glm::mix(file.figure.body, glm::vec3(0.0f), 0.45f), 0.95f);
-    const auto manager = [](auto step) {
-        return Link<Button, CharactersManager>("CharactersManager", step);
-    };
-    const auto controls = [](auto step) {
-        return Link<Button, NarrationControls>("Canvas/Characters", step);
-    };
+    NodeDescription stop =
+        SlotControl("Stop", Marked(file, "\xE2\x96\xA0  "), language,
+                    {ManagerSteps(id, {&CharactersManager::Stop, &CharactersManager::StopTalk,
+                                       &CharactersManager::StopSubs}),
+                     ControlsStep(id, &NarrationControls::Stopped)});
+    stop.hidden = true;
     NodeDescription slot{
         .name = id,
-        .children =
-            {{.name = "Element",
-              .components = {With<UiRect>([colour](UiRect& r) { r.background = colour; })}},
-             {.name = "Talk",
-              .components = {ClearButton()},
-              .children = {{.name = "Label",
-                            .components = {Marked(file, "\xE2\x96\xB6  ").Label(language)}}},
-              .bindings = {controls([id](Button& b, NarrationControls& c) {
-                               b.onPress.Add(c, [id](NarrationControls* n) { n->StopOthers(id); });
-                           }),
-                           manager([id](Button& b, CharactersManager& m) {
-                               b.onPress.Add(m, [id](CharactersManager* c) { c->SetCharacter(id); });
-                               b.onPress.Add(m, &CharactersManager::Play);
-                               b.onPress.Add(m, &CharactersManager::Talk);
-                               b.onPress.Add(m, &CharactersManager::StartSubs);
-                           }),
-                           controls([id](Button& b, NarrationControls& c) {
-                               b.onPress.Add(c, [id](NarrationControls* n) { n->Talking(id); });
-                           }),
-                           Link<Button, StoryHints>("Effects",
-                                                    [](Button& b, StoryHints& hints) {
-                                                        b.onPress.Add(
-                                                            hints, &StoryHints::NarrationStarted);
-                                                    })}},
-             {.name = "Stop",
-              .hidden = true,
-              .components = {ClearButton()},
-              .children = {{.name = "Label",
-                            .components = {Marked(file, "\xE2\x96\xA0  ").Label(language)}}},
-              .bindings = {manager([id](Button& b, CharactersManager& m) {
-                               b.onPress.Add(m, [id](CharactersManager* c) { c->SetCharacter(id); });
-                               b.onPress.Add(m, &CharactersManager::Stop);
-                               b.onPress.Add(m, &CharactersManager::StopTalk);
-                               b.onPress.Add(m, &CharactersManager::StopSubs);
-                           }),
-                           controls([id](Button& b, NarrationControls& c) {
-                               b.onPress.Add(c, [id](NarrationControls* n) { n->Stopped(id); });
-                           })}}},
+        .children = {{.name = "Element",
+                      .components = {With<UiRect>([colour](UiRect& r) { r.background = colour; })}},
+                     SlotControl(
+                         "Talk", Marked(file, "\xE2\x96\xB6  "), language,
+                         {ControlsStep(id, &NarrationControls::StopOthers),
+                          ManagerSteps(id, {&CharactersManager::Play, &CharactersManager::Talk,
+                                            &CharactersManager::StartSubs}),
+                          ControlsStep(id, &NarrationControls::Talking),
+                          Link<Button, StoryHints>("Effects",
+                                                   [](Button& b, StoryHints& hints) {
+                                                       b.onPress.Add(hints,
+                                                                     &StoryHints::NarrationStarted);
+                                                   })}),
+                     stop},
         .bindings = {Link<SceneObject, NarrationControls>(
             "Canvas/Characters", [id](SceneObject& s, NarrationControls& c) {
                 c.slots.push_back({id, *s.FindChild("Element"),
@@ -299,10 +303,11 @@ NodeDescription NarrationBar(const std::vector<const StoryContent::Character*>& 
         if (k < story.size()) {
             bar.children.push_back(NarrationSlot(k, story[k]->file, language));
         } else {
-            bar.children.push_back({.name = "Spare" + std::to_string(k),
-                                    .hidden = true,
-                                    .children = {{.name = "Element"}, {.name = "Talk"}, {.name = "Stop"}},
-                                    .bindings = {HiddenByHideAll(k)}});
+            bar.children.push_back(
+                {.name = "Spare" + std::to_string(k),
+                 .hidden = true,
+                 .children = {{.name = "Element"}, {.name = "Talk"}, {.name = "Stop"}},
+                 .bindings = {HiddenByHideAll(k)}});
         }
     }
     return bar;
@@ -388,18 +393,21 @@ std::vector<NodeDescription> MenuItems(const std::string& language) {
             "Countdown", kCountdown, language,
             {Link<Button, SceneObject>("Canvas/CountdownPanel",
                                        [](Button& b, SceneObject& panel) {
-                                           b.onPress.Add([p = Ref<SceneObject>(panel)] { p->Show(); });
+                                           b.onPress.Add(
+                                               [p = Ref<SceneObject>(panel)] { p->Show(); });
                                        }),
-             Link<Button, CountDown>("Effects",
-                                     [](Button& b, CountDown& c) { b.onPress.Add(c, &CountDown::Count); })}),
+             Link<Button, CountDown>(
+                 "Effects", [](Button& b, CountDown& c) { b.onPress.Add(c, &CountDown::Count); })}),
         StoryMenu::Item(
             "HideControls", kHideControls, language,
-            {Link<Button, DeactivateAll>(
-                 "Effects",
-                 [](Button& b, DeactivateAll& all) { b.onPress.Add(all, &DeactivateAll::Deactivate); }),
-             Link<Button, NarrationControls>(
-                 "Canvas/Characters",
-                 [](Button& b, NarrationControls& c) { b.onPress.Add(c, &NarrationControls::HideAll); }),
+            {Link<Button, DeactivateAll>("Effects",
+                                         [](Button& b, DeactivateAll& all) {
+                                             b.onPress.Add(all, &DeactivateAll::Deactivate);
+                                         }),
+             Link<Button, NarrationControls>("Canvas/Characters",
+                                             [](Button& b, NarrationControls& c) {
+                                                 b.onPress.Add(c, &NarrationControls::HideAll);
+                                             }),
              SwapWith("Canvas/Menu/ShowControls")}),
         [&] {
             NodeDescription show = StoryMenu::Item(
@@ -416,37 +424,35 @@ std::vector<NodeDescription> MenuItems(const std::string& language) {
 
 // The scene's effects and the hint's steps, on one object outside the canvas.
 NodeDescription Effects(const std::string& language) {
-    return {
-        .name = "Effects",
-        .components = {Hints(language), With<DeactivateAll>(), With<SubtitlePlacement>(),
-                       With<AutoDeactivate>([](AutoDeactivate& a) { a.timeToDeactivate = 3; }),
-                       With<CountDown>()},
-        .bindings = [] {
-            std::vector<NodeBinding> b = HintBindings();
-            b.push_back(Bind("Canvas/Subtitles", &DeactivateAll::subs));
-            b.push_back(Bind("Canvas/Subtitles", &SubtitlePlacement::box));
-            b.push_back(Bind("Characters", &SubtitlePlacement::characters, true));
-            b.push_back(Bind("Canvas/Spinner", &AutoDeactivate::deactivateObject));
-            b.push_back(Bind("Canvas/CountdownPanel/Counter", &CountDown::counter));
-            b.push_back(Bind("Canvas/CountdownPanel", &CountDown::panelToClose));
-            return b;
-        }()};
+    return {.name = "Effects",
+            .components = {Hints(language), With<DeactivateAll>(), With<SubtitlePlacement>(),
+                           With<AutoDeactivate>([](AutoDeactivate& a) { a.timeToDeactivate = 3; }),
+                           With<CountDown>()},
+            .bindings = [] {
+                std::vector<NodeBinding> b = HintBindings();
+                b.push_back(Bind("Canvas/Subtitles", &DeactivateAll::subs));
+                b.push_back(Bind("Canvas/Subtitles", &SubtitlePlacement::box));
+                b.push_back(Bind("Characters", &SubtitlePlacement::characters, true));
+                b.push_back(Bind("Canvas/Spinner", &AutoDeactivate::deactivateObject));
+                b.push_back(Bind("Canvas/CountdownPanel/Counter", &CountDown::counter));
+                b.push_back(Bind("Canvas/CountdownPanel", &CountDown::panelToClose));
+                return b;
+            }()};
 }
 
 NodeDescription Manager(SceneObject& root, const StoryContent& content) {
-    return {
-        .name = "CharactersManager",
-        .components = {With<CharactersManager>([&root, &content](CharactersManager& m) {
-                           AddCharacterEntries(root, m, content);
-                       }),
-                       [](SceneObject& o) {
-                           auto& lipSync = o.AddComponent<LipSync>();
-                           lipSync.sourceObject = o;
-                           o.RequireComponent<CharactersManager>().lipSync = lipSync;
-                       }},
-        .bindings = {Bind("Canvas/AudioLanguage", &CharactersManager::audioLanguage),
-                     Bind("Canvas/SubsLanguage", &CharactersManager::subsLanguage),
-                     Bind("Canvas/Subtitles", &CharactersManager::textMBox)}};
+    return {.name = "CharactersManager",
+            .components = {With<CharactersManager>([&root, &content](CharactersManager& m) {
+                               AddCharacterEntries(root, m, content);
+                           }),
+                           [](SceneObject& o) {
+                               auto& lipSync = o.AddComponent<LipSync>();
+                               lipSync.sourceObject = o;
+                               o.RequireComponent<CharactersManager>().lipSync = lipSync;
+                           }},
+            .bindings = {Bind("Canvas/AudioLanguage", &CharactersManager::audioLanguage),
+                         Bind("Canvas/SubsLanguage", &CharactersManager::subsLanguage),
+                         Bind("Canvas/Subtitles", &CharactersManager::textMBox)}};
 }
 
 NodeDescription Canvas(const std::vector<const StoryContent::Character*>& story,
@@ -455,46 +461,47 @@ NodeDescription Canvas(const std::vector<const StoryContent::Character*>& story,
         LanguageControl("SubsLanguage", kSubtitles, language, NativeNames(kSentenceCodes),
                         EntryFor(kSentenceCodes, language));
     subsLanguage.bindings.push_back(TourFollowsSubtitles());
-    return {
-        .name = "Canvas",
-        .existing = true,
-        .children = {
-            {.name = "Bar", .components = {With<UiRect>([](UiRect& r) {
-                 r.background = {0.06f, 0.07f, 0.10f, 0.86f};
-             })}},
-            LanguageControl("AudioLanguage", kNarration, language, NativeNames(kNarrationCodes),
-                            EntryFor(kNarrationCodes, language)),
-            subsLanguage,
-            {.name = "Subtitles", .hidden = true, .components = {PlainLabel()}},
-            {.name = "Hint", .components = {kGroundHint.Label(language), With<TextBackdrop>()}},
-            NarrationBar(story, language),
-            {.name = "Tour",
-             .children = {{.name = "Language",
-                           .hidden = true,
-                           .components = {With<Dropdown>([&language](Dropdown& d) {
-                               d.options = NativeNames(kLanguageCodes);
-                               d.SetSelectedIndex(std::max(LanguageIndex(language), 0));
-                           })}},
-                          {.name = "Box",
-                           .hidden = true,
-                           .components = {PlainLabel(), With<TextBackdrop>()}}}},
-            {.name = "Menu", .existing = true, .children = MenuItems(language)},
-            {.name = "TimelineSubtitle", .components = {PlainLabel(), With<TextBackdrop>()}},
-            {.name = "Spinner",
-             .components = {With<ImageWidget>([](ImageWidget& i) { i.picture = ScenePictures::Spinner(); }),
-                            With<RotateBar>([](RotateBar& r) { r.speed = -240.0f; })}},
-            {.name = "CountdownPanel",
-             .hidden = true,
-             .children = {{.name = "Counter", .components = {PlainLabel()}}}},
-            {.name = "Screenshot",
-             .layer = Layers::kUI,
-             .components = {With<Button>()},
-             .children = {{.name = "Icon", .components = {With<ImageWidget>([](ImageWidget& i) {
-                               i.picture = ScenePictures::CameraIcon();
-                           })}}},
-             .bindings = {Link<Button, TakeScreenShot>("Photo", [](Button& b, TakeScreenShot& shot) {
-                 b.onPress.Add(shot, &TakeScreenShot::TakeShot);
-             })}}}};
+    return {.name = "Canvas",
+            .existing = true,
+            .children = {
+                {.name = "Bar", .components = {With<UiRect>([](UiRect& r) {
+                                    r.background = {0.06f, 0.07f, 0.10f, 0.86f};
+                                })}},
+                LanguageControl("AudioLanguage", kNarration, language, NativeNames(kNarrationCodes),
+                                EntryFor(kNarrationCodes, language)),
+                subsLanguage,
+                {.name = "Subtitles", .hidden = true, .components = {PlainLabel()}},
+                {.name = "Hint", .components = {kGroundHint.Label(language), With<TextBackdrop>()}},
+                NarrationBar(story, language),
+                {.name = "Tour",
+                 .children = {{.name = "Language",
+                               .hidden = true,
+                               .components = {With<Dropdown>([&language](Dropdown& d) {
+                                   d.options = NativeNames(kLanguageCodes);
+                                   d.SetSelectedIndex(std::max(LanguageIndex(language), 0));
+                               })}},
+                              {.name = "Box",
+                               .hidden = true,
+                               .components = {PlainLabel(), With<TextBackdrop>()}}}},
+                {.name = "Menu", .existing = true, .children = MenuItems(language)},
+                {.name = "TimelineSubtitle", .components = {PlainLabel(), With<TextBackdrop>()}},
+                {.name = "Spinner",
+                 .components = {With<ImageWidget>(
+                                    [](ImageWidget& i) { i.picture = ScenePictures::Spinner(); }),
+                                With<RotateBar>([](RotateBar& r) { r.speed = -240.0f; })}},
+                {.name = "CountdownPanel",
+                 .hidden = true,
+                 .children = {{.name = "Counter", .components = {PlainLabel()}}}},
+                {.name = "Screenshot",
+                 .layer = Layers::kUI,
+                 .components = {With<Button>()},
+                 .children = {{.name = "Icon", .components = {With<ImageWidget>([](ImageWidget& i) {
+                                                   i.picture = ScenePictures::CameraIcon();
+                                               })}}},
+                 .bindings = {
+                     Link<Button, TakeScreenShot>("Photo", [](Button& b, TakeScreenShot& shot) {
+                         b.onPress.Add(shot, &TakeScreenShot::TakeShot);
+                     })}}}};
 }
 
 }  // namespace
@@ -522,24 +529,23 @@ void AddPlayback(Engine& engine, SceneObject& root, const StoryContent& content)
     const std::string welcomeText = LoadContentText(engine, "Subtitles/Welcome.json");
     StoryMenu::Of(SceneInstantiator::Require(root, "Canvas"));
 
-    const NodeDescription tour{
-        .name = "Guided Tour",
-        .components = {With<SubScript>([tourText](SubScript& runner) {
-            runner.source = "Subtitles/Tour.json";
-            runner.jsonText = tourText;
-        })},
-        .bindings = {Bind("Canvas/Tour/Language", &SubScript::subsLanguage),
-                     Bind("Canvas/Tour/Box", &SubScript::textMBox)}};
-    const NodeDescription timeline{
-        .name = "Timeline",
-        .components = {With<TimelinePlayer>(
-            [&](TimelinePlayer& player) { player.timeline = WelcomeTimeline(welcomeText); })}};
+    const NodeDescription tour{.name = "Guided Tour",
+                               .components = {With<SubScript>([tourText](SubScript& runner) {
+                                   runner.source = "Subtitles/Tour.json";
+                                   runner.jsonText = tourText;
+                               })},
+                               .bindings = {Bind("Canvas/Tour/Language", &SubScript::subsLanguage),
+                                            Bind("Canvas/Tour/Box", &SubScript::textMBox)}};
+    const NodeDescription timeline{.name = "Timeline",
+                                   .components = {With<TimelinePlayer>([&](TimelinePlayer& player) {
+                                       player.timeline = WelcomeTimeline(welcomeText);
+                                   })}};
     const NodeDescription photo{.name = "Photo",
                                 .components = {With<TakeScreenShot>()},
                                 .bindings = {Bind("Canvas", &TakeScreenShot::transparent1)}};
-    SceneInstantiator::Instantiate(root, {Effects(language), Manager(root, content),
-                                          Canvas(StoryCharacters(engine, content), language),
-                                          tour, timeline, photo});
+    SceneInstantiator::Instantiate(
+        root, {Effects(language), Manager(root, content),
+               Canvas(StoryCharacters(engine, content), language), tour, timeline, photo});
 }
 
 }  // namespace wf

@@ -77,17 +77,19 @@ NodeDescription MoreAbout(const std::string& url, const std::string& language) {
 
 // The whole card opens and closes its description; it starts closed, keeping the view free.
 NodeDescription Toggle() {
-    return {.name = "Toggle",
-            .components = {With<Button>([](Button& b) { b.color.a = 0.0f; })},
-            .children = {{.name = "Label", .components = {PlainLabel("\xE2\x96\xBE")}}},  // ▾
-            .bindings = {Link<Button, SceneObject>("Description", [](Button& b, SceneObject& panel) {
-                TextLabel& chevron = b.Owner().FindChild("Label")->RequireComponent<TextLabel>();
-                b.onPress.Add([panelRef = Ref<SceneObject>(panel), chevronRef = Ref<TextLabel>(chevron)] {
+    return {
+        .name = "Toggle",
+        .components = {With<Button>([](Button& b) { b.color.a = 0.0f; })},
+        .children = {{.name = "Label", .components = {PlainLabel("\xE2\x96\xBE")}}},  // ▾
+        .bindings = {Link<Button, SceneObject>("Description", [](Button& b, SceneObject& panel) {
+            TextLabel& chevron = b.Owner().FindChild("Label")->RequireComponent<TextLabel>();
+            b.onPress.Add(
+                [panelRef = Ref<SceneObject>(panel), chevronRef = Ref<TextLabel>(chevron)] {
                     const bool open = !panelRef->ShownSelf();
                     panelRef->SetShown(open);
                     chevronRef->SetText(open ? "\xE2\x96\xB4" : "\xE2\x96\xBE");  // ▴ / ▾
                 });
-            })}};
+        })}};
 }
 
 }  // namespace
@@ -106,10 +108,12 @@ void AddStorySelection(Engine& engine, SceneObject& root, const StoryContent& co
     SceneObject& canvas = *root.FindChild("Canvas");
     const std::string language = CurrentLanguage(engine);
 
-    SceneInstantiator::Fill(canvas.AddChild("StoryCard"),
-                            StoryCard::Describe(language, {.descriptionHidden = true,
-                                                           .talkButtons = {MoreAbout(MoreAboutLink(engine, language), language)},
-                                                           .after = {Toggle()}}));
+    SceneInstantiator::Fill(
+        canvas.AddChild("StoryCard"),
+        StoryCard::Describe(language,
+                            {.descriptionHidden = true,
+                             .talkButtons = {MoreAbout(MoreAboutLink(engine, language), language)},
+                             .after = {Toggle()}}));
 
     // The characters stand where the story object stands.
     SceneObject& characters = root.AddChild("Characters");

@@ -32,8 +32,8 @@ std::vector<NodeDescription> Panels(std::string boxPath, std::string labelPath,
             {.name = "Right",
              .hidden = true,
              .children = {{.name = "Title", .components = {With<TextLabel>([](TextLabel& l) {
-                               l.SetText("Hello");
-                           })}}}}};
+                                                l.SetText("Hello");
+                                            })}}}}};
 }
 
 using InstantiatorTest = SceneFixture;
@@ -89,12 +89,13 @@ TEST_F(InstantiatorTest, ALayoutOfANodeThatIsNotThereFailsUnlessOptional) {
     SceneInstantiator::Instantiate(root(), Panels("Right", "Right/Title"));
     int placed = 0;
     const auto count = [&placed](SceneObject&) { ++placed; };
-    SceneInstantiator::LayOut(
-        root(), {{"Right", count, {{"Title", count}, {"Badge", count, {}, true}}},
-                 {"Footer", count, {}, true}});
+    SceneInstantiator::LayOut(root(),
+                              {{"Right", count, {{"Title", count}, {"Badge", count, {}, true}}},
+                               {"Footer", count, {}, true}});
     EXPECT_EQ(placed, 2);
 
-    for (const auto& [places, named] : std::vector<std::pair<std::vector<LayoutPlace>, std::string>>{
+    for (const auto& [places, named] :
+         std::vector<std::pair<std::vector<LayoutPlace>, std::string>>{
              {{{"Footer", count}}, "\"Footer\""},
              {{{"Right", count, {{"Badge", count}}}}, "\"Right/Badge\""},
              {{{"Right/Title/Deeper", count}}, "\"Right/Title/Deeper\""}}) {
