@@ -60,8 +60,17 @@ void SimulatedAREngine::Report(const std::string& error) {
 }
 
 void SimulatedAREngine::Attach(Engine& engine) {
-    engine.ProvideService<XREngine>(this);
-    engine.ProvideService<CameraFeed>(this);
+    // Attached again, it keeps its slots; another engine's are not taken from it.
+    if (engine.FindService<XREngine>() != this) {
+        engine.ProvideService<XREngine>(this);
+    }
+    if (engine.FindService<CameraFeed>() != this) {
+        engine.ProvideService<CameraFeed>(this);
+    }
+    AttachReplay(engine);
+}
+
+void SimulatedAREngine::AttachReplay(Engine& engine) {
     log_ = &engine.GetLog();
     for (const auto& e : pendingErrors_) {
         log_->Error(e);
@@ -97,12 +106,8 @@ void SimulatedAREngine::Detach(Engine& engine) {
     // Frame system ids are never reused, so a stale one removes nothing.
     engine.RemoveFrameSystem(system_);
     system_ = {};
-    if (engine.FindService<XREngine>() == this) {
-        engine.ProvideService<XREngine>(nullptr);
-    }
-    if (engine.FindService<CameraFeed>() == this) {
-        engine.ProvideService<CameraFeed>(nullptr);
-    }
+    engine.WithdrawService<XREngine>(this);
+    engine.WithdrawService<CameraFeed>(this);
 }
 
 void SimulatedAREngine::SetupCamera(Camera* camera, const glm::vec3& position,

@@ -72,6 +72,9 @@ class SimulatedAREngine : public XREngine, public CameraFeed {
     // engine's game time after every frame. The host keeps it alive while scenes use it;
     // once it is gone the frame system does nothing.
     void Attach(Engine& engine);
+    // Attach without the services: the replay and the log alone, for a host whose app start
+    // provides the services (this engine, or a held phone over it).
+    void AttachReplay(Engine& engine);
     // Undoes Attach on a living engine: its frame system goes and the services stop being
     // this one. The host calls it before it replaces this engine by another; an engine
     // this one was never attached to (or a new one at the same place) is left as it is.

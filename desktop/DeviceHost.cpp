@@ -2,11 +2,9 @@
 
 #include <cstdlib>
 
-#include "backends/ContentInstaller.h"
 #include "desktop/devices/XdgLinkOpener.h"
 #include "desktop/ContentLocation.h"
 #include "playback/TakeScreenShot.h"
-#include "scenes/AppScenes.h"
 
 namespace wf::host {
 
@@ -14,59 +12,69 @@ std::string DefaultContentRoot() {
     return ContentLocation::Default();
 }
 
-DeviceHost::DeviceHost(DeviceFolders folders, std::string contentRoot)
+DeviceHost::DeviceHost(DeviceFolders folders, std::string contentRoot, DeviceParts parts)
     : folders_(std::move(folders)),
       contentRoot_(std::move(contentRoot)),
       files_(std::make_unique<DiskFileSystem>(folders_.cache)),
       prefs_(std::make_unique<FilePreferences>(folders_.preferences)),
       resources_(contentRoot_),
-      gallery_(folders_.pictures) {
+      gallery_(folders_.pictures),
+      arRecording_(std::move(parts.arRecording)),
+      fill_(std::move(parts.fill)) {
     gallery_.RemoveStaleTemporaries(TakeScreenShot::kAlbum);
-    StartEngine();
-    if (!prefs_->Problem().empty()) {
-        engine_->GetLog().Error(prefs_->Problem());
-    }
+    StartEngine(prefs_->Problem());
 }
 
 DeviceHost::~DeviceHost() {
-    engine_.reset();
+    app_.reset();
 }
 
-void DeviceHost::StartEngine() {
-    Services services = device_.MakeServices(files_.get(), prefs_.get(), &resources_);
+void DeviceHost::StartEngine(const std::string& preferencesProblem) {
+    AppDefinition app;
+    app.services = device_.MakeServices(files_.get(), prefs_.get(), &resources_);
     if (gpsd_) {
-        services.location = gpsd_.get();
+        app.services.location = gpsd_.get();
     } else if (track_) {
-        services.location = track_.get();
+        app.services.location = track_.get();
     }
-    services.links = &links_;
-    services.audio = &audio_;
-    services.gallery = &gallery_;
-    engine_ = std::make_unique<Engine>(services);
-    if (sink_) {
-        engine_->GetLog().SetSink(sink_);
+    app.services.links = &links_;
+    app.services.audio = &audio_;
+    app.services.gallery = &gallery_;
+    app.logSink = sink_;
+    app.preferencesProblem = preferencesProblem;
+    app.contentRoot = contentRoot_;
+    std::vector<std::string> problems;
+    ar_ = MakeRecording(arRecording_, problems);
+    SimulatedAREngine* ar = ar_.get();
+    app.arEngine = ar;
+    app.cameraFeed = ar;
+    app.attachAR.push_back([ar](Engine& engine) { ar->AttachReplay(engine); });
+    app.attachRenderer = [this](Engine& engine) { render_.Attach(engine); };
+    if (fill_) {
+        fill_(app, *ar);
     }
-    RegisterAppScenes(*engine_);
-    UseARRecording(arRecording_);
-    // The character manager reads its sentence files from the cache folder; the app
-    // ships them and puts them there at each start, keeping newer ones.
-    engine_->Guard([&] { InstallSentenceFiles(contentRoot_, *files_); });
-    render_.Attach(*engine_);
+    app_ = StartApp(std::move(app));
+}
+
+std::unique_ptr<SimulatedAREngine> DeviceHost::MakeRecording(const std::string& path,
+                                                             std::vector<std::string>& problems) {
+    auto ar = std::make_unique<SimulatedAREngine>();
+    if (path.empty()) {
+        ar->LoadBuiltIn();
+    } else {
+        problems = ar->LoadRecordingFile(path);
+    }
+    return ar;
 }
 
 std::vector<std::string> DeviceHost::UseARRecording(const std::string& path) {
-    arRecording_ = path;
-    if (ar_) {
-        ar_->Detach(*engine_);  // its frame system and services go with it
-    }
-    ar_ = std::make_unique<SimulatedAREngine>();
     std::vector<std::string> problems;
-    if (path.empty()) {
-        ar_->LoadBuiltIn();
-    } else {
-        problems = ar_->LoadRecordingFile(path);
-    }
-    ar_->Attach(*engine_);
+    auto ar = MakeRecording(path, problems);
+    arRecording_ = path;
+    Engine& engine = GetEngine();
+    ar_->Detach(engine);  // its frame system and services go with it
+    ar_ = std::move(ar);
+    ar_->Attach(engine);
     return problems;
 }
 
@@ -77,7 +85,7 @@ void DeviceHost::OpenLinksOnDesktop(bool open) {
 void DeviceHost::UseSimulatedLocation() {
     gpsd_.reset();
     track_.reset();
-    engine_->GetServices().location = &device_.location;
+    GetEngine().GetServices().location = &device_.location;
 }
 
 void DeviceHost::UseGpsd(const std::string& endpoint) {
@@ -86,29 +94,29 @@ void DeviceHost::UseGpsd(const std::string& endpoint) {
                     : std::make_unique<GpsdLocation>(GpsdLocation::ParseEndpoint(endpoint));
     track_.reset();
     gpsd_ = std::move(gpsd);
-    engine_->GetServices().location = gpsd_.get();
+    GetEngine().GetServices().location = gpsd_.get();
 }
 
 void DeviceHost::UseTrack(const std::string& path) {
     auto track = std::make_unique<TrackLocation>(device_.clock, path);
     for (const auto& problem : track->Problems()) {
-        engine_->GetLog().Warning(problem);
+        GetEngine().GetLog().Warning(problem);
     }
     gpsd_.reset();
     track_ = std::move(track);
-    engine_->GetServices().location = track_.get();
+    GetEngine().GetServices().location = track_.get();
 }
 
 void DeviceHost::ReportLocationProblems() {
     if (gpsd_) {
         for (const auto& problem : gpsd_->TakeProblems()) {
-            engine_->GetLog().Warning(problem);
+            GetEngine().GetLog().Warning(problem);
         }
     }
 }
 
 void DeviceHost::Restart() {
-    engine_.reset();
+    app_.reset();
     device_.location.Reset();
     if (gpsd_) {
         gpsd_->Reset();
@@ -116,7 +124,7 @@ void DeviceHost::Restart() {
     if (track_) {
         track_->Reset();
     }
-    StartEngine();
+    StartEngine({});
 }
 
 void DeviceHost::SetLogSink(Log::Sink sink) {
@@ -124,9 +132,9 @@ void DeviceHost::SetLogSink(Log::Sink sink) {
     // was made) reach it too, so that no error is left out of the transcript.
     const bool first = !sink_;
     sink_ = std::move(sink);
-    engine_->GetLog().SetSink(sink_);
+    GetEngine().GetLog().SetSink(sink_);
     if (first && sink_) {
-        for (const LogEntry& entry : engine_->GetLog().Entries()) {
+        for (const LogEntry& entry : GetEngine().GetLog().Entries()) {
             sink_(entry);
         }
     }

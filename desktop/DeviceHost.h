@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backends/ContentResources.h"
 #include "backends/DesktopGallery.h"
@@ -21,6 +23,7 @@
 #include "backends/TrackLocation.h"
 #include "desktop/ForwardingLinkOpener.h"
 #include "platform/Engine.h"
+#include "scenes/AppStart.h"
 
 namespace wf::host {
 
@@ -31,15 +34,27 @@ struct DeviceFolders {
     std::string pictures;     // the pictures root (the gallery's DCIM lives under it)
 };
 
+// What a desktop host has in place of the simulated phone's own parts, given when the
+// host is made and applied at every start.
+struct DeviceParts {
+    // The AR recording the phone replays (empty: the built-in one).
+    std::string arRecording;
+    // Puts the host's own parts into the app's definition before each start (a phone held
+    // over `recording`, a sound output, a window's renderer).
+    std::function<void(AppDefinition& app, SimulatedAREngine& recording)> fill;
+};
+
 // A simulated phone running the app headless: the device services, the engine with the
 // app's scenes, and a restart that ends the app and starts it again on the same device
 // (files and preferences stay, the location service comes up afresh).
 class DeviceHost {
   public:
-    DeviceHost(DeviceFolders folders, std::string contentRoot);
+    DeviceHost(DeviceFolders folders, std::string contentRoot, DeviceParts parts = {});
     ~DeviceHost();
 
-    Engine& GetEngine() { return *engine_; }
+    Engine& GetEngine() { return app_->GetEngine(); }
+    // The running start of the app (it draws the frames of a host with a renderer).
+    AppStart& App() { return *app_; }
     // Ends the app and starts a new engine on the same device, with the same log sink.
     void Restart();
     // Installs the log sink on the current engine and every later one; the first sink is
@@ -75,7 +90,8 @@ class DeviceHost {
     // another. Its replay starts when the story scene sets up its camera.
     SimulatedAREngine& AR() { return *ar_; }
     // Replaces the AR engine by a fresh one replaying `path` (empty: the built-in
-    // recording); returns the recording's problems, which are also logged.
+    // recording): the old one withdraws from the engine and the new one is provided in its
+    // place. Returns the recording's problems, which are also logged.
     std::vector<std::string> UseARRecording(const std::string& path);
     const DeviceFolders& Folders() const { return folders_; }
     const std::string& ContentRoot() const { return contentRoot_; }
@@ -85,7 +101,10 @@ class DeviceHost {
     RenderOnDemand& Render() { return render_; }
 
   private:
-    void StartEngine();
+    void StartEngine(const std::string& preferencesProblem);
+    // A fresh AR engine replaying `path` (empty: the built-in recording).
+    static std::unique_ptr<SimulatedAREngine> MakeRecording(const std::string& path,
+                                                            std::vector<std::string>& problems);
 
     DeviceFolders folders_;
     std::string contentRoot_;
@@ -100,9 +119,11 @@ class DeviceHost {
     DesktopGallery gallery_;
     std::unique_ptr<SimulatedAREngine> ar_;
     std::string arRecording_;
+    std::function<void(AppDefinition&, SimulatedAREngine&)> fill_;
     Log::Sink sink_;
-    std::unique_ptr<Engine> engine_;
+    // Declared after what the engine uses, so that it goes first.
     RenderOnDemand render_;
+    std::unique_ptr<AppStart> app_;
 };
 
 // The content folder shipped with the app, as ContentLocation finds it.

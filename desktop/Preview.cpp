@@ -113,9 +113,10 @@ class SdlSession {
 // moved pose, so the view follows the phone.
 class HeldPhone : public XREngine, public CameraFeed {
   public:
-    explicit HeldPhone(SimulatedAREngine& recording) : recording_(recording) {}
+    // The recording it is held over; given at each start of the app, before it is used.
+    void Hold(SimulatedAREngine& recording) { recording_ = &recording; }
 
-    PicturePtr CurrentPicture() const override { return recording_.PictureFrom(GetCameraPose()); }
+    PicturePtr CurrentPicture() const override { return recording_->PictureFrom(GetCameraPose()); }
 
     // Moves along the phone's own horizontal heading (x right, z forward) and up (y).
     void Move(glm::vec3 local) {
@@ -131,37 +132,37 @@ class HeldPhone : public XREngine, public CameraFeed {
         yaw_ = pitch_ = 0.0f;
     }
 
-    bool IsDisabled() const override { return recording_.IsDisabled(); }
-    XRCapabilities GetCapabilities() const override { return recording_.GetCapabilities(); }
-    int64_t GetActiveSurface() const override { return recording_.GetActiveSurface(); }
-    XRSurface GetSurface(int64_t id) const override { return recording_.GetSurface(id); }
+    bool IsDisabled() const override { return recording_->IsDisabled(); }
+    XRCapabilities GetCapabilities() const override { return recording_->GetCapabilities(); }
+    int64_t GetActiveSurface() const override { return recording_->GetActiveSurface(); }
+    XRSurface GetSurface(int64_t id) const override { return recording_->GetSurface(id); }
     std::vector<XRWorldPoint> GetWorldPoints() const override {
-        return recording_.GetWorldPoints();
+        return recording_->GetWorldPoints();
     }
     void SetupCamera(Camera* camera, const glm::vec3& position, const glm::quat& rotation,
                      float scale) override {
-        recording_.SetupCamera(camera, position, rotation, scale);
+        recording_->SetupCamera(camera, position, rotation, scale);
     }
     XRPose GetCameraPose() const override {
-        XRPose pose = recording_.GetCameraPose();
+        XRPose pose = recording_->GetCameraPose();
         const glm::quat yaw = glm::angleAxis(glm::radians(yaw_), glm::vec3(0, 1, 0));
         const glm::quat pitch = glm::angleAxis(glm::radians(pitch_), glm::vec3(1, 0, 0));
         pose.position += offset_;
         pose.rotation = glm::normalize(yaw * pose.rotation * pitch);
         return pose;
     }
-    XRLightEstimate GetLightEstimate() const override { return recording_.GetLightEstimate(); }
+    XRLightEstimate GetLightEstimate() const override { return recording_->GetLightEstimate(); }
     void SetDetectionImages(std::map<std::string, XRDetectionImage> images) override {
-        recording_.SetDetectionImages(std::move(images));
+        recording_->SetDetectionImages(std::move(images));
     }
     std::vector<XRDetectedImageTarget> GetDetectedTargets() const override {
-        return recording_.GetDetectedTargets();
+        return recording_->GetDetectedTargets();
     }
 
   private:
     float Yaw() const { return QuatToEuler(GetCameraPose().rotation).y; }
 
-    SimulatedAREngine& recording_;
+    SimulatedAREngine* recording_ = nullptr;
     glm::vec3 offset_{0.0f};
     float yaw_ = 0.0f;
     float pitch_ = 0.0f;
@@ -235,18 +236,17 @@ void SaveShot(const Picture& frame, const std::string& picturesRoot) {
     }
 }
 
-}  // namespace
-
-int RunPreview(const PreviewOptions& options) {
+// The phone's folders as the options ask for them; false (after saying why) when they
+// cannot be used.
+bool ResolveFolders(const PreviewOptions& options, DeviceFolders& folders) {
     namespace fs = std::filesystem;
-    DeviceFolders folders;
     if (!options.device.empty()) {
         std::error_code ec;
         fs::create_directories(options.device, ec);
         if (ec || !fs::is_directory(options.device)) {
             std::fprintf(stderr, "wayfable preview: cannot use \"%s\" as the phone's folder: %s\n",
                          options.device.c_str(), ec ? ec.message().c_str() : "it is not a folder");
-            return 2;
+            return false;
         }
         folders = {options.device + "/cache", options.device + "/preferences.json",
                    options.device + "/pictures"};
@@ -257,7 +257,7 @@ int RunPreview(const PreviewOptions& options) {
             folders = {desktop.cache, desktop.preferences, desktop.pictures};
         } catch (const std::exception& e) {
             std::fprintf(stderr, "wayfable preview: %s\n", e.what());
-            return 2;
+            return false;
         }
     }
     if (!options.cache.empty())
@@ -266,6 +266,244 @@ int RunPreview(const PreviewOptions& options) {
         folders.preferences = options.preferences;
     if (!options.pictures.empty())
         folders.pictures = options.pictures;
+    return true;
+}
+
+// The phone's position from gpsd or a track, as the options ask; false (after saying why)
+// when neither can be used.
+bool ChooseLocation(DeviceHost& host, const PreviewOptions& options) {
+    try {
+        if (!options.gps.empty()) {
+            if (options.gps != "gpsd" && options.gps.rfind("gpsd=", 0) != 0) {
+                std::fprintf(stderr, "wayfable preview: --gps takes gpsd or gpsd=HOST:PORT\n");
+                return false;
+            }
+            host.UseGpsd(options.gps == "gpsd" ? std::string() : options.gps.substr(5));
+        }
+        if (!options.track.empty()) {
+            host.UseTrack(options.track);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "wayfable preview: %s\n", e.what());
+        return false;
+    }
+    return true;
+}
+
+// The window's side of a running preview: its events go to the finger and the held phone,
+// its frames are paced as a phone's page paces them, and it shows the app's picture.
+class PreviewWindow {
+  public:
+    PreviewWindow(SDL_Window* window, DeviceHost& host, GlRenderer& renderer, HeldPhone& phone,
+                  const PreviewOptions& options)
+        : window_(window),
+          host_(host),
+          engine_(host.GetEngine()),
+          renderer_(renderer),
+          phone_(phone),
+          options_(options),
+          finger_(engine_, renderer.Layout()) {
+        engine_.Touches().screenSize = glm::vec2(options.screen);
+        pacer_.SetPace(1.0 / 60.0);
+        // Scripted frames (--frames) run one after the other, as the run asked.
+        pacer_.SetAlwaysRunning(options.frames > 0);
+        // A position from gpsd or a track comes without an event of the window.
+        if (!options.gps.empty() || !options.track.empty()) {
+            pacer_.SetLongestSleep(kDevicePollSeconds);
+        }
+    }
+
+    // Runs until the window is closed or the frames asked for are done; the exit status.
+    //
+    // The window idles as a phone's page does: frames at the display's pace while
+    // something runs, otherwise a sleep until the next thing comes due or an event comes;
+    // a frame that changed nothing is not drawn.
+    int Run() {
+        for (int frame = 0; running_;) {
+            TakeEvents();
+            const double now = Now();
+            if (!running_ || !pacer_.Due(now)) {
+                continue;
+            }
+            Frame(now);
+            ++frame;
+            if (options_.frames > 0 && frame >= options_.frames) {
+                running_ = false;
+                return SaveScreenshot();
+            }
+        }
+        return 0;
+    }
+
+  private:
+    double Now() const {
+        return static_cast<double>(SDL_GetPerformanceCounter()) /
+               static_cast<double>(SDL_GetPerformanceFrequency());
+    }
+
+    // Waits for events as long as the pacer lets the window sleep, and handles them.
+    void TakeEvents() {
+        SDL_Event event;
+        const double wait = pacer_.WaitFrom(Now());
+        bool have = false;
+        if (wait <= 0.0) {
+            have = SDL_PollEvent(&event) != 0;
+        } else if (!std::isfinite(wait)) {
+            have = SDL_WaitEvent(&event) != 0;
+        } else {
+            const double ms = std::min(std::ceil(wait * 1000.0), 3600.0 * 1000.0);
+            have = SDL_WaitEventTimeout(&event, static_cast<int>(ms)) != 0;
+        }
+        for (; have && running_; have = SDL_PollEvent(&event) != 0) {
+            Handle(event);
+        }
+    }
+
+    // One frame of the app, drawn when its picture changed, shown when drawn or when the
+    // window's size changed.
+    void Frame(double now) {
+        finger_.BeforeFrame();
+        host_.ReportLocationProblems();
+        engine_.Step(pacer_.StepAt(now));
+        const bool drawn = host_.App().DrawFrame();
+        int dw = 0;
+        int dh = 0;
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        if (drawn || shownSize_ != glm::ivec2(dw, dh)) {
+            shownSize_ = {dw, dh};
+            shown_ = renderer_.Present({dw, dh});
+            SDL_GL_SwapWindow(window_);
+        }
+        pacer_.AfterFrame(engine_, now);
+    }
+
+    // Window points (top left) to drawable pixels (bottom left), then into the frame.
+    glm::vec2 ToScreen(int x, int y) const {
+        int w = 0;
+        int h = 0;
+        int dw = 0;
+        int dh = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        const glm::vec2 px(
+            static_cast<float>(x) * static_cast<float>(dw) / static_cast<float>(std::max(w, 1)),
+            static_cast<float>(dh) - static_cast<float>(y) * static_cast<float>(dh) /
+                                         static_cast<float>(std::max(h, 1)));
+        const glm::vec2 screen = engine_.Touches().screenSize;
+        return (px - shown_.min) / glm::max(shown_.max - shown_.min, glm::vec2(1.0f)) * screen;
+    }
+
+    void Handle(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_QUIT:
+                running_ = false;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT)
+                    finger_.Down(0, ToScreen(event.button.x, event.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if ((event.motion.state & SDL_BUTTON_LMASK) != 0) {
+                    finger_.Move(0, ToScreen(event.motion.x, event.motion.y));
+                } else if ((event.motion.state & SDL_BUTTON_RMASK) != 0) {
+                    // A drag with the right button turns the phone.
+                    phone_.Turn(static_cast<float>(event.motion.xrel) * 0.3f,
+                                static_cast<float>(event.motion.yrel) * 0.3f);
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT)
+                    finger_.Up(0, ToScreen(event.button.x, event.button.y));
+                break;
+            case SDL_MOUSEWHEEL: {
+                int mx = 0;
+                int my = 0;
+                SDL_GetMouseState(&mx, &my);
+                if (UiRect* list = renderer_.Layout().ScrollerAt(ToScreen(mx, my))) {
+                    renderer_.Layout().ScrollBy(*list, static_cast<float>(-event.wheel.y) * 60.0f);
+                }
+                break;
+            }
+            case SDL_KEYDOWN:
+                Key(event.key.keysym.sym);
+                break;
+            case SDL_WINDOWEVENT:
+                // Shown again, uncovered or resized: the window needs its picture.
+                shownSize_ = glm::ivec2(0);
+                break;
+            default:
+                break;
+        }
+        // Anything the window hears may change what it shows: a frame comes at once.
+        pacer_.Wake();
+    }
+
+    void Key(SDL_Keycode key) {
+        if (key == SDLK_ESCAPE) {
+            running_ = false;
+        } else if (key == SDLK_F12 || key == SDLK_p) {
+            if (PicturePtr shot = renderer_.ReadFrame()) {
+                SaveShot(*shot, host_.Folders().pictures);
+            } else {
+                std::fprintf(stderr, "wayfable preview: there is no frame to save\n");
+            }
+        } else if (key == SDLK_BACKSPACE) {
+            engine_.LoadScene(kStartSceneIndex);
+        } else {
+            PhoneKey(phone_, key);
+        }
+    }
+
+    // After the frames asked for: the picture they were asked for, or the run failed.
+    int SaveScreenshot() {
+        if (options_.screenshot.empty()) {
+            return 0;
+        }
+        PicturePtr shot = renderer_.ReadFrame();
+        try {
+            if (!shot) {
+                throw PlatformError("there is no frame to save");
+            }
+            RenderImage::WritePng(*shot, options_.screenshot);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "wayfable preview: --screenshot %s: %s\n",
+                         options_.screenshot.c_str(), e.what());
+            return 1;
+        }
+        return 0;
+    }
+
+    SDL_Window* window_;
+    DeviceHost& host_;
+    Engine& engine_;
+    GlRenderer& renderer_;
+    HeldPhone& phone_;
+    const PreviewOptions& options_;
+    // The mouse is one finger, always pointer 0.
+    PointerInput finger_;
+    FramePacer pacer_;
+    UiBox shown_{{0, 0}, {kWindowWidth, kWindowHeight}};
+    glm::ivec2 shownSize_{0, 0};
+    bool running_ = true;
+};
+
+constexpr const char* kPreviewHelp =
+    "wayfable preview: the left mouse button is a finger (tap, drag, scroll); the wheel "
+    "scrolls lists.\n"
+    "  phone: W/S or Up/Down forward/back, A/D or Left/Right sideways, PageUp/PageDown "
+    "up/down,\n"
+    "         Q/E turn left/right, R/F tilt up/down, right-button drag turns, 0 puts it "
+    "back\n"
+    "  P or F12 saves the screen into the gallery, Backspace goes back to the start scene, "
+    "Esc quits\n";
+
+}  // namespace
+
+int RunPreview(const PreviewOptions& options) {
+    DeviceFolders folders;
+    if (!ResolveFolders(options, folders)) {
+        return 2;
+    }
     std::fprintf(stderr, "wayfable preview: cache %s, preferences %s, pictures %s\n",
                  folders.cache.c_str(), folders.preferences.c_str(), folders.pictures.c_str());
 
@@ -274,9 +512,35 @@ int RunPreview(const PreviewOptions& options) {
         std::fprintf(stderr, "wayfable preview: cannot open a window: %s\n", SDL_GetError());
         return 1;
     }
+    std::unique_ptr<GlRenderer> renderer;
+    try {
+        renderer = std::make_unique<GlRenderer>();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "wayfable preview: %s\n", e.what());
+        return 1;
+    }
+    // Made before the host, so that they outlive the app that uses them.
+    HeldPhone phone;
+    SdlAudioOutput audio;
+    DeviceParts parts;
+    parts.arRecording = options.recording;
+    parts.fill = [&phone, &audio, r = renderer.get()](AppDefinition& app,
+                                                      SimulatedAREngine& recording) {
+        phone.Hold(recording);
+        app.arEngine = &phone;
+        app.cameraFeed = &phone;
+        if (audio.IsOpen()) {
+            app.services.audio = &audio;
+        }
+        app.renderer = r;
+        // Drawn by the window's loop, only when the picture changed.
+        app.attachRenderer = [r](Engine& engine) { r->Attach(engine, false); };
+        app.detachRenderer = [r](Engine&) { r->Detach(); };
+    };
+
     int status = 0;
     {
-        DeviceHost host(folders, DefaultContentRoot());
+        DeviceHost host(folders, DefaultContentRoot(), std::move(parts));
         // A person at the desktop lives in the computer's time, for the sun too.
         host.Clock().Set(SystemClock().Now());
         // Without gpsd or a track the simulated phone stands on Praça do Comércio, Lisbon,
@@ -285,221 +549,18 @@ int RunPreview(const PreviewOptions& options) {
         host.SetLogSink([](const LogEntry& e) { std::fprintf(stderr, "%s\n", e.message.c_str()); });
         // A person at the desktop follows the app's links in the desktop's browser.
         host.OpenLinksOnDesktop(true);
-        if (!options.recording.empty()) {
-            host.UseARRecording(options.recording);
+        if (!ChooseLocation(host, options)) {
+            return 2;
         }
-        if (!options.gps.empty()) {
-            if (options.gps != "gpsd" && options.gps.rfind("gpsd=", 0) != 0) {
-                std::fprintf(stderr, "wayfable preview: --gps takes gpsd or gpsd=HOST:PORT\n");
-                return 2;
-            }
-            try {
-                host.UseGpsd(options.gps == "gpsd" ? std::string() : options.gps.substr(5));
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "wayfable preview: %s\n", e.what());
-                return 2;
-            }
-        }
-        if (!options.track.empty()) {
-            try {
-                host.UseTrack(options.track);
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "wayfable preview: %s\n", e.what());
-                return 2;
-            }
-        }
-        Engine& engine = host.GetEngine();
-        HeldPhone phone(host.AR());
-        engine.ProvideService<XREngine>(&phone);
-        engine.ProvideService<CameraFeed>(&phone);
-        engine.Touches().screenSize = glm::vec2(options.screen);
-        SdlAudioOutput audio;
-        if (audio.IsOpen()) {
-            engine.GetServices().audio = &audio;
-        } else {
+        if (!audio.IsOpen()) {
             std::fprintf(stderr, "wayfable preview: no sound: %s\n", audio.Problem().c_str());
         }
-
-        std::unique_ptr<GlRenderer> renderer;
-        try {
-            renderer = std::make_unique<GlRenderer>();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "wayfable preview: %s\n", e.what());
-            return 1;
-        }
-        // Drawn by the loop below, only when the picture changed.
-        renderer->Attach(engine, false);
-        // The mouse is one finger, always pointer 0.
-        PointerInput finger(engine, renderer->Layout());
-        engine.LoadScene(kStartSceneIndex);
-        std::fputs(
-            "wayfable preview: the left mouse button is a finger (tap, drag, scroll); the wheel "
-            "scrolls lists.\n"
-            "  phone: W/S or Up/Down forward/back, A/D or Left/Right sideways, PageUp/PageDown "
-            "up/down,\n"
-            "         Q/E turn left/right, R/F tilt up/down, right-button drag turns, 0 puts it "
-            "back\n"
-            "  P or F12 saves the screen into the gallery, Backspace goes back to the start scene, "
-            "Esc quits\n",
-            stderr);
-
-        UiBox shown{{0, 0}, {kWindowWidth, kWindowHeight}};
-        auto toScreen = [&](int x, int y) {
-            int w = 0;
-            int h = 0;
-            int dw = 0;
-            int dh = 0;
-            SDL_GetWindowSize(sdl.Window(), &w, &h);
-            SDL_GL_GetDrawableSize(sdl.Window(), &dw, &dh);
-            // Window points (top left) to drawable pixels (bottom left), then into the frame.
-            const glm::vec2 px(
-                static_cast<float>(x) * static_cast<float>(dw) / static_cast<float>(std::max(w, 1)),
-                static_cast<float>(dh) - static_cast<float>(y) * static_cast<float>(dh) /
-                                             static_cast<float>(std::max(h, 1)));
-            const glm::vec2 screen = engine.Touches().screenSize;
-            return (px - shown.min) / glm::max(shown.max - shown.min, glm::vec2(1.0f)) * screen;
-        };
-
-        // The window idles as a phone's page does: frames at the display's pace while
-        // something runs, otherwise a sleep until the next thing comes due or an event
-        // comes; a frame that changed nothing is not drawn.
-        FramePacer pacer;
-        pacer.SetPace(1.0 / 60.0);
-        // Scripted frames (--frames) run one after the other, as the run asked.
-        pacer.SetAlwaysRunning(options.frames > 0);
-        // A position from gpsd or a track comes without an event of the window.
-        if (!options.gps.empty() || !options.track.empty()) {
-            pacer.SetLongestSleep(kDevicePollSeconds);
-        }
-        const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
-        const auto clock = [ticks] {
-            return static_cast<double>(SDL_GetPerformanceCounter()) / ticks;
-        };
-        uint64_t drawnVersion = 0;
-        bool drawnOnce = false;
-        glm::ivec2 shownSize{0, 0};
-        bool running = true;
-        auto handle = [&](const SDL_Event& event) {
-            switch (event.type) {
-                case SDL_QUIT:
-                    running = false;
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (event.button.button == SDL_BUTTON_LEFT)
-                        finger.Down(0, toScreen(event.button.x, event.button.y));
-                    break;
-                case SDL_MOUSEMOTION:
-                    if ((event.motion.state & SDL_BUTTON_LMASK) != 0) {
-                        finger.Move(0, toScreen(event.motion.x, event.motion.y));
-                    } else if ((event.motion.state & SDL_BUTTON_RMASK) != 0) {
-                        // A drag with the right button turns the phone.
-                        phone.Turn(static_cast<float>(event.motion.xrel) * 0.3f,
-                                   static_cast<float>(event.motion.yrel) * 0.3f);
-                    }
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (event.button.button == SDL_BUTTON_LEFT)
-                        finger.Up(0, toScreen(event.button.x, event.button.y));
-                    break;
-                case SDL_MOUSEWHEEL: {
-                    int mx = 0;
-                    int my = 0;
-                    SDL_GetMouseState(&mx, &my);
-                    if (UiRect* list = renderer->Layout().ScrollerAt(toScreen(mx, my))) {
-                        renderer->Layout().ScrollBy(*list,
-                                                    static_cast<float>(-event.wheel.y) * 60.0f);
-                    }
-                    break;
-                }
-                case SDL_KEYDOWN:
-                    if (event.key.keysym.sym == SDLK_ESCAPE) {
-                        running = false;
-                    } else if (event.key.keysym.sym == SDLK_F12 || event.key.keysym.sym == SDLK_p) {
-                        if (PicturePtr shot = renderer->ReadFrame()) {
-                            SaveShot(*shot, host.Folders().pictures);
-                        } else {
-                            std::fprintf(stderr, "wayfable preview: there is no frame to save\n");
-                        }
-                    } else if (event.key.keysym.sym == SDLK_BACKSPACE) {
-                        engine.LoadScene(kStartSceneIndex);
-                    } else {
-                        PhoneKey(phone, event.key.keysym.sym);
-                    }
-                    break;
-                case SDL_WINDOWEVENT:
-                    // Shown again, uncovered or resized: the window needs its picture.
-                    shownSize = glm::ivec2(0);
-                    break;
-                default:
-                    break;
-            }
-            // Anything the window hears may change what it shows: a frame comes at once.
-            pacer.Wake();
-        };
-
-        for (int frame = 0; running;) {
-            SDL_Event event;
-            const double wait = pacer.WaitFrom(clock());
-            bool have = false;
-            if (wait <= 0.0) {
-                have = SDL_PollEvent(&event) != 0;
-            } else if (!std::isfinite(wait)) {
-                have = SDL_WaitEvent(&event) != 0;
-            } else {
-                const double ms = std::min(std::ceil(wait * 1000.0), 3600.0 * 1000.0);
-                have = SDL_WaitEventTimeout(&event, static_cast<int>(ms)) != 0;
-            }
-            for (; have && running; have = SDL_PollEvent(&event) != 0) {
-                handle(event);
-            }
-            const double now = clock();
-            if (!running || !pacer.Due(now)) {
-                continue;
-            }
-            finger.BeforeFrame();
-            host.ReportLocationProblems();
-            engine.Step(pacer.StepAt(now));
-            const bool draw = engine.PictureVersion() != drawnVersion || !drawnOnce;
-            if (draw) {
-                engine.Guard([&] { renderer->Render(engine); });
-                drawnVersion = engine.PictureVersion();
-                drawnOnce = true;
-            }
-            int dw = 0;
-            int dh = 0;
-            SDL_GL_GetDrawableSize(sdl.Window(), &dw, &dh);
-            if (draw || shownSize != glm::ivec2(dw, dh)) {
-                shownSize = {dw, dh};
-                shown = renderer->Present({dw, dh});
-                SDL_GL_SwapWindow(sdl.Window());
-            }
-            pacer.AfterFrame(engine, now);
-            ++frame;
-            if (options.frames > 0 && frame >= options.frames) {
-                if (!options.screenshot.empty()) {
-                    // The frames were asked for to get this picture: without it the run
-                    // failed.
-                    PicturePtr shot = renderer->ReadFrame();
-                    try {
-                        if (!shot) {
-                            throw PlatformError("there is no frame to save");
-                        }
-                        RenderImage::WritePng(*shot, options.screenshot);
-                    } catch (const std::exception& e) {
-                        std::fprintf(stderr, "wayfable preview: --screenshot %s: %s\n",
-                                     options.screenshot.c_str(), e.what());
-                        status = 1;
-                    }
-                }
-                running = false;
-            }
-        }
+        PreviewWindow window(sdl.Window(), host, *renderer, phone, options);
+        host.GetEngine().LoadScene(kStartSceneIndex);
+        std::fputs(kPreviewHelp, stderr);
+        status = window.Run();
         // Before the sound output closes and SDL unloads its sound libraries.
         KeepLibrariesForLeakReport();
-        renderer->Detach();
-        engine.GetServices().audio = nullptr;
-        engine.ProvideService<XREngine>(&host.AR());
-        engine.ProvideService<CameraFeed>(&host.AR());
     }
     return status;
 }

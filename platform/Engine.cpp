@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#if defined(__GNUG__)
+#include <cxxabi.h>
+#endif
 
 #include "platform/CameraFeed.h"
 #include "platform/Clock.h"
@@ -75,6 +79,40 @@ FrameCapture& Engine::Capture() const {
 }
 AudioOutput& Engine::Audio() const {
     return RequireService(services_.audio, "audio output");
+}
+
+std::string Engine::ServiceTypeName(const std::type_info& type) {
+#if defined(__GNUG__)
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    if (status == 0 && readable) {
+        return readable.get();
+    }
+#endif
+    return type.name();
+}
+
+void* Engine::SetService(const std::type_info& type, void* service, bool replace) {
+    const std::type_index key(type);
+    const auto it = extraServices_.find(key);
+    void* held = it == extraServices_.end() ? nullptr : it->second;
+    if (!replace) {
+        if (service == nullptr) {
+            throw PlatformError("No " + ServiceTypeName(type) + " service was given to provide");
+        }
+        if (held != nullptr) {
+            throw PlatformError("The " + ServiceTypeName(type) + " service is provided already");
+        }
+    }
+    if (service == nullptr) {
+        if (it != extraServices_.end()) {
+            extraServices_.erase(it);
+        }
+    } else {
+        extraServices_[key] = service;
+    }
+    return held;
 }
 
 // --- Scene loading -----------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -152,17 +153,39 @@ class Engine {
     FrameCapture& Capture() const;
     AudioOutput& Audio() const;
 
-    // Services of a subsystem that the platform does not know (the AR engine): the host
-    // provides them by type, the subsystem's components look them up.
+    // Services of a subsystem that the platform does not know (the AR engine, the camera
+    // picture, the content fetch): the host provides them by type, the subsystem's
+    // components look them up. Each slot is set once per engine: providing a service whose
+    // slot is taken (or a null one) throws PlatformError naming the type, so that no part
+    // silently replaces what another provided. A replacement on purpose goes through
+    // ReplaceService, which says so.
     template <typename T>
     void ProvideService(T* service) {
-        extraServices_[std::type_index(typeid(T))] = service;
+        SetService(typeid(T), service, false);
     }
+    // Puts `service` (null: none) in the slot of T whatever it held, and returns what it
+    // held: a host falling back to another AR engine, a test swapping one.
+    template <typename T>
+    T* ReplaceService(T* service) {
+        return static_cast<T*>(SetService(typeid(T), service, true));
+    }
+    // Empties the slot of T when it holds `service` (a backend leaving an engine that lives
+    // on); a service another part put there since stays.
+    template <typename T>
+    void WithdrawService(const T* service) {
+        const auto it = extraServices_.find(std::type_index(typeid(T)));
+        if (it != extraServices_.end() && it->second == static_cast<const void*>(service)) {
+            extraServices_.erase(it);
+        }
+    }
+    // The service in the slot of T, or null when none was provided.
     template <typename T>
     T* FindService() const {
         const auto it = extraServices_.find(std::type_index(typeid(T)));
         return it == extraServices_.end() ? nullptr : static_cast<T*>(it->second);
     }
+    // The readable name of a service's type, as the registry's errors give it.
+    static std::string ServiceTypeName(const std::type_info& type);
 
     Log& GetLog() { return log_; }
     // This frame's touches; the host feeds them before each Step.
@@ -337,6 +360,8 @@ class Engine {
             CollectIn<T>(*child, includeHidden, out);
         }
     }
+
+    void* SetService(const std::type_info& type, void* service, bool replace);
 
     void ApplySceneChange();
     void BuildScene(int index, std::any payload);

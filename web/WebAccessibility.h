@@ -5,7 +5,7 @@
 
 #include <glm/glm.hpp>
 
-#include "web/WebMotionPreference.h"
+#include "web/devices/WebMotionPreference.h"
 
 namespace wf {
 

@@ -10,7 +10,6 @@
 
 #include "app/SceneIndex.h"
 #include "ar/XREngine.h"
-#include "backends/ContentInstaller.h"
 #include "backends/ContentResources.h"
 #include "backends/DiskFileSystem.h"
 #include "backends/FilePreferences.h"
@@ -28,23 +27,23 @@
 #include "platform/PlatformError.h"
 #include "platform/TextLabel.h"
 #include "platform/UiRect.h"
-#include "scenes/AppScenes.h"
+#include "scenes/AppStart.h"
 #include "scenes/SceneReport.h"
 #include "web/WebAccessibility.h"
-#include "web/WebAddressBar.h"
-#include "web/WebAudioOutput.h"
-#include "web/WebCamera.h"
-#include "web/WebCompass.h"
-#include "web/WebContentFetch.h"
-#include "web/WebGallery.h"
-#include "web/WebLinkOpener.h"
-#include "web/WebLocale.h"
-#include "web/WebLocation.h"
-#include "web/WebOrientationEngine.h"
+#include "web/devices/WebAddressBar.h"
+#include "web/devices/WebAudioOutput.h"
+#include "web/devices/WebCamera.h"
+#include "web/devices/WebCompass.h"
+#include "web/devices/WebContentFetch.h"
+#include "web/devices/WebGallery.h"
+#include "web/devices/WebLinkOpener.h"
+#include "web/devices/WebLocale.h"
+#include "web/devices/WebLocation.h"
+#include "web/devices/WebOrientationEngine.h"
 #include "web/WebPhone.h"
-#include "web/WebScreen.h"
-#include "web/WebStorage.h"
-#include "web/WebXREngine.h"
+#include "web/devices/WebScreen.h"
+#include "web/devices/WebStorage.h"
+#include "web/devices/WebXREngine.h"
 
 extern "C" {
 // web/js/host.js
@@ -143,28 +142,24 @@ struct WebApp::Parts {
     std::unique_ptr<WebOrientationEngine> orientation;
     double lastXRFrame = -1.0;
     std::unique_ptr<CameraPicture> picture;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<WebAccessibility> a11y;
     std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<AppStart> app;
+    Engine* engine = nullptr;  // the app's
+    std::unique_ptr<WebAccessibility> a11y;
     std::unique_ptr<PointerInput> pointers;
     std::unique_ptr<WebPhone> phone;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
-    // The engine's picture version last drawn, how many frames were drawn, and the canvas
-    // size last shown.
-    uint64_t drawnVersion = 0;
-    uint64_t framesDrawn = 0;
+    // The canvas size last shown.
     glm::ivec2 shownSize{0, 0};
 };
 
 WebApp::WebApp(WebOptions options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
 
 WebApp::~WebApp() {
-    if (parts_->renderer) {
-        parts_->renderer->Detach();
-    }
     parts_->pointers.reset();
     parts_->phone.reset();
-    parts_->engine.reset();
+    parts_->app.reset();  // takes the renderer off the engine before the engine goes
+    parts_->engine = nullptr;
     parts_->renderer.reset();
     if (parts_->context != 0) {
         emscripten_webgl_destroy_context(parts_->context);
@@ -175,7 +170,7 @@ Engine& WebApp::GetEngine() {
     return *parts_->engine;
 }
 
-bool WebApp::Start() {
+bool WebApp::OpenCanvas() {
     Parts& p = *parts_;
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
@@ -195,7 +190,11 @@ bool WebApp::Start() {
         return false;
     }
     emscripten_webgl_make_context_current(p.context);
+    return true;
+}
 
+Services WebApp::DeviceServices() {
+    Parts& p = *parts_;
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(std::string(kDevice) + "/cache", ec);
@@ -229,28 +228,78 @@ bool WebApp::Start() {
     if (services.clock == nullptr) {
         services.clock = &p.systemClock;
     }
-    p.engine = std::make_unique<Engine>(services);
-    Engine& engine = *p.engine;
-    engine.GetLog().SetSink([](const LogEntry& e) {
+    return services;
+}
+
+bool WebApp::Start() {
+    Parts& p = *parts_;
+    if (!OpenCanvas()) {
+        return false;
+    }
+    AppDefinition app;
+    app.services = DeviceServices();
+    app.logSink = [](const LogEntry& e) {
         const char* level = e.level == LogLevel::Error     ? "error"
                             : e.level == LogLevel::Warning ? "warning"
                                                            : "info";
         std::printf("[%s] %s\n", level, e.message.c_str());
-    });
-    if (!p.prefs->Problem().empty()) {
-        engine.GetLog().Error(p.prefs->Problem());
+    };
+    app.preferencesProblem = p.prefs->Problem();
+    app.contentRoot = kContent;
+
+    MakeAREngines();
+    app.arEngine = PreferredAREngine();
+    app.attachAR.push_back([&p](Engine& engine) { p.simulatedAR.AttachReplay(engine); });
+    if (p.webXR) {
+        app.attachAR.push_back([&p](Engine& engine) { p.webXR->Attach(engine); });
     }
-    RegisterAppScenes(engine);
+    if (p.orientation) {
+        app.attachAR.push_back([&p](Engine& engine) { p.orientation->Attach(engine); });
+    }
+    p.picture = std::make_unique<CameraPicture>(p.camera, p.simulatedAR);
+    app.cameraFeed = p.picture.get();
+    app.contentFetch = &p.contentFetch;
+    app.addressBar = &p.addressBar;
+
+    try {
+        p.renderer = std::make_unique<GlRenderer>();
+    } catch (const std::exception& e) {
+        wf_js_host_notice("webgl", e.what());
+        std::fprintf(stderr, "[error] %s\n", e.what());
+        return false;
+    }
+    GlRenderer* renderer = p.renderer.get();
+    app.renderer = renderer;
+    // Drawn through the start's DrawFrame: by Present when the picture changed, and by
+    // every XR frame.
+    app.attachRenderer = [renderer](Engine& engine) { renderer->Attach(engine, false); };
+    app.detachRenderer = [renderer](Engine&) { renderer->Detach(); };
+
+    p.app = StartApp(std::move(app));
+    p.engine = &p.app->GetEngine();
+    Engine& engine = *p.engine;
     p.a11y = std::make_unique<WebAccessibility>(engine);
     StartPhone();
+    p.pointers = std::make_unique<PointerInput>(engine, p.renderer->Layout());
+
+    int width = 0;
+    int height = 0;
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
+    engine.Touches().screenSize = options_.screen.x > 0
+                                      ? glm::vec2(options_.screen)
+                                      : glm::vec2(std::max(width, 1), std::max(height, 1));
+    engine.LoadScene(kStartSceneIndex);
+    // The start scene is drawn at once, without waiting for a touch.
+    StepEngine(kManualFrame);
+    Present();
+    return true;
+}
+
+void WebApp::MakeAREngines() {
+    Parts& p = *parts_;
     p.simulatedAR.LoadBuiltIn();
-    p.simulatedAR.Attach(engine);
-    p.picture = std::make_unique<CameraPicture>(p.camera, p.simulatedAR);
-    engine.ProvideService<CameraFeed>(p.picture.get());
-    engine.ProvideService<ContentFetch>(&p.contentFetch);
     if (options_.ar == "webxr" || (options_.ar == "auto" && WebXREngine::BrowserSupportsAR())) {
         p.webXR = std::make_unique<WebXREngine>();
-        p.webXR->Attach(engine);
         // While a session runs the browser draws its camera picture behind the frame.
         p.webXR->SetSessionHandler([this](bool running) {
             Parts& q = *parts_;
@@ -266,65 +315,36 @@ bool WebApp::Start() {
             }
         });
         // Each XR frame is one engine frame, drawn into the session's layer.
-        p.webXR->SetFrameHandler([this](const WebXREngine::Frame& f) {
-            Parts& q = *parts_;
-            q.engine->Touches().screenSize =
-                glm::vec2(std::max(f.viewport.z, 1), std::max(f.viewport.w, 1));
-            FollowPage(q.renderer->Layout(), *q.engine);
-            double seconds = kManualFrame;
-            if (!options_.manualSteps && q.lastXRFrame >= 0.0) {
-                seconds = std::clamp((f.time - q.lastXRFrame) / 1000.0, 0.001, 0.1);
-            }
-            q.lastXRFrame = f.time;
-            // The view's own projection, so that what is drawn and where taps land match
-            // the camera picture the browser composites.
-            if (Camera* camera = Camera::Main(*q.engine)) {
-                camera->SetDeviceProjection(f.projection);
-            }
-            q.pointers->BeforeFrame();
-            q.engine->Step(seconds);
-            q.phone->AfterFrame();
-            q.storage.SyncIfDirty();
-            emscripten_webgl_make_context_current(q.context);
-            // Every XR frame is drawn: the session's layer is new each frame.
-            q.engine->Guard([&] { q.renderer->Render(*q.engine); });
-            q.drawnVersion = q.engine->PictureVersion();
-            ++q.framesDrawn;
-            q.renderer->PresentInto(f.framebuffer, f.viewport);
-        });
+        p.webXR->SetFrameHandler([this](const WebXREngine::Frame& f) { XRFrame(f); });
     }
     if (options_.ar == "orientation" || options_.ar == "auto") {
         p.orientation = std::make_unique<WebOrientationEngine>(p.camera);
-        p.orientation->Attach(engine);
     }
-    ChooseAREngine();
-    engine.Guard([&] { InstallSentenceFiles(kContent, *p.files); });
-
-    try {
-        p.renderer = std::make_unique<GlRenderer>();
-    } catch (const std::exception& e) {
-        wf_js_host_notice("webgl", e.what());
-        std::fprintf(stderr, "[error] %s\n", e.what());
-        return false;
-    }
-    p.renderer->Attach(engine, false);
-    p.pointers = std::make_unique<PointerInput>(engine, p.renderer->Layout());
-
-    int width = 0;
-    int height = 0;
-    emscripten_get_canvas_element_size("#canvas", &width, &height);
-    engine.Touches().screenSize =
-        options_.screen.x > 0 ? glm::vec2(options_.screen) : glm::vec2(std::max(width, 1), std::max(height, 1));
-    ProvideAddresses();
-    engine.LoadScene(kStartSceneIndex);
-    // The start scene is drawn at once, without waiting for a touch.
-    StepEngine(kManualFrame);
-    Present();
-    return true;
 }
 
-void WebApp::ProvideAddresses() {
-    parts_->engine->ProvideService<AddressBar>(&parts_->addressBar);
+void WebApp::XRFrame(const WebXREngine::Frame& f) {
+    Parts& p = *parts_;
+    p.engine->Touches().screenSize =
+        glm::vec2(std::max(f.viewport.z, 1), std::max(f.viewport.w, 1));
+    FollowPage(p.renderer->Layout(), *p.engine);
+    double seconds = kManualFrame;
+    if (!options_.manualSteps && p.lastXRFrame >= 0.0) {
+        seconds = std::clamp((f.time - p.lastXRFrame) / 1000.0, 0.001, 0.1);
+    }
+    p.lastXRFrame = f.time;
+    // The view's own projection, so that what is drawn and where taps land match the
+    // camera picture the browser composites.
+    if (Camera* camera = Camera::Main(*p.engine)) {
+        camera->SetDeviceProjection(f.projection);
+    }
+    p.pointers->BeforeFrame();
+    p.engine->Step(seconds);
+    p.phone->AfterFrame();
+    p.storage.SyncIfDirty();
+    emscripten_webgl_make_context_current(p.context);
+    // Every XR frame is drawn: the session's layer is new each frame.
+    p.app->DrawFrame(true);
+    p.renderer->PresentInto(f.framebuffer, f.viewport);
 }
 
 void WebApp::GoTo(const std::string& address) {
@@ -342,15 +362,21 @@ void WebApp::GoTo(const std::string& address) {
 // picture, else the simulated engine's drawn room. While the story scene runs the engine
 // changes only when the one in use has failed (the browser refused AR; the orientation or
 // the camera was refused or never came), never to a better one in the middle of a story.
+XREngine* WebApp::PreferredAREngine() {
+    Parts& p = *parts_;
+    if (p.webXR && p.webXR->GetState() != WebXREngine::State::Failed) {
+        return p.webXR.get();
+    }
+    if (p.orientation && WebOrientationEngine::BrowserMayTrack() && !p.camera.IsRefused()) {
+        return p.orientation.get();
+    }
+    return &p.simulatedAR;
+}
+
 void WebApp::ChooseAREngine() {
     Parts& p = *parts_;
     Engine& engine = *p.engine;
-    XREngine* chosen = &p.simulatedAR;
-    if (p.webXR && p.webXR->GetState() != WebXREngine::State::Failed) {
-        chosen = p.webXR.get();
-    } else if (p.orientation && WebOrientationEngine::BrowserMayTrack() && !p.camera.IsRefused()) {
-        chosen = p.orientation.get();
-    }
+    XREngine* chosen = PreferredAREngine();
     XREngine* current = engine.FindService<XREngine>();
     if (chosen == current) {
         return;
@@ -367,7 +393,9 @@ void WebApp::ChooseAREngine() {
                                      ? "; the story is shown over a drawn room"
                                      : "; the story turns with the phone over the camera picture"));
     }
-    engine.ProvideService<XREngine>(chosen);
+    // A fallback on purpose: the engine in use has failed, or a better one came before
+    // the story began.
+    engine.ReplaceService<XREngine>(chosen);
     if (inStory) {
         // The scene's AR components keep the engine they started with: the scene starts
         // again, so that its camera is set up with the new one where the scene puts it.
@@ -431,12 +459,7 @@ void WebApp::Present() {
     Parts& p = *parts_;
     emscripten_webgl_make_context_current(p.context);
     // A frame that changed nothing is not drawn, nor shown again: the canvas keeps it.
-    const bool draw = p.engine->PictureVersion() != p.drawnVersion || p.framesDrawn == 0;
-    if (draw) {
-        p.engine->Guard([&] { p.renderer->Render(*p.engine); });
-        p.drawnVersion = p.engine->PictureVersion();
-        ++p.framesDrawn;
-    }
+    const bool draw = p.app->DrawFrame();
     int width = 0;
     int height = 0;
     emscripten_get_canvas_element_size("#canvas", &width, &height);
@@ -608,7 +631,7 @@ std::string WebApp::Dump(const std::string& request) {
             // The frames drawn so far, and whether the page runs frames at the display's
             // pace now (it rests otherwise).
             v = Json::object();
-            v["drawn"] = parts_->framesDrawn;
+            v["drawn"] = parts_->app->FramesDrawn();
             v["running"] = pacer_.Running();
         } else if (what == "storage") {
             // Whether what the app wrote is still being copied to the browser's storage

@@ -7,6 +7,8 @@
 #include <glm/glm.hpp>
 
 #include "platform/FramePacer.h"
+#include "platform/Services.h"
+#include "web/WebXREngine.h"
 
 namespace wf {
 
@@ -82,8 +84,16 @@ class WebApp {
     Engine& GetEngine();
 
   private:
-    void ProvideAddresses();
+    // Makes the canvas's WebGL2 context current; false (after telling the page) without one.
+    bool OpenCanvas();
+    // The device services of the web backends, over the browser's storage.
+    Services DeviceServices();
+    // The AR engines this page may use, made before the app starts.
+    void MakeAREngines();
+    // The best AR engine that has not failed: WebXR, the phone's orientation, the drawn room.
+    XREngine* PreferredAREngine();
     void ChooseAREngine();
+    void XRFrame(const WebXREngine::Frame& frame);
     struct Parts;
     void StepEngine(double seconds);
     void StepFor(double seconds);

@@ -12,10 +12,10 @@
 #include "platform/Preferences.h"
 #include "platform/TextLabel.h"
 #include "scenes/NarrationControls.h"
-#include "web/WebAudioOutput.h"
-#include "web/WebCamera.h"
-#include "web/WebCompass.h"
-#include "web/WebScreen.h"
+#include "web/devices/WebAudioOutput.h"
+#include "web/devices/WebCamera.h"
+#include "web/devices/WebCompass.h"
+#include "web/devices/WebScreen.h"
 
 extern "C" {
 // web/js/phone.js

@@ -20,7 +20,7 @@ class XREngineRefTest : public ARFixture {
         engine().FindWithTag("XRController")->GetComponent<XRSession>()->engine = nullptr;
         Provide(first.get());
     }
-    void Provide(XREngine* xr) { engine().ProvideService<XREngine>(xr); }
+    void Provide(XREngine* xr) { engine().ReplaceService<XREngine>(xr); }
 
     std::unique_ptr<FakeXREngine> first = std::make_unique<FakeXREngine>();
     std::unique_ptr<FakeXREngine> second = std::make_unique<FakeXREngine>();

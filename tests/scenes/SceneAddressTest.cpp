@@ -213,7 +213,7 @@ TEST_F(SceneAddressTest, TheShareControlSharesTheStorysAddress) {
 // A host without addresses (the desktop) has no share control, and the card's "More about"
 // keeps the whole row.
 TEST_F(SceneAddressTest, WithoutAnAddressBarTheCardIsAsBefore) {
-    engine().ProvideService<AddressBar>(nullptr);
+    engine().ReplaceService<AddressBar>(nullptr);
     StartInEnglish();
     ASSERT_TRUE(Press("Canvas/Stories/List/LIS03/Open"));
     StepUntilScene("Story");

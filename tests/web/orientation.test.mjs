@@ -109,6 +109,15 @@ async function openNearestStory(page, viewport, language = 'English') {
   assert.equal(await dump(page, 'scene'), 'Story', 'the story opens');
 }
 
+// Waits in real time for the fake camera's first frame: the camera opens on its own time,
+// however fast the test steps the frames.
+async function cameraPlays(page) {
+  await page.waitForFunction(() => {
+    const v = document.querySelector('video');
+    return v && v.readyState >= 2 && v.videoWidth > 0;
+  });
+}
+
 // Rotates v by the quaternion [x, y, z, w].
 function rotate([x, y, z, w], [vx, vy, vz]) {
   const tx = 2 * (y * vz - z * vy);
@@ -185,6 +194,7 @@ describe('AR from the phone orientation', () => {
     assert.equal(state.absolute, true);
     near(rotate(state.camera.rotation, [0, 0, 1]), [0, 0, 1], 1e-4, 'looking ahead');
     // The camera picture is measured for the light.
+    await cameraPlays(page);
     await stepUntil(page, async () => (await orientationState(page)).light.measured, { what: 'the light measured', limit: 30 });
     assert.ok((await orientationState(page)).picture[0] > 0, 'from the fake camera');
     const story = await dump(page, 'transform Story Object');
@@ -314,6 +324,7 @@ describe('the orientation engine at phone sizes', () => {
         await orient(page, phone.reading);
         await openNearestStory(page, phone.viewport);
         await stepUntil(page, async () => (await dump(page, 'ground')).surfaceFound === true, { what: 'the ground', limit: 30 });
+        await cameraPlays(page);
         await stepUntil(page, async () => (await orientationState(page)).light.measured, { what: 'the camera picture', limit: 60 });
         await step(page, 2);
         const state = await orientationState(page);

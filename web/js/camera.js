@@ -8,7 +8,7 @@ mergeInto(LibraryManager.library, {
     canvas: null,
     context: null,
     fresh: false,     // a video frame has arrived since the last copy
-    lastTime: -1,     // the video time of the last copy, where frame callbacks are missing
+    lastTime: -1,     // the video time of the last copy
     generation: 0,    // bumped by stop, so that a late answer of getUserMedia is dropped
 
     notice: function (text) {
@@ -16,16 +16,35 @@ mergeInto(LibraryManager.library, {
       if (notice) notice('camera', text);
     },
 
-    // Marks each new video frame; requestVideoFrameCallback fires once per presented frame.
+    // Marks each new video frame. requestVideoFrameCallback fires once per presented frame,
+    // but only while the browser composites the page: a page that draws nothing (the app
+    // idles, or holds still) gets none for a video kept out of sight, so a ticker also
+    // looks at the playing time, about as often as a camera gives frames, and wakes the app
+    // when it moved.
     watchFrames: function (video) {
-      if (typeof video.requestVideoFrameCallback !== 'function') return;
-      var onFrame = function () {
-        if (WF_CAMERA.video !== video) return;
-        WF_CAMERA.fresh = true;
+      var wake = function () {
         if (Module['wfWake'] && Module['wfFollowCamera'] !== false) Module['wfWake']();
-        video.requestVideoFrameCallback(onFrame);
       };
-      video.requestVideoFrameCallback(onFrame);
+      if (typeof video.requestVideoFrameCallback === 'function') {
+        var onFrame = function () {
+          if (WF_CAMERA.video !== video) return;
+          WF_CAMERA.fresh = true;
+          wake();
+          video.requestVideoFrameCallback(onFrame);
+        };
+        video.requestVideoFrameCallback(onFrame);
+      }
+      var seen = -1;
+      var ticker = setInterval(function () {
+        if (WF_CAMERA.video !== video) {
+          clearInterval(ticker);
+          return;
+        }
+        if (video.currentTime !== seen) {
+          seen = video.currentTime;
+          wake();
+        }
+      }, 33);
     },
 
     play: function (stream) {
@@ -134,10 +153,9 @@ mergeInto(LibraryManager.library, {
   wf_js_camera_next: function (maxSide, widthOut, heightOut) {
     var video = WF_CAMERA.video;
     if (!video || video.readyState < 2 || !video.videoWidth || !video.videoHeight) return 0;
-    if (typeof video.requestVideoFrameCallback !== 'function') {
-      // Without frame callbacks a changed playing time means a new frame.
-      WF_CAMERA.fresh = video.currentTime !== WF_CAMERA.lastTime;
-    }
+    // A changed playing time means a new frame too, where frame callbacks are missing or
+    // held back (see watchFrames).
+    if (video.currentTime !== WF_CAMERA.lastTime) WF_CAMERA.fresh = true;
     if (!WF_CAMERA.fresh) return 0;
     var scale = Math.min(1, maxSide / Math.max(video.videoWidth, video.videoHeight));
     HEAP32[widthOut >> 2] = Math.max(1, Math.round(video.videoWidth * scale));

@@ -1,4 +1,4 @@
-// The browser's AR session for WebXREngine (web/WebXREngine.cpp): whether the browser
+// The browser's AR session for WebXREngine (web/devices/WebXREngine.cpp): whether the browser
 // offers immersive-ar (asked before main runs), the session's request (from a touch when
 // the browser wants one), its layer on the app's WebGL2 context, and for every XR frame
 // what the session reports, pushed into C++ through the wf_web_xr_* functions; the last

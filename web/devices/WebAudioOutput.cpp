@@ -1,4 +1,4 @@
-#include "web/WebAudioOutput.h"
+#include "web/devices/WebAudioOutput.h"
 
 #include <algorithm>
 #include <cmath>

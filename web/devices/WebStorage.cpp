@@ -1,4 +1,4 @@
-#include "web/WebStorage.h"
+#include "web/devices/WebStorage.h"
 
 #include <string>
 

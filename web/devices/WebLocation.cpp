@@ -1,4 +1,4 @@
-#include "web/WebLocation.h"
+#include "web/devices/WebLocation.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "web/WebOrientationEngine.h"
+#include "web/devices/WebOrientationEngine.h"
 
 #include <emscripten.h>
 

@@ -1,4 +1,4 @@
-#include "web/WebAddressBar.h"
+#include "web/devices/WebAddressBar.h"
 
 extern "C" {
 // web/js/router.js

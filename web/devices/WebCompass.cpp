@@ -1,4 +1,4 @@
-#include "web/WebCompass.h"
+#include "web/devices/WebCompass.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "web/WebLocale.h"
+#include "web/devices/WebLocale.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "web/WebMotionPreference.h"
+#include "web/devices/WebMotionPreference.h"
 
 extern "C" {
 // web/js/a11y.js

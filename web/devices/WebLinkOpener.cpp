@@ -1,4 +1,4 @@
-#include "web/WebLinkOpener.h"
+#include "web/devices/WebLinkOpener.h"
 
 #include "platform/PlatformError.h"
 #include "platform/WebLink.h"

@@ -1,4 +1,4 @@
-#include "web/WebGallery.h"
+#include "web/devices/WebGallery.h"
 
 #include <filesystem>
 #include <system_error>

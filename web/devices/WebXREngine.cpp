@@ -1,4 +1,4 @@
-#include "web/WebXREngine.h"
+#include "web/devices/WebXREngine.h"
 
 #include <emscripten.h>
 
@@ -102,7 +102,6 @@ bool WebXREngine::BrowserSupportsAR() {
 }
 
 void WebXREngine::Attach(Engine& engine) {
-    engine.ProvideService<XREngine>(this);
     log_ = &engine.GetLog();
     // The request waits for the end of the frame of the camera set-up: the scene's other
     // AR components start in that frame and may name the pictures to track, which the

@@ -1,4 +1,4 @@
-#include "web/WebCamera.h"
+#include "web/devices/WebCamera.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "web/WebContentFetch.h"
+#include "web/devices/WebContentFetch.h"
 
 #include "app/SceneIndex.h"
 

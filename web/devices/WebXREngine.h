@@ -90,9 +90,10 @@ class WebXREngine : public XREngine {
     // Whether the browser offers immersive-ar sessions: the page asks before main runs.
     static bool BrowserSupportsAR();
 
-    // Makes this the engine's XREngine service, writes to its log, and asks for the
-    // session at the end of a frame in which the camera was set up. The host keeps it
-    // alive while the engine uses it.
+    // Writes to the engine's log, and asks for the session at the end of a frame in which
+    // the camera was set up while this is the engine's XREngine service (the app's start
+    // or the host's choice of engine makes it one). The host keeps it alive while the
+    // engine uses it.
     void Attach(Engine& engine);
     // Called for every XR frame after its data is in (the host steps and draws there).
     void SetFrameHandler(FrameHandler handler) { frameHandler_ = std::move(handler); }

@@ -1,4 +1,4 @@
-#include "web/WebScreen.h"
+#include "web/devices/WebScreen.h"
 
 extern "C" {
 void wf_js_screen_keep_on(int on);
