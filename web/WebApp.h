@@ -8,7 +8,7 @@
 
 #include "platform/FramePacer.h"
 #include "platform/Services.h"
-#include "web/WebXREngine.h"
+#include "web/devices/WebXREngine.h"
 
 namespace wf {
 
