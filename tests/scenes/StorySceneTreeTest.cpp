@@ -42,14 +42,16 @@ TEST_F(StorySceneTreeTest, ThePartsStandInTheirOrder) {
                      "Countdown", "HideControls", "ShowControls (hidden)"}));
     EXPECT_EQ(Children("Canvas/StoryCard"),
               (Names{"Thumbnail", "StoryName", "CharacterName", "Description (hidden)", "Toggle"}));
+    // The carried story fills the description: its links show, "No story" does not.
     EXPECT_EQ(Children("Canvas/StoryCard/Description"),
-              (Names{"Title", "Character", "Text", "NoStory", "TalkButtons (hidden)"}));
+              (Names{"Title", "Character", "Text", "NoStory (hidden)", "TalkButtons"}));
     EXPECT_EQ(Children("Canvas/Tour"), (Names{"Language (hidden)", "Box (hidden)"}));
     // One slot per story character, then hidden spares up to the nine DeactivateAll holds.
     const Names bar = Children("Canvas/Characters");
     ASSERT_EQ(bar.size(), 9u);
     EXPECT_EQ(bar.back(), "Spare8 (hidden)");
-    EXPECT_EQ(Children("Canvas/Characters/" + bar.front()), (Names{"Element", "Talk", "Stop (hidden)"}));
+    EXPECT_EQ(Children("Canvas/Characters/" + bar.front()),
+              (Names{"Element", "Talk", "Stop (hidden)"}));
 }
 
 }  // namespace
