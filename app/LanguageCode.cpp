@@ -24,6 +24,23 @@ std::string_view LanguageAt(int index) {
     return kLanguageCodes[static_cast<size_t>(index)];
 }
 
+std::string_view NativeName(std::string_view code) {
+    static constexpr std::array<LanguageName, 6> kNames{{{"en", "English"},
+                                                         {"pt", "Portugu\xC3\xAAs"},
+                                                         {"es", "Espa\xC3\xB1ol"},
+                                                         {"fr",
+                                                          "Fran\xC3\xA7"
+                                                          "ais"},
+                                                         {"it", "Italiano"},
+                                                         {"de", "Deutsch"}}};
+    for (const LanguageName& entry : kNames) {
+        if (entry.code == code) {
+            return entry.name;
+        }
+    }
+    return {};
+}
+
 std::string_view PhoneLanguage(const std::vector<std::string>& tags) {
     constexpr size_t kLongestTag = 35;
     for (const std::string& tag : tags) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/LanguageCode.h"
 #include "platform/Engine.h"
 #include "platform/FileSystem.h"
 #include "platform/Json.h"
@@ -144,7 +145,9 @@ Sequence CharactersManager::ShowSentences(std::string text, std::string path) {
     }
     // The language is fixed for the whole run.
     const int index = subsLanguage->SelectedIndex();
-    if (index < 0 || index >= static_cast<int>(SentenceFile::kLanguages.size())) {
+    // The subtitle control lists the sentence files' languages, in their order.
+    static_assert(SentenceFile::kLanguages.size() == kSentenceCodes.size());
+    if (index < 0 || index >= static_cast<int>(kSentenceCodes.size())) {
         const auto& english = file.languages[0];
         log.Info("Default");
         const bool any = english && !english->empty();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "app/LanguageCode.h"
 #include "catalogue/SubtitleList.h"
 #include "platform/Engine.h"
 #include "platform/Json.h"
@@ -12,8 +13,6 @@
 namespace wf {
 
 namespace {
-
-constexpr std::array<const char*, 5> kCodes = {"en", "pt", "es", "fr", "it"};
 
 using Entry = SubtitlesJSON::SingleSubtitleJSON;
 
@@ -30,11 +29,11 @@ int64_t WholeSecondsOf(const Entry* entry) {
     return entry == nullptr ? 0 : static_cast<int64_t>(std::trunc(entry->time));
 }
 
-std::string LineOf(const Entry* entry, const char* code) {
+std::string LineOf(const Entry* entry, std::string_view code) {
     if (entry == nullptr) {
         return {};
     }
-    const auto line = entry->text.find(code);
+    const auto line = entry->text.find(std::string(code));
     return line != entry->text.end() ? line->second : std::string();
 }
 
@@ -74,9 +73,9 @@ Sequence SubScript::SubsStart() {
         timeToWait = static_cast<int32_t>(std::clamp<int64_t>(wait, INT32_MIN, INT32_MAX));
         co_await WaitSeconds(timeToWait);
         const int language = subsLanguage->SelectedIndex();
-        if (language >= 0 && language < static_cast<int>(kCodes.size())) {
+        if (language >= 0 && language < static_cast<int>(kLanguageCodes.size())) {
             textMBox->RequireComponent<TextLabel>().SetText(
-                LineOf(EntryAt(list, i), kCodes[static_cast<size_t>(language)]));
+                LineOf(EntryAt(list, i), kLanguageCodes[static_cast<size_t>(language)]));
             ++i;
         }
         log.Info(std::to_string(i) + "dentro");

@@ -89,6 +89,123 @@ bool CharacterFile::IsSafeContentPath(std::string_view path) {
            path.find('\\') == std::string_view::npos && path.find('\0') == std::string_view::npos;
 }
 
+namespace {
+
+using Problems = std::vector<CharacterFile::Problem>;
+
+void CheckId(const Json* id, std::string_view fileId, Problems& out) {
+    const std::string text = id->is_string() ? id->get<std::string>() : std::string();
+    if (!id->is_string() || text.empty()) {
+        out.push_back({"id", "must be text, e.g. \"LIS\""});
+    } else if (!CharacterFile::IsSafeId(text)) {
+        out.push_back({"id", fmt::format("{} is not safe as a resource name (use up to {} "
+                                         "letters, digits, '_' and '-')",
+                                         Quoted(text), CharacterFile::kMaxIdLength)});
+    } else if (!fileId.empty() && text != fileId) {
+        out.push_back({"id", fmt::format("{} is not the file's name: the file must be {}",
+                                         Quoted(text), CharacterFile::PathOf(text))});
+    }
+}
+
+void CheckName(const Json* name, Problems& out) {
+    if (!name->is_object()) {
+        out.push_back({"name", "must be an object with a text per language"});
+    } else {
+        for (std::string_view code : kLanguageCodes) {
+            const auto it = name->find(code);
+            if (it == name->end() || !it->is_string() || it->get<std::string>().empty()) {
+                out.push_back({"name", fmt::format("has no \"{}\" text", code)});
+            }
+        }
+    }
+}
+
+void CheckFigure(const Json* figure, Problems& out) {
+    if (!figure->is_object()) {
+        out.push_back({"figure", "must be an object with \"body\", \"head\" and \"height\""});
+    } else {
+        for (const auto& [key, value] : figure->items()) {
+            if (std::find_if(kFigureMembers.begin(), kFigureMembers.end(),
+                             [&k = key](const char* m) { return k == m; }) ==
+                kFigureMembers.end()) {
+                out.push_back({"figure", fmt::format("\"{}\" is not part of a figure (body, "
+                                                     "head, height)",
+                                                     key)});
+            }
+        }
+        for (const char* part : {"body", "head"}) {
+            glm::vec3 color;
+            const auto it = figure->find(part);
+            if (it == figure->end() || !ParseColor(*it, color)) {
+                out.push_back({"figure", fmt::format("\"{}\" must be a colour \"#rrggbb\"", part)});
+            }
+        }
+        const auto height = figure->find("height");
+        if (height == figure->end() || !height->is_number() ||
+            !std::isfinite(height->get<double>()) ||
+            height->get<double>() < CharacterFile::kMinHeight ||
+            height->get<double>() > CharacterFile::kMaxHeight) {
+            out.push_back(
+                {"figure", fmt::format("\"height\" must be a number of metres from "
+                                       "{} to {}",
+                                       CharacterFile::kMinHeight, CharacterFile::kMaxHeight)});
+        }
+    }
+}
+
+void CheckObjects(const Json& json, const Json* objects, Problems& out) {
+    const std::string id = ReadText(json, "id");
+    if (!objects->is_object()) {
+        out.push_back({"objects",
+                       "must be an object with a model per story id, e.g. "
+                       "{ \"LIS01\": \"Models/LIS01.glb\" }"});
+    } else if (objects->size() > CharacterFile::kMaxObjects) {
+        out.push_back({"objects", fmt::format("names {} stories; at most {} are read",
+                                              objects->size(), CharacterFile::kMaxObjects)});
+    } else {
+        for (const auto& [story, path] : objects->items()) {
+            if (!CharacterFile::IsSafeId(story)) {
+                out.push_back({"objects", fmt::format("{} is not a story id", Quoted(story))});
+            } else if (!id.empty() && !story.starts_with(id)) {
+                out.push_back({"objects", fmt::format("{} is not a story of {}: its id does "
+                                                      "not begin with {}",
+                                                      Quoted(story), Quoted(id), Quoted(id))});
+            } else {
+                CheckPath(path, "objects", fmt::format("the model of {}", Quoted(story)), {".glb"},
+                          "\"Models/LIS01.glb\"", out);
+            }
+        }
+    }
+}
+
+void CheckNarration(const Json* narration, Problems& out) {
+    if (!narration->is_object()) {
+        out.push_back({"narration", "must be an object with a clip per narration language"});
+    } else {
+        for (const auto& [key, value] : narration->items()) {
+            if (std::find_if(CharacterFile::kNarrationLanguages.begin(),
+                             CharacterFile::kNarrationLanguages.end(), [&k = key](const char* m) {
+                                 return k == m;
+                             }) == CharacterFile::kNarrationLanguages.end()) {
+                out.push_back({"narration", fmt::format("\"{}\" is not a narration language "
+                                                        "(en, pt, es, fr)",
+                                                        key)});
+            }
+        }
+        for (const char* code : CharacterFile::kNarrationLanguages) {
+            const auto it = narration->find(code);
+            if (it == narration->end()) {
+                out.push_back({"narration", fmt::format("has no \"{}\" clip", code)});
+                continue;
+            }
+            CheckPath(*it, "narration", fmt::format("the \"{}\" clip", code), {".ogg", ".wav"},
+                      "\"Narration/LIS_en.ogg\"", out);
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<CharacterFile::Problem> CharacterFile::Check(const Json& json,
                                                          std::string_view fileId) {
     std::vector<Problem> out;
@@ -104,6 +221,7 @@ std::vector<CharacterFile::Problem> CharacterFile::Check(const Json& json,
                            "objects, narration, sentences)"});
         }
     }
+    // A required member: its value, or a problem in member order.
     auto member = [&](const char* key) -> const Json* {
         const auto it = json.find(key);
         if (it == json.end()) {
@@ -112,112 +230,23 @@ std::vector<CharacterFile::Problem> CharacterFile::Check(const Json& json,
         }
         return &*it;
     };
-
     if (const Json* id = member("id")) {
-        const std::string text = id->is_string() ? id->get<std::string>() : std::string();
-        if (!id->is_string() || text.empty()) {
-            out.push_back({"id", "must be text, e.g. \"LIS\""});
-        } else if (!IsSafeId(text)) {
-            out.push_back({"id", fmt::format("{} is not safe as a resource name (use up to {} "
-                                             "letters, digits, '_' and '-')",
-                                             Quoted(text), kMaxIdLength)});
-        } else if (!fileId.empty() && text != fileId) {
-            out.push_back({"id", fmt::format("{} is not the file's name: the file must be {}",
-                                             Quoted(text), PathOf(text))});
-        }
+        CheckId(id, fileId, out);
     }
     if (const Json* name = member("name")) {
-        if (!name->is_object()) {
-            out.push_back({"name", "must be an object with a text per language"});
-        } else {
-            for (std::string_view code : kLanguageCodes) {
-                const auto it = name->find(code);
-                if (it == name->end() || !it->is_string() || it->get<std::string>().empty()) {
-                    out.push_back({"name", fmt::format("has no \"{}\" text", code)});
-                }
-            }
-        }
+        CheckName(name, out);
     }
     if (const Json* figure = member("figure")) {
-        if (!figure->is_object()) {
-            out.push_back({"figure", "must be an object with \"body\", \"head\" and \"height\""});
-        } else {
-            for (const auto& [key, value] : figure->items()) {
-                if (std::find_if(kFigureMembers.begin(), kFigureMembers.end(),
-                                 [&k = key](const char* m) { return k == m; }) ==
-                    kFigureMembers.end()) {
-                    out.push_back({"figure", fmt::format("\"{}\" is not part of a figure (body, "
-                                                         "head, height)",
-                                                         key)});
-                }
-            }
-            for (const char* part : {"body", "head"}) {
-                glm::vec3 color;
-                const auto it = figure->find(part);
-                if (it == figure->end() || !ParseColor(*it, color)) {
-                    out.push_back(
-                        {"figure", fmt::format("\"{}\" must be a colour \"#rrggbb\"", part)});
-                }
-            }
-            const auto height = figure->find("height");
-            if (height == figure->end() || !height->is_number() ||
-                !std::isfinite(height->get<double>()) || height->get<double>() < kMinHeight ||
-                height->get<double>() > kMaxHeight) {
-                out.push_back({"figure", fmt::format("\"height\" must be a number of metres from "
-                                                     "{} to {}",
-                                                     kMinHeight, kMaxHeight)});
-            }
-        }
+        CheckFigure(figure, out);
     }
     if (const auto model = json.find("model"); model != json.end()) {
         CheckPath(*model, "model", "the model", {".glb"}, "\"Models/LIS.glb\"", out);
     }
     if (const auto objects = json.find("objects"); objects != json.end()) {
-        const std::string id = ReadText(json, "id");
-        if (!objects->is_object()) {
-            out.push_back({"objects", "must be an object with a model per story id, e.g. "
-                                      "{ \"LIS01\": \"Models/LIS01.glb\" }"});
-        } else if (objects->size() > kMaxObjects) {
-            out.push_back({"objects", fmt::format("names {} stories; at most {} are read",
-                                                  objects->size(), kMaxObjects)});
-        } else {
-            for (const auto& [story, path] : objects->items()) {
-                if (!IsSafeId(story)) {
-                    out.push_back({"objects", fmt::format("{} is not a story id", Quoted(story))});
-                } else if (!id.empty() && !story.starts_with(id)) {
-                    out.push_back({"objects", fmt::format("{} is not a story of {}: its id does "
-                                                          "not begin with {}",
-                                                          Quoted(story), Quoted(id), Quoted(id))});
-                } else {
-                    CheckPath(path, "objects", fmt::format("the model of {}", Quoted(story)),
-                              {".glb"}, "\"Models/LIS01.glb\"", out);
-                }
-            }
-        }
+        CheckObjects(json, &*objects, out);
     }
     if (const Json* narration = member("narration")) {
-        if (!narration->is_object()) {
-            out.push_back({"narration", "must be an object with a clip per narration language"});
-        } else {
-            for (const auto& [key, value] : narration->items()) {
-                if (std::find_if(kNarrationLanguages.begin(), kNarrationLanguages.end(),
-                                 [&k = key](const char* m) { return k == m; }) ==
-                    kNarrationLanguages.end()) {
-                    out.push_back({"narration", fmt::format("\"{}\" is not a narration language "
-                                                            "(en, pt, es, fr)",
-                                                            key)});
-                }
-            }
-            for (const char* code : kNarrationLanguages) {
-                const auto it = narration->find(code);
-                if (it == narration->end()) {
-                    out.push_back({"narration", fmt::format("has no \"{}\" clip", code)});
-                    continue;
-                }
-                CheckPath(*it, "narration", fmt::format("the \"{}\" clip", code), {".ogg", ".wav"},
-                          "\"Narration/LIS_en.ogg\"", out);
-            }
-        }
+        CheckNarration(narration, out);
     }
     if (const Json* sentences = member("sentences")) {
         CheckPath(*sentences, "sentences", "the sentence file", {".json"}, "\"SubsLib/LIS.json\"",

@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "app/LanguageCode.h"
 #include "platform/Json.h"
 
 namespace wf {
@@ -48,13 +49,15 @@ class CharacterFile {
     Figure figure;
     std::string model;                           // empty: none
     std::map<std::string, std::string> objects;  // by story id
-    std::array<std::string, 4> narration;  // by narration slot, in kNarrationLanguages order
+    std::array<std::string, 4> narration;        // by narration slot, in kNarrationLanguages order
     std::string sentences;
 
     static constexpr const char* kFolder = "Characters";
     // The narration slots' languages: slot 0 (the intro clip) English, then the three
     // story clips.
-    static constexpr std::array<const char*, 4> kNarrationLanguages = {"en", "pt", "es", "fr"};
+    static constexpr std::array<const char*, 4> kNarrationLanguages = {
+        kNarrationCodes[0].data(), kNarrationCodes[1].data(), kNarrationCodes[2].data(),
+        kNarrationCodes[3].data()};
     static constexpr float kMinHeight = 0.3f;
     static constexpr float kMaxHeight = 2.5f;
     static constexpr size_t kMaxIdLength = 64;

@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/Button.h"
+#include "platform/PlatformError.h"
 #include "platform/SceneObject.h"
 #include "platform/TextLabel.h"
 #include "platform/UiRect.h"
@@ -30,10 +31,23 @@ constexpr glm::vec4 kAccent{0.13f, 0.45f, 0.85f, 1.0f};   // the main control of
 constexpr glm::vec4 kMuted{0.72f, 0.76f, 0.84f, 1.0f};    // captions
 constexpr glm::vec4 kBackdrop{0.0f, 0.0f, 0.0f, 1.0f};    // behind text over the view
 
-// Runs `fn` on the object at `path` under `parent`, when the scene's parts built it:
-// a layout places what is there and skips what a part left out.
+// Runs `fn` on the object at `path` under `parent`. A layout that names an object the
+// scene's parts did not build fails, naming the path, so a renamed node cannot lose its
+// place unnoticed.
 template <typename Fn>
 void At(SceneObject& parent, const char* path, Fn&& fn) {
+    if (SceneObject* o = parent.FindPath(path)) {
+        fn(*o);
+        return;
+    }
+    const std::string base = parent.Path();
+    throw PlatformError("The layout places \"" + (base.empty() ? "" : base + "/") + path +
+                        "\", which is not there");
+}
+
+// The same for an object a part builds only sometimes: skipped when it is not there.
+template <typename Fn>
+void AtOptional(SceneObject& parent, const char* path, Fn&& fn) {
     if (SceneObject* o = parent.FindPath(path)) {
         fn(*o);
     }

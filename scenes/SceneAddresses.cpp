@@ -31,11 +31,6 @@ const UiText kShare{{"Share", "Partilhar", "Compartir", "Partager", "Condividi"}
 const UiText kCopied{
     {"Link copied", "Ligação copiada", "Enlace copiado", "Lien copié", "Link copiato"}};
 
-std::string CurrentLanguage(Engine& engine) {
-    Preferences* prefs = engine.GetServices().preferences;
-    return prefs != nullptr ? prefs->GetString(kLanguagePreference) : std::string();
-}
-
 Ref<SceneObject> Optional(SceneObject& root, std::string_view path) {
     SceneObject* object = root.FindPath(path);
     return object != nullptr ? Ref<SceneObject>(*object) : Ref<SceneObject>();

@@ -37,21 +37,6 @@ const UiText kClose{{"Close", "Fechar", "Cerrar", "Fermer", "Chiudi"}};
 
 // The language panel's controls, in the order of the language codes. Each shows the
 // language's own name, which needs no translation.
-struct LanguageControl {
-    const char* object;
-    const char* nativeName;
-};
-constexpr std::array<LanguageControl, 5> kLanguageControls{{{"English", "English"},
-                                                            {"Portuguese", "Português"},
-                                                            {"Spanish", "Español"},
-                                                            {"French", "Français"},
-                                                            {"Italian", "Italiano"}}};
-
-// The dropdown's entries, one per code in kLanguageCodes order: each language in its own
-// name, as the language panel and the story scene show them.
-const std::vector<std::string> kDropdownEntries{"English", "Português", "Español", "Français",
-                                                "Italiano"};
-
 Button& AddControl(SceneObject& parent, const std::string& name) {
     return parent.AddChild(name).AddComponent<Button>();
 }
@@ -72,7 +57,7 @@ void AddFirstRun(Engine& engine, SceneObject& root) {
 
     SceneObject& dropdownObject = canvas.AddChild("LanguageDropdown");
     auto& dropdown = dropdownObject.AddComponent<Dropdown>();
-    dropdown.options = kDropdownEntries;
+    dropdown.options = NativeNames(kLanguageCodes);
     auto& language = dropdownObject.AddComponent<Language>();
     dropdown.onChange.Add(language, [](Language* l, int) { l->SetLanguage(); });
 
@@ -86,11 +71,12 @@ void AddFirstRun(Engine& engine, SceneObject& root) {
     languagePanel.Hide();
     kLanguagePrompt.AddLabel(languagePanel, "Prompt", "en");
     const Ref<Dropdown> dropdownRef(dropdown);
-    for (size_t i = 0; i < kLanguageControls.size(); ++i) {
+    for (size_t i = 0; i < kLanguageCodes.size(); ++i) {
         const std::string code(kLanguageCodes[i]);
         const int index = static_cast<int>(i);
-        Button& control = AddControl(languagePanel, kLanguageControls[i].object);
-        control.Owner().AddChild("Label").AddComponent<TextLabel>(kLanguageControls[i].nativeName);
+        Button& control = AddControl(languagePanel, std::string(kEnglishNames[i]));
+        control.Owner().AddChild("Label").AddComponent<TextLabel>(
+            std::string(NativeName(kLanguageCodes[i])));
         // The dropdown reads the file only when it starts; the choice made here is shown
         // in it at once, without firing its change event.
         control.onPress.Add(firstRun, [code, index, dropdownRef](CheckIfOpen* c) {

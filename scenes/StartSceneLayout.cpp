@@ -58,7 +58,7 @@ void LayOutCard(SceneObject& card) {
             label->color = kMuted;
         }
     });
-    At(card, "Distance", [=](SceneObject& o) {
+    AtOptional(card, "Distance", [=](SceneObject& o) {
         Text(UiRect::TopLeft(o, {textLeft, 108}, {textWidth, 40}), kSecondary, Align::Left);
     });
     const float bottomRow = kCardHeight - kGap - kButtonRow;
@@ -78,7 +78,7 @@ void LayOutCard(SceneObject& card) {
     const float directionsWidth = 236.0f;
     const float openLeft = placed ? kGap + directionsWidth + kGap : kGap;
     const float openWidth = inner + kGap - openLeft;
-    At(card, "Directions", [=](SceneObject& o) {
+    AtOptional(card, "Directions", [=](SceneObject& o) {
         UiRect& row = UiRect::TopLeft(o, {kGap, bottomRow}, {directionsWidth, kButtonRow});
         PhoneTopLeft(row, {kGap, kPhoneButtonTop}, {directionsWidth, kPhoneButtonRow});
         Surface(o, Text(row, kSecondary, Align::Center), kControl, kButtonRow * 0.5f);
@@ -88,7 +88,7 @@ void LayOutCard(SceneObject& card) {
         PhoneTopLeft(row, {openLeft, kPhoneButtonTop}, {openWidth, kPhoneButtonRow});
         Surface(o, Text(row, kBody, Align::Center), kAccent, kButtonRow * 0.5f);
     });
-    At(card, "OutOfReach", [=](SceneObject& o) {
+    AtOptional(card, "OutOfReach", [=](SceneObject& o) {
         UiRect::Fill(o);
         At(o, "Veil", [](SceneObject& v) {
             UiRect::TopLeft(v, {kGap, kGap}, {kThumb, kThumb}).cornerRadius = 12.0f;
@@ -133,16 +133,15 @@ void LayOutList(SceneObject& list) {
 
 // The language panel's controls from the top: the phone's own language first when the app
 // speaks it, then the others in their usual order.
-std::array<const char*, 5> LanguageControlOrder(Engine& engine) {
-    constexpr std::array<const char*, 5> kUsual{"English", "Portuguese", "Spanish", "French",
-                                                "Italian"};
+std::array<std::string_view, 5> LanguageControlOrder(Engine& engine) {
+    constexpr auto kUsual = kEnglishNames;
     const DeviceLocale* locale = engine.GetServices().locale;
     const int first =
         locale == nullptr ? -1 : LanguageIndex(PhoneLanguage(locale->PreferredLanguages()));
     if (first <= 0) {
         return kUsual;
     }
-    std::array<const char*, 5> order{};
+    std::array<std::string_view, 5> order{};
     order[0] = kUsual[static_cast<size_t>(first)];
     size_t next = 1;
     for (size_t i = 0; i < kUsual.size(); ++i) {
@@ -151,6 +150,78 @@ std::array<const char*, 5> LanguageControlOrder(Engine& engine) {
         }
     }
     return order;
+}
+
+// A panel over the whole screen whose children stack in a column that scrolls.
+void SheetColumn(SceneObject& o, float padding, float spacing) {
+    UiRect& panel = UiRect::Fill(o);
+    panel.background = kSheet;
+    panel.sortOrder = 10;
+    panel.childLayout = UiRect::ChildLayout::Column;
+    panel.scrollable = true;
+    panel.padding = padding;
+    panel.spacing = spacing;
+}
+
+// The first-run panels are columns that scroll, so that a landscape screen, shorter than
+// they are, still reaches their last control.
+void LayOutFirstRunPanels(Engine& engine, SceneObject& canvas) {
+    AtOptional(canvas, "LanguagePanel", [&engine](SceneObject& o) {
+        SheetColumn(o, 200.0f, 22.0f);
+        At(o, "Prompt",
+           [](SceneObject& p) { Text(UiRect::Stacked(p, 108, 40), kTitle, Align::Center); });
+        // The column stacks by sort order: the languages in the order chosen.
+        int order = 1;
+        for (const std::string_view name : LanguageControlOrder(engine)) {
+            At(o, std::string(name).c_str(), [order](SceneObject& b) {
+                UiRect& rect = Text(Centred(b, 0, 380, 90), kBody, Align::Center);
+                rect.sortOrder = order;
+                Surface(b, rect, kAccent, 45.0f);
+            });
+            ++order;
+        }
+    });
+    AtOptional(canvas, "TutorialPanel", [](SceneObject& o) {
+        SheetColumn(o, 220.0f, 60.0f);
+        At(o, "Text", [](SceneObject& t) { Text(UiRect::Stacked(t, 480, 48), kBody, Align::Top); });
+        At(o, "Close", [](SceneObject& b) {
+            UiRect& rect = Text(Centred(b, 0, 300, 90), kBody, Align::Center);
+            rect.sortOrder = 1;  // after the text
+            Surface(b, rect, kAccent, 45.0f);
+        });
+    });
+}
+
+// The loading screen: the backdrops and vignette over the whole screen, the story's
+// thumbnail and name, and the bar.
+void LayOutLoadingScreen(SceneObject& o) {
+    UiRect::Fill(o).sortOrder = 20;
+    At(o, "Backgrounds", [](SceneObject& b) {
+        UiRect::Fill(b);
+        for (const auto& image : b.Children()) {
+            UiRect::Fill(*image);
+        }
+    });
+    At(o, "VignetteEfect", [](SceneObject& v) { UiRect::Fill(v); });
+    At(o, "Thumbnail", [](SceneObject& t) {
+        UiRect::Place(t, {0.5f, 1}, {0.5f, 1}, {-130, -500}, {130, -240}).cornerRadius = 28.0f;
+    });
+    At(o, "StoryName",
+       [](SceneObject& t) { Text(UiRect::Row(t, 524, 64, 40), kTitle, Align::Center); });
+    At(o, "Title", [](SceneObject& t) {
+        Text(UiRect::Row(t, 588, 48, 40), kSecondary, Align::Center);
+        if (auto* label = t.GetComponent<TextLabel>()) {
+            label->color = {1.0f, 1.0f, 1.0f, 0.85f};
+        }
+    });
+    At(o, "BarTrack", [](SceneObject& b) { UiRect::Row(b, 668, 20, 96).cornerRadius = 10.0f; });
+    At(o, "Bar", [](SceneObject& b) {
+        UiRect& bar = UiRect::Row(b, 668, 20, 96);
+        bar.pivot = {0.0f, 0.5f};
+        bar.cornerRadius = 10.0f;
+    });
+    At(o, "Percentage",
+       [](SceneObject& p) { Text(UiRect::Row(p, 700, 56, 80), kBody, Align::Center); });
 }
 
 }  // namespace
@@ -171,23 +242,23 @@ void LayOutStartScene(Engine& engine, SceneObject& root) {
     const auto centredOnPhone = [](UiRect& rect, float top, float width, float height) {
         rect.OnPhone({-width * 0.5f, -top - height}, {width * 0.5f, -top});
     };
-    At(canvas, "Title", [](SceneObject& o) {
+    AtOptional(canvas, "Title", [](SceneObject& o) {
         Text(UiRect::Row(o, 36, 84, kInset), kTitle, Align::Center)
             .OnPhone({kInset, -24.0f - 84.0f}, {-kInset, -24.0f});
     });
-    At(canvas, "LanguageDropdown", [&](SceneObject& o) {
+    AtOptional(canvas, "LanguageDropdown", [&](SceneObject& o) {
         UiRect& rect = Text(Centred(o, 132, 340, 68), kBody, Align::Left);
         rect.cornerRadius = 12.0f;
         centredOnPhone(rect, kPhoneDropdownTop, 400, kPhoneControl);
     });
-    At(canvas, "TutorialButton", [&](SceneObject& o) {
+    AtOptional(canvas, "TutorialButton", [&](SceneObject& o) {
         UiRect& rect = Text(Centred(o, 214, 300, 64), kBody, Align::Center);
         centredOnPhone(rect, kPhoneTutorialTop, 440, kPhoneControl);
         Surface(o, rect, kControl, 32.0f);
     });
 
     // The list is a column of the reference width, in the middle of a wider screen.
-    At(canvas, "Stories", [&](SceneObject& o) {
+    AtOptional(canvas, "Stories", [&](SceneObject& o) {
         UiRect& rect =
             UiRect::Place(o, {0.5f, 0}, {0.5f, 1}, {-360 + kGap, kGap}, {360 - kGap, -300});
         rect.OnPhone({-360 + kGap, kGap}, {360 - kGap, -kPhoneListTop});
@@ -196,81 +267,16 @@ void LayOutStartScene(Engine& engine, SceneObject& root) {
         rect.spacing = kGap;
         // A notice in place of the cards, when it is shown.
         for (const char* notice : {"CatalogueUnreadable", "CatalogueEmpty"}) {
-            At(o, notice, [](SceneObject& n) {
+            AtOptional(o, notice, [](SceneObject& n) {
                 Text(UiRect::Stacked(n, 120.0f, kGap), kBody, Align::Center);
             });
         }
-        At(o, "List", LayOutList);
-        At(o, "Everywhere", LayOutList);
+        AtOptional(o, "List", LayOutList);
+        AtOptional(o, "Everywhere", LayOutList);
     });
 
-    // The first-run panels are columns that scroll, so that a landscape screen, shorter
-    // than they are, still reaches their last control.
-    At(canvas, "LanguagePanel", [&engine](SceneObject& o) {
-        UiRect& panel = UiRect::Fill(o);
-        panel.background = kSheet;
-        panel.sortOrder = 10;
-        panel.childLayout = UiRect::ChildLayout::Column;
-        panel.scrollable = true;
-        panel.padding = 200.0f;
-        panel.spacing = 22.0f;
-        At(o, "Prompt",
-           [](SceneObject& p) { Text(UiRect::Stacked(p, 108, 40), kTitle, Align::Center); });
-        // The column stacks by sort order: the languages in the order chosen.
-        int order = 1;
-        for (const char* name : LanguageControlOrder(engine)) {
-            At(o, name, [order](SceneObject& b) {
-                UiRect& rect = Text(Centred(b, 0, 380, 90), kBody, Align::Center);
-                rect.sortOrder = order;
-                Surface(b, rect, kAccent, 45.0f);
-            });
-            ++order;
-        }
-    });
-    At(canvas, "TutorialPanel", [](SceneObject& o) {
-        UiRect& panel = UiRect::Fill(o);
-        panel.background = kSheet;
-        panel.sortOrder = 10;
-        panel.childLayout = UiRect::ChildLayout::Column;
-        panel.scrollable = true;
-        panel.padding = 220.0f;
-        panel.spacing = 60.0f;
-        At(o, "Text", [](SceneObject& t) { Text(UiRect::Stacked(t, 480, 48), kBody, Align::Top); });
-        At(o, "Close", [](SceneObject& b) {
-            UiRect& rect = Text(Centred(b, 0, 300, 90), kBody, Align::Center);
-            rect.sortOrder = 1;  // after the text
-            Surface(b, rect, kAccent, 45.0f);
-        });
-    });
-    At(canvas, "LoadingScreen", [](SceneObject& o) {
-        UiRect::Fill(o).sortOrder = 20;
-        At(o, "Backgrounds", [](SceneObject& b) {
-            UiRect::Fill(b);
-            for (const auto& image : b.Children()) {
-                UiRect::Fill(*image);
-            }
-        });
-        At(o, "VignetteEfect", [](SceneObject& v) { UiRect::Fill(v); });
-        At(o, "Thumbnail", [](SceneObject& t) {
-            UiRect::Place(t, {0.5f, 1}, {0.5f, 1}, {-130, -500}, {130, -240}).cornerRadius = 28.0f;
-        });
-        At(o, "StoryName",
-           [](SceneObject& t) { Text(UiRect::Row(t, 524, 64, 40), kTitle, Align::Center); });
-        At(o, "Title", [](SceneObject& t) {
-            Text(UiRect::Row(t, 588, 48, 40), kSecondary, Align::Center);
-            if (auto* label = t.GetComponent<TextLabel>()) {
-                label->color = {1.0f, 1.0f, 1.0f, 0.85f};
-            }
-        });
-        At(o, "BarTrack", [](SceneObject& b) { UiRect::Row(b, 668, 20, 96).cornerRadius = 10.0f; });
-        At(o, "Bar", [](SceneObject& b) {
-            UiRect& bar = UiRect::Row(b, 668, 20, 96);
-            bar.pivot = {0.0f, 0.5f};
-            bar.cornerRadius = 10.0f;
-        });
-        At(o, "Percentage",
-           [](SceneObject& p) { Text(UiRect::Row(p, 700, 56, 80), kBody, Align::Center); });
-    });
+    LayOutFirstRunPanels(engine, canvas);
+    AtOptional(canvas, "LoadingScreen", LayOutLoadingScreen);
 }
 
 }  // namespace wf

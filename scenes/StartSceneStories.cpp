@@ -1,5 +1,6 @@
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/LanguageCode.h"
@@ -20,6 +21,7 @@
 #include "platform/UiRect.h"
 #include "scenes/SceneParts.h"
 #include "scenes/ScenePictures.h"
+#include "scenes/StoryCard.h"
 #include "scenes/StoryContent.h"
 #include "scenes/UiText.h"
 
@@ -33,8 +35,6 @@ const UiText kOutOfReach{{"Get closer to open this story", "Aproxime-se para abr
                           "Avvicinati per aprire questa storia"}};
 const UiText kDirections{{"Directions", "Direções", "Cómo llegar", "Itinéraire", "Indicazioni"}};
 const UiText kOpen{{"Open", "Abrir", "Abrir", "Ouvrir", "Apri"}};
-const UiText kNoStory{
-    {"No story", "Sem história", "Sin historia", "Pas d'histoire", "Nessuna storia"}};
 // What the stories panel says in place of cards when there are none to show.
 const UiText kCatalogueUnreadable{
     {"The stories could not be loaded", "Não foi possível carregar as histórias",
@@ -45,10 +45,6 @@ const UiText kCatalogueEmpty{{"There are no stories yet", "Ainda não há histó
                               "Non ci sono ancora storie"}};
 const UiText kLoading{{"Loading your story", "A carregar a sua história", "Cargando tu historia",
                        "Chargement de votre histoire", "Caricamento della storia"}};
-
-TextLabel& AddLabel(SceneObject& parent, const std::string& name, std::string text = {}) {
-    return parent.AddChild(name).AddComponent<TextLabel>(std::move(text));
-}
 
 // Puts the story an open control is about to open on the loading screen it shows.
 void ShowOnLoadingScreen(LoadStoryScene& open) {
@@ -80,64 +76,75 @@ struct CardParts {
     bool placed = true;
 };
 
-// The card template: a fresh card whose controls are wired to its own components.
+// A card control with a caption that the card's text set keeps in the language.
+NodeDescription CardControl(const std::string& name, const UiText& caption,
+                            const std::string& language,
+                            std::vector<std::function<void(SceneObject&)>> components) {
+    return {
+        .name = name,
+        .components = std::move(components),
+        .children = {{.name = "Label", .components = {StoryCard::FixedText(caption, language)}}}};
+}
+
+// The list's card: the story card with the distance, the directions link, the open
+// control and, last so that it lies over the rest, the out-of-reach overlay (a veil over
+// the thumbnail and the notice in the open control's place; the directions stay usable).
+NodeDescription ListCard(const std::string& language, const Ref<SceneObject>& loadingScreen,
+                         CardParts parts) {
+    StoryCard::Parts card{.sharedTexts = parts.placed ? 4u : 2u, .thumbnailWhenShown = true};
+    if (parts.placed) {
+        card.after.push_back({.name = "Distance", .components = {PlainLabel()}});
+        card.after.push_back(CardControl("Directions", kDirections, language,
+                                         {With<OpenMaps>(), [](SceneObject& o) {
+                                              o.AddComponent<Button>().onPress.Add(
+                                                  o.RequireComponent<OpenMaps>(),
+                                                  &OpenMaps::OpenMap);
+                                          }}));
+        card.bindings.push_back(Bind("Distance", &StoryUISpawner::distance));
+        card.bindings.push_back(Bind("Directions", &StoryUISpawner::directions));
+    }
+    card.after.push_back(CardControl(
+        "Open", kOpen, language,
+        {With<LoadStoryScene>(
+             [loadingScreen](LoadStoryScene& l) { l.loadingScene = loadingScreen; }),
+         [](SceneObject& o) {
+             auto& load = o.RequireComponent<LoadStoryScene>();
+             auto& button = o.AddComponent<Button>();
+             // The loading screen names the story it brings in.
+             button.onPress.Add(load, [](LoadStoryScene* l) { ShowOnLoadingScreen(*l); });
+             button.onPress.Add(load, &LoadStoryScene::Load);
+         }}));
+    card.bindings.push_back(Bind("Open", &StoryUISpawner::storySceneData));
+    if (parts.placed) {
+        card.after.push_back(
+            {.name = "OutOfReach",
+             .children = {
+                 {.name = "Veil", .components = {With<UiRect>([](UiRect& r) {
+                                      r.background = {0.0f, 0.0f, 0.0f, 0.5f};
+                                  })}},
+                 {.name = "Label", .components = {StoryCard::FixedText(kOutOfReach, language)}}}});
+        card.bindings.push_back(Bind("OutOfReach", &StoryUISpawner::disabledPanel));
+    }
+    return StoryCard::Describe(language, std::move(card));
+}
+
+// The card template: a fresh card whose controls are wired to its own components. The
+// description is kept while the language stays, since a list makes many cards.
 Template CardTemplate(Engine& engine, Ref<SceneObject> loadingScreen, CardParts parts) {
-    return [&engine, loadingScreen, parts] {
+    struct Described {
+        std::string language;
+        std::optional<NodeDescription> card;
+    };
+    auto described = std::make_shared<Described>();
+    return [&engine, loadingScreen, parts, described] {
         std::string language;
         engine.Guard([&] { language = engine.Prefs().GetString(kLanguagePreference); });
-
+        if (!described->card || described->language != language) {
+            described->card = ListCard(language, loadingScreen, parts);
+            described->language = language;
+        }
         auto card = SceneObject::Make("StoryCard");
-        auto& spawner = card->AddComponent<StoryUISpawner>();
-        spawner.thumbnailWhenShown = true;
-        // One follower of the language for the card's fixed texts: a list may hold
-        // thousands of cards.
-        auto& texts = card->AddComponent<TextChangeSet>();
-        texts.entries.reserve(parts.placed ? 4 : 2);
-        SceneObject& thumbnail = card->AddChild("Thumbnail");
-        auto& image = thumbnail.AddComponent<ImageWidget>();
-        image.fallback = ScenePictures::Placeholder();
-        spawner.image = image;
-        spawner.storyName = AddLabel(*card, "StoryName");
-        spawner.characterName = AddLabel(*card, "CharacterName");
-
-        SceneObject& panel = card->AddChild("Description");
-        auto& description = panel.AddComponent<ShowDescription>();
-        description.title = AddLabel(panel, "Title");
-        description.character = AddLabel(panel, "Character");
-        description.description = AddLabel(panel, "Text");
-        description.noStory = panel.AddChild("NoStory");
-        kNoStory.Attach(*description.noStory, language, texts);
-        description.talkButtons = panel.AddChild("TalkButtons");
-        description.talkButtons->Hide();
-        spawner.description = description;
-
-        if (parts.placed) {
-            spawner.distance = AddLabel(*card, "Distance");
-            SceneObject& directions = card->AddChild("Directions");
-            auto& maps = directions.AddComponent<OpenMaps>();
-            directions.AddComponent<Button>().onPress.Add(maps, &OpenMaps::OpenMap);
-            kDirections.AddLabel(directions, "Label", language, texts);
-            spawner.directions = maps;
-        }
-
-        SceneObject& open = card->AddChild("Open");
-        auto& load = open.AddComponent<LoadStoryScene>();
-        load.loadingScene = loadingScreen;
-        auto& openButton = open.AddComponent<Button>();
-        // The loading screen names the story it brings in.
-        openButton.onPress.Add(load, [](LoadStoryScene* l) { ShowOnLoadingScreen(*l); });
-        openButton.onPress.Add(load, &LoadStoryScene::Load);
-        kOpen.AddLabel(open, "Label", language, texts);
-        spawner.storySceneData = load;
-
-        if (parts.placed) {
-            // Last, so that it lies over the rest of the card: a veil over the thumbnail
-            // and the notice in the open control's place. The directions stay usable.
-            SceneObject& overlay = card->AddChild("OutOfReach");
-            overlay.AddChild("Veil").AddComponent<UiRect>().background = {0.0f, 0.0f, 0.0f, 0.5f};
-            kOutOfReach.AddLabel(overlay, "Label", language, texts);
-            spawner.disabledPanel = overlay;
-        }
+        SceneInstantiator::Fill(*card, *described->card);
         return card;
     };
 }
@@ -214,21 +221,18 @@ void AddStoriesList(Engine& engine, SceneObject& root) {
     // Both lists show parts of the one catalogue: it is read and imported once.
     const auto catalogue = std::make_shared<CatalogueImport>(StoryContent::kCatalogue);
 
-    auto& placed = placedList.AddComponent<StoriesList>();
-    placed.storiesSource = StoriesList::Source::WithLocation;
-    placed.storiesJSONResource = StoryContent::kCatalogue;
-    placed.storyTemplate = CardTemplate(engine, loadingRef, {.placed = true});
-    placed.catalogueImport = catalogue;
-    placed.unreadableNotice = unreadable;
-    placed.emptyNotice = empty;
-
-    auto& everywhere = everywhereList.AddComponent<StoriesList>();
-    everywhere.storiesSource = StoriesList::Source::WithoutLocation;
-    everywhere.storiesJSONResource = StoryContent::kCatalogue;
-    everywhere.storyTemplate = CardTemplate(engine, loadingRef, {.placed = false});
-    everywhere.catalogueImport = catalogue;
-    everywhere.unreadableNotice = unreadable;
-    everywhere.emptyNotice = empty;
+    // The lists differ in the stories they take and in their cards.
+    const auto addList = [&](SceneObject& object, StoriesList::Source source, bool placedCards) {
+        auto& list = object.AddComponent<StoriesList>();
+        list.storiesSource = source;
+        list.storiesJSONResource = StoryContent::kCatalogue;
+        list.storyTemplate = CardTemplate(engine, loadingRef, {.placed = placedCards});
+        list.catalogueImport = catalogue;
+        list.unreadableNotice = unreadable;
+        list.emptyNotice = empty;
+    };
+    addList(placedList, StoriesList::Source::WithLocation, true);
+    addList(everywhereList, StoriesList::Source::WithoutLocation, false);
 
     // The carrier of the chosen story into the story scene.
     root.AddChild("StorySceneData").AddComponent<StorySceneData>();

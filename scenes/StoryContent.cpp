@@ -42,6 +42,69 @@ std::vector<std::string> CharacterIds(const Resources& resources, const std::str
     return ids;
 }
 
+// Reads the files one character names (its sentence file, clips and models), one step
+// each; what is missing or refused is a problem naming the character's file.
+void ReadCharacterFiles(const Resources& resources, StoryContent::Character& character,
+                        std::vector<std::string>& problems, const std::function<void()>& step) {
+    const CharacterFile& file = character.file;
+    const std::string path = CharacterFile::PathOf(file.id);
+    auto problem = [&](const CharacterFile::Problem& p) {
+        problems.push_back(CharacterFile::Line(path, p));
+    };
+    if (!resources.Exists(file.sentences)) {
+        problem(CharacterFile::Missing("sentences", "the sentence file", file.sentences));
+    } else {
+        try {
+            std::string text = resources.LoadText(file.sentences);
+            ParseJsonObject(text, file.sentences);  // a broken file is not installed
+            character.sentencesText = std::move(text);
+        } catch (const std::exception& e) {
+            problem({"sentences", e.what()});
+        }
+    }
+    step();
+    for (size_t slot = 0; slot < file.narration.size(); ++slot) {
+        const std::string& clip = file.narration[slot];
+        const std::string what =
+            fmt::format("the \"{}\" clip", CharacterFile::kNarrationLanguages[slot]);
+        if (!resources.Exists(clip)) {
+            problem(CharacterFile::Missing("narration", what, clip));
+        } else {
+            try {
+                character.clips[slot] = resources.LoadAudioClip(clip);
+            } catch (const std::exception& e) {
+                problem({"narration", e.what()});
+            }
+        }
+        step();
+    }
+    // A model that is missing or refused leaves the figure (or no object) in its place.
+    auto readModel = [&](const std::string& entry, const std::string& what,
+                         const std::string& model) -> ModelPtr {
+        ModelPtr read;
+        if (!resources.Exists(model)) {
+            problem(CharacterFile::Missing(entry, what, model));
+        } else {
+            try {
+                read = ModelReader::Read(resources.LoadText(model), model);
+            } catch (const std::exception& e) {
+                problem({entry, e.what()});
+            }
+        }
+        step();
+        return read;
+    };
+    if (!file.model.empty()) {
+        character.model = readModel("model", "the model", file.model);
+    }
+    for (const auto& [story, model] : file.objects) {
+        if (ModelPtr read =
+                readModel("objects", fmt::format("the model of \"{}\"", story), model)) {
+            character.objects.emplace(story, std::move(read));
+        }
+    }
+}
+
 }  // namespace
 
 StoryContent StoryContent::Read(const Resources* resources,
@@ -89,63 +152,7 @@ StoryContent StoryContent::Read(const Resources* resources,
     step((ids.size() - content.characters.size()) * kFilesPerCharacter);
 
     for (Character& character : content.characters) {
-        const CharacterFile& file = character.file;
-        const std::string path = CharacterFile::PathOf(file.id);
-        auto problem = [&](const CharacterFile::Problem& p) {
-            content.problems.push_back(CharacterFile::Line(path, p));
-        };
-        if (!resources->Exists(file.sentences)) {
-            problem(CharacterFile::Missing("sentences", "the sentence file", file.sentences));
-        } else {
-            try {
-                std::string text = resources->LoadText(file.sentences);
-                ParseJsonObject(text, file.sentences);  // a broken file is not installed
-                character.sentencesText = std::move(text);
-            } catch (const std::exception& e) {
-                problem({"sentences", e.what()});
-            }
-        }
-        step();
-        for (size_t slot = 0; slot < file.narration.size(); ++slot) {
-            const std::string& clip = file.narration[slot];
-            const std::string what =
-                fmt::format("the \"{}\" clip", CharacterFile::kNarrationLanguages[slot]);
-            if (!resources->Exists(clip)) {
-                problem(CharacterFile::Missing("narration", what, clip));
-            } else {
-                try {
-                    character.clips[slot] = resources->LoadAudioClip(clip);
-                } catch (const std::exception& e) {
-                    problem({"narration", e.what()});
-                }
-            }
-            step();
-        }
-        // A model that is missing or refused leaves the figure (or no object) in its place.
-        auto readModel = [&](const std::string& entry, const std::string& what,
-                             const std::string& model) -> ModelPtr {
-            ModelPtr read;
-            if (!resources->Exists(model)) {
-                problem(CharacterFile::Missing(entry, what, model));
-            } else {
-                try {
-                    read = ModelReader::Read(resources->LoadText(model), model);
-                } catch (const std::exception& e) {
-                    problem({entry, e.what()});
-                }
-            }
-            step();
-            return read;
-        };
-        if (!file.model.empty()) {
-            character.model = readModel("model", "the model", file.model);
-        }
-        for (const auto& [story, model] : file.objects) {
-            if (ModelPtr read = readModel("objects", fmt::format("the model of \"{}\"", story),
-                                          model)) {
-                character.objects.emplace(story, std::move(read));
-            }
-        }
+        ReadCharacterFiles(*resources, character, content.problems, [&] { step(); });
     }
     return content;
 }

@@ -29,18 +29,20 @@ SceneObject& StoryMenu::Of(SceneObject& canvas) {
     return menu;
 }
 
-Button& StoryMenu::AddItem(SceneObject& canvas, const std::string& name, const UiText& caption,
-                           std::string_view language) {
-    SceneObject& menu = Of(canvas);
-    SceneObject& item = menu.AddChild(name);
-    item.SetLayer(Layers::kUI);
-    caption.AddLabel(item, "Label", language);
-    auto& button = item.AddComponent<Button>();
+NodeDescription StoryMenu::Item(const std::string& name, const UiText& caption,
+                                std::string_view language, std::vector<NodeBinding> onPress) {
+    NodeDescription item{.name = name, .layer = Layers::kUI};
+    item.children.push_back({.name = "Label", .components = {caption.Label(language)}});
     // The item draws as its rect's fill; the button itself is invisible.
-    button.color.a = 0.0f;
-    const Ref<SceneObject> menuRef(menu);
-    button.onPress.Add([menuRef] { menuRef->Hide(); });
-    return button;
+    item.components.push_back(With<Button>([](Button& button) { button.color.a = 0.0f; }));
+    item.bindings.push_back(
+        Link<Button, SceneObject>("Canvas/Menu", [](Button& b, SceneObject& menu) {
+            b.onPress.Add([menuRef = Ref<SceneObject>(menu)] { menuRef->Hide(); });
+        }));
+    for (NodeBinding& binding : onPress) {
+        item.bindings.push_back(std::move(binding));
+    }
+    return item;
 }
 
 }  // namespace wf

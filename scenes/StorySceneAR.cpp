@@ -25,6 +25,7 @@
 #include "platform/Preferences.h"
 #include "platform/Primitives.h"
 #include "platform/TextLabel.h"
+#include "scenes/SceneInstantiator.h"
 #include "scenes/SceneParts.h"
 #include "scenes/StoryMenu.h"
 #include "scenes/UiText.h"
@@ -54,14 +55,6 @@ PicturePtr StoryPicture() {
     return picture;
 }
 
-SceneObject& Require(SceneObject& root, std::string_view path) {
-    SceneObject* object = root.FindPath(path);
-    if (object == nullptr) {
-        throw PlatformError("The story scene has no \"" + std::string(path) + "\"");
-    }
-    return *object;
-}
-
 const UiText kBringHere{
     {"Bring it here", "Trazer para aqui", "Traer aquí", "Amener ici", "Porta qui"}};
 const UiText kFaceMe{{"Turn to face me", "Virar para mim", "Girar hacia mí", "Tourner vers moi",
@@ -69,9 +62,131 @@ const UiText kFaceMe{{"Turn to face me", "Virar para mim", "Girar hacia mí", "T
 const UiText kDiagnostics{
     {"Diagnostics", "Diagnóstico", "Diagnóstico", "Diagnostic", "Diagnostica"}};
 
-std::string CurrentLanguage(Engine& engine) {
-    Preferences* prefs = engine.GetServices().preferences;
-    return prefs != nullptr ? prefs->GetString(kLanguagePreference) : std::string();
+// The ground: hidden until the AR engine finds ground below the phone, then shaped like it
+// so that taps and drags meet it. A light tint shows the traveller where it was found.
+NodeDescription Ground() {
+    return {.name = "Ground",
+            .layer = Layers::kSurface,
+            .components = {
+                With<MeshHolder>(), With<MeshRenderer>([](MeshRenderer& r) {
+                    r.material = Material::Make("Unlit/Transparent", {0.55f, 0.80f, 1.0f, 0.22f});
+                }),
+                With<MeshCollider>(), With<XRSurfaceController>([](XRSurfaceController& s) {
+                    s.deformToSurface = true;
+                    s.groundOnly = true;
+                    s.displayImmediately = false;
+                    s.lockToFirstSurface = true;
+                }),
+                With<MeshVisualizer>([](MeshVisualizer& v) { v.SetEnabled(false); })}};
+}
+
+// Taps put small markers on the ground. Markers stay out of the rays of taps and drags, so
+// that a tap on the story object (which also places a marker, in front of it when no
+// ground is behind) still drags it.
+NodeDescription Placement() {
+    return {.name = "Placement", .components = {With<PlaceObject>([](PlaceObject& place) {
+                                     place.objectTemplate = [] {
+                                         auto marker = Primitives::CreateCube("Placed Object");
+                                         marker->SetLayer(Layers::kIgnoreRays);
+                                         return marker;
+                                     };
+                                     place.objectScale = 0.1f;
+                                     place.heightAdjustment =
+                                         0.05f;  // the cube's half height: it stands on the ground
+                                 })}};
+}
+
+// The story object stands 1.5 m ahead; once the ground is found it is set down on it.
+NodeDescription StoryObject() {
+    return {.name = "Story Object",
+            .components =
+                {[](SceneObject& o) {
+                     o.SetWorldPosition({0.0f, -XRSurfaceController::GROUND_DISTANCE_GUESS, 1.5f});
+                 },
+                 With<BoxCollider>([](BoxCollider& box) {
+                     box.center = {0.0f, 0.5f, 0.0f};
+                     box.size = {0.6f, 1.0f, 0.6f};
+                 }),
+                 With<DragAlongSurface>()},
+            .bindings = {Link<SceneObject, XRSurfaceController>(
+                "Ground", [](SceneObject& story, XRSurfaceController& surface) {
+                    surface.onSurfaceAttach.Add([storyRef = Ref<SceneObject>(story),
+                                                 groundRef = Ref<SceneObject>(surface.Owner())] {
+                        glm::vec3 p = storyRef->WorldPosition();
+                        p.y = groundRef->WorldPosition().y;
+                        storyRef->SetWorldPosition(p);
+                    });
+                })}};
+}
+
+// The diagnostics button switches the visualisers and their labels on and off together.
+NodeBinding SwitchesDiagnostics() {
+    return Link<Button, SceneObject>("", [](Button& b, SceneObject& root) {
+        const Ref<SceneObject> labels = SceneInstantiator::Require(root, "Canvas/Diagnostics");
+        const Ref<MeshVisualizer> mesh =
+            SceneInstantiator::Require(root, "Ground").RequireComponent<MeshVisualizer>();
+        const Ref<SurfaceVisualizer> surfaces =
+            SceneInstantiator::Require(root, "Surface Visualizer")
+                .RequireComponent<SurfaceVisualizer>();
+        const Ref<WorldPointsRenderer> points = SceneInstantiator::Require(root, "World Points")
+                                                    .RequireComponent<WorldPointsRenderer>();
+        b.onPress.Add([=] {
+            const bool on = !labels->ShownSelf();
+            labels->SetShown(on);
+            mesh->SetEnabled(on);
+            surfaces->SetEnabled(on);
+            points->SetEnabled(on);
+        });
+    });
+}
+
+NodeDescription Menu(const std::string& language) {
+    const auto relocate = [](void (Relocate::*step)()) {
+        return Link<Button, Relocate>("Relocation",
+                                      [step](Button& b, Relocate& r) { b.onPress.Add(r, step); });
+    };
+    return {
+        .name = "Menu",
+        .existing = true,
+        .children = {
+            StoryMenu::Item("RelocateButton", kBringHere, language,
+                            {relocate(&Relocate::MoveObject)}),
+            StoryMenu::Item("RotateButton", kFaceMe, language, {relocate(&Relocate::RotateObject)}),
+            StoryMenu::Item("DiagnosticsButton", kDiagnostics, language, {SwitchesDiagnostics()})}};
+}
+
+// The picture's detection and the anchor that follows it, and the diagnostic visualisers
+// (off until the diagnostics button turns them on).
+std::vector<NodeDescription> ImageTargetsAndVisualisers() {
+    const PicturePtr picture = StoryPicture();
+    return {
+        {.name = "Image Targets",
+         .components = {With<XRImageDetectionController>([picture](XRImageDetectionController& c) {
+             c.detectionTextures.push_back({picture, 0.2f});
+         })},
+         .bindings = {Bind("Canvas/Diagnostics/ImageStatus",
+                           &XRImageDetectionController::statusText)}},
+        {.name = "Story Picture Anchor",
+         .components = {With<XRImageDetectionTargetController>(
+             [picture](XRImageDetectionTargetController& anchor) {
+                 anchor.targetTexture = picture;
+                 anchor.onImageTargetDetected.Add(anchor,
+                                                  &XRImageDetectionTargetController::MoveToTarget);
+             })},
+         .bindings = {Bind("Image Targets", &XRImageDetectionTargetController::controller)}},
+        {.name = "Surface Visualizer",
+         .layer = Layers::kIgnoreRays,  // its surfaces must not catch taps
+         .components = {With<SurfaceVisualizer>([](SurfaceVisualizer& v) {
+             v.horizontalSurfaceMaterial_ =
+                 Material::Make("Unlit/Transparent", {0.0f, 0.6f, 1.0f, 0.3f});
+             v.verticalSurfaceMaterial_ =
+                 Material::Make("Unlit/Transparent", {1.0f, 0.5f, 0.0f, 0.3f});
+             v.SetEnabled(false);
+         })},
+         .bindings = {Bind("Canvas/Diagnostics/SurfaceStatus", &SurfaceVisualizer::statusText_)}},
+        {.name = "World Points",
+         .components = {
+             With<WorldPointsRenderer>([](WorldPointsRenderer& p) { p.SetEnabled(false); })}}};
 }
 
 }  // namespace
@@ -92,117 +207,66 @@ std::string CurrentLanguage(Engine& engine) {
 //   "Surface Visualizer", "World Points"  diagnostic visualisers (off)
 //   "Canvas/Menu/DiagnosticsButton" switches the visualisers and "Canvas/Diagnostics" on
 //                         and off
+// The AR part of the story scene, as it stands under the root:
+//   "AR Session"          XRSession: the AR engine (the host's service unless set)
+//   "Main Camera"         Camera, XRCameraController
+//   "Directional Light"   Light, XRLightController (the sun turns the same light)
+//   "Ground"              XRSurfaceController (ground only, shaped to the surface), mesh
+//                         holder and renderer, mesh collider on the "Surface" layer,
+//                         MeshVisualizer (off)
+//   "Placement"           PlaceObject: taps put small markers on the ground
+//   "Story Object"        DragAlongSurface; where the story's content stands
+//   "Relocation"          Relocate, bound to "Canvas/Menu/RelocateButton" and
+//                         "Canvas/Menu/RotateButton"
+//   "Canvas/Diagnostics"  the visualisers' labels, shown with "Canvas/Menu/DiagnosticsButton"
+//   "Image Targets"       XRImageDetectionController with the picture "StoryPicture"
+//   "Story Picture Anchor" follows the picture when it is seen
+//   "Surface Visualizer", "World Points"  diagnostic visualisers (off)
 void AddAugmentedReality(Engine& engine, SceneObject& root) {
-    SceneObject& session = Require(root, "AR Session");
-    session.AddComponent<XRSession>();
-
-    SceneObject& cameraObject = Require(root, "Main Camera");
-    if (cameraObject.GetComponent<Camera>() == nullptr) {
-        cameraObject.AddComponent<Camera>();
-    }
-    cameraObject.AddComponent<XRCameraController>().scale = XRCameraController::METERS_SCALE;
-
-    SceneObject& lightObject = Require(root, "Directional Light");
-    if (lightObject.GetComponent<Light>() == nullptr) {
-        lightObject.AddComponent<Light>().type = Light::Type::Directional;
-    }
-    lightObject.SetLocalEuler({50.0f, -30.0f, 0.0f});
-    lightObject.AddComponent<XRLightController>();
-
-    // The ground: hidden until the AR engine finds ground below the phone, then shaped
-    // like it so that taps and drags meet it.
-    SceneObject& ground = root.AddChild("Ground");
-    ground.SetLayer(Layers::kSurface);
-    ground.AddComponent<MeshHolder>();
-    // A light tint shows the traveller where the ground was found.
-    ground.AddComponent<MeshRenderer>().material =
-        Material::Make("Unlit/Transparent", {0.55f, 0.80f, 1.0f, 0.22f});
-    ground.AddComponent<MeshCollider>();
-    auto& surface = ground.AddComponent<XRSurfaceController>();
-    surface.deformToSurface = true;
-    surface.groundOnly = true;
-    surface.displayImmediately = false;
-    surface.lockToFirstSurface = true;
-    auto& meshVisualizer = ground.AddComponent<MeshVisualizer>();
-    meshVisualizer.SetEnabled(false);
-
-    auto& place = root.AddChild("Placement").AddComponent<PlaceObject>();
-    // Markers stay out of the rays of taps and drags, so that a tap on the story object
-    // (which also places a marker, in front of it when no ground is behind) still drags it.
-    place.objectTemplate = [] {
-        auto marker = Primitives::CreateCube("Placed Object");
-        marker->SetLayer(Layers::kIgnoreRays);
-        return marker;
-    };
-    place.objectScale = 0.1f;
-    place.heightAdjustment = 0.05f;  // the cube's half height: it stands on the ground
-
-    // The story object stands 1.5 m ahead; once the ground is found it is set down on it.
-    SceneObject& story = root.AddChild("Story Object");
-    story.SetWorldPosition({0.0f, -XRSurfaceController::GROUND_DISTANCE_GUESS, 1.5f});
-    auto& box = story.AddComponent<BoxCollider>();
-    box.center = {0.0f, 0.5f, 0.0f};
-    box.size = {0.6f, 1.0f, 0.6f};
-    story.AddComponent<DragAlongSurface>();
-    const Ref<SceneObject> storyRef = story;
-    const Ref<SceneObject> groundRef = ground;
-    surface.onSurfaceAttach.Add([storyRef, groundRef] {
-        glm::vec3 p = storyRef->WorldPosition();
-        p.y = groundRef->WorldPosition().y;
-        storyRef->SetWorldPosition(p);
-    });
-
-    SceneObject& canvas = Require(root, "Canvas");
     const std::string language = CurrentLanguage(engine);
-    auto& relocate = root.AddChild("Relocation").AddComponent<Relocate>();
-    relocate.cameraObject = cameraObject;
-    relocate.aRSurface = ground;
-    relocate.arObject = story;
-    StoryMenu::AddItem(canvas, "RelocateButton", kBringHere, language)
-        .onPress.Add(relocate, &Relocate::MoveObject);
-    StoryMenu::AddItem(canvas, "RotateButton", kFaceMe, language)
-        .onPress.Add(relocate, &Relocate::RotateObject);
-
-    // Diagnostics: the visualisers and their labels, off until the button turns them on.
-    SceneObject& diagnostics = canvas.AddChild("Diagnostics");
-    diagnostics.SetLayer(Layers::kUI);
-    diagnostics.Hide();
-    auto& imageStatus = diagnostics.AddChild("ImageStatus").AddComponent<TextLabel>();
-    auto& surfaceStatus = diagnostics.AddChild("SurfaceStatus").AddComponent<TextLabel>();
-
-    const PicturePtr picture = StoryPicture();
-    auto& images = root.AddChild("Image Targets").AddComponent<XRImageDetectionController>();
-    images.detectionTextures.push_back({picture, 0.2f});
-    images.statusText = imageStatus;
-    auto& anchor =
-        root.AddChild("Story Picture Anchor").AddComponent<XRImageDetectionTargetController>();
-    anchor.controller = images;
-    anchor.targetTexture = picture;
-    anchor.onImageTargetDetected.Add(anchor, &XRImageDetectionTargetController::MoveToTarget);
-
-    SceneObject& surfacesObject = root.AddChild("Surface Visualizer");
-    surfacesObject.SetLayer(Layers::kIgnoreRays);  // its surfaces must not catch taps
-    auto& surfaces = surfacesObject.AddComponent<SurfaceVisualizer>();
-    surfaces.horizontalSurfaceMaterial_ =
-        Material::Make("Unlit/Transparent", {0.0f, 0.6f, 1.0f, 0.3f});
-    surfaces.verticalSurfaceMaterial_ =
-        Material::Make("Unlit/Transparent", {1.0f, 0.5f, 0.0f, 0.3f});
-    surfaces.statusText_ = surfaceStatus;
-    surfaces.SetEnabled(false);
-    auto& points = root.AddChild("World Points").AddComponent<WorldPointsRenderer>();
-    points.SetEnabled(false);
-
-    const Ref<MeshVisualizer> meshRef = meshVisualizer;
-    const Ref<SurfaceVisualizer> surfacesRef = surfaces;
-    const Ref<WorldPointsRenderer> pointsRef = points;
-    const Ref<SceneObject> diagnosticsRef = diagnostics;
-    StoryMenu::AddItem(canvas, "DiagnosticsButton", kDiagnostics, language).onPress.Add([=] {
-        const bool on = !diagnosticsRef->ShownSelf();
-        diagnosticsRef->SetShown(on);
-        meshRef->SetEnabled(on);
-        surfacesRef->SetEnabled(on);
-        pointsRef->SetEnabled(on);
-    });
+    StoryMenu::Of(SceneInstantiator::Require(root, "Canvas"));
+    std::vector<NodeDescription> nodes{
+        {.name = "AR Session", .existing = true, .components = {With<XRSession>()}},
+        {.name = "Main Camera",
+         .existing = true,
+         .components = {[](SceneObject& o) {
+                            if (o.GetComponent<Camera>() == nullptr) {
+                                o.AddComponent<Camera>();
+                            }
+                        },
+                        With<XRCameraController>([](XRCameraController& c) {
+                            c.scale = XRCameraController::METERS_SCALE;
+                        })}},
+        {.name = "Directional Light",
+         .existing = true,
+         .components = {[](SceneObject& o) {
+                            if (o.GetComponent<Light>() == nullptr) {
+                                o.AddComponent<Light>().type = Light::Type::Directional;
+                            }
+                            o.SetLocalEuler({50.0f, -30.0f, 0.0f});
+                        },
+                        With<XRLightController>()}},
+        Ground(),
+        Placement(),
+        StoryObject(),
+        {.name = "Relocation",
+         .components = {With<Relocate>()},
+         .bindings = {Bind("Main Camera", &Relocate::cameraObject),
+                      Bind("Ground", &Relocate::aRSurface),
+                      Bind("Story Object", &Relocate::arObject)}},
+        {.name = "Canvas",
+         .existing = true,
+         .children = {
+             Menu(language),
+             {.name = "Diagnostics",
+              .layer = Layers::kUI,
+              .hidden = true,
+              .children = {{.name = "ImageStatus", .components = {With<TextLabel>()}},
+                           {.name = "SurfaceStatus", .components = {With<TextLabel>()}}}}}}};
+    for (NodeDescription& node : ImageTargetsAndVisualisers()) {
+        nodes.push_back(std::move(node));
+    }
+    SceneInstantiator::Instantiate(root, nodes);
 }
 
 }  // namespace wf

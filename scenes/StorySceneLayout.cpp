@@ -6,6 +6,7 @@
 #include "platform/TextLabel.h"
 #include "platform/UiRect.h"
 #include "scenes/LayoutTools.h"
+#include "scenes/SceneInstantiator.h"
 #include "scenes/SceneLayouts.h"
 #include "scenes/SubtitlePlacement.h"
 
@@ -206,83 +207,91 @@ void LayOutBar(SceneObject& canvas) {
     });
 }
 
+// The diagnostics' two labels side by side, under the guidance lines.
+void LayOutDiagnostics(SceneObject& o) {
+    const float top = kGuideTop + 2 * kGuideLine + kGap + 64.0f;
+    UiRect& rect = UiRect::Place(o, {0, 1}, {1, 1}, {kInset, -top - 100}, {-kInset, -top});
+    rect.background = {0.0f, 0.0f, 0.0f, 0.6f};
+    rect.cornerRadius = 12.0f;
+    At(o, "ImageStatus", [](SceneObject& l) {
+        Text(UiRect::TopLeft(l, {0, 0}, {420, 100}), kCaption, Align::TopLeft);
+    });
+    At(o, "SurfaceStatus", [](SceneObject& l) {
+        Text(UiRect::TopLeft(l, {420, 0}, {252, 100}), kCaption, Align::TopLeft);
+    });
+}
+
+// The subtitles' two places: low above the bar, or high under the guidance lines.
+void PlaceSubtitles(SceneObject& effects) {
+    if (auto* placement = effects.GetComponent<SubtitlePlacement>()) {
+        placement->side = kInset;
+        placement->height = kSubtitleHeight;
+        placement->lowBottom = kAboveBar;
+        placement->highTop = kGuideTop;
+    }
+}
+
+void LayOutCountdown(SceneObject& o) {
+    UiRect& rect = UiRect::Place(o, {0.5f, 0.5f}, {0.5f, 0.5f}, {-160, -120}, {160, 120});
+    rect.background = {0.0f, 0.0f, 0.0f, 0.7f};
+    rect.cornerRadius = 24.0f;
+    rect.sortOrder = 10;
+    At(o, "Counter", [](SceneObject& c) { Text(UiRect::Fill(c), 120, Align::Center); });
+}
+
 }  // namespace
 
+// The story scene's interface, from the header down to the bottom bar: where each element
+// the parts built sits.
 void LayOutStoryScene(Engine& engine, SceneObject& root) {
     (void)engine;
-    SceneObject* canvasObject = root.FindChild("Canvas");
-    if (canvasObject == nullptr) {
-        return;
-    }
-    SceneObject& canvas = *canvasObject;
-
-    // The header: back, the story's card, the menu.
-    At(canvas, "Back", [](SceneObject& o) { HeaderControl(o, kInset, -1.0f); });
-    At(canvas, "MenuButton", [](SceneObject& o) { HeaderControl(o, 0.0f, kInset); });
-    At(canvas, "StoryCard", LayOutCard);
-    At(canvas, "Menu", LayOutMenu);
-    At(canvas, "BackLoading", [](SceneObject& o) {
-        UiRect& rect = Text(UiRect::Fill(o), kTitle, Align::Center);
-        rect.background = kSheet;
-        rect.sortOrder = 20;
-    });
-
-    // Guidance under the header: the welcome lines, the guided tour, the spinner, and the
-    // diagnostics when they are on.
-    At(canvas, "TimelineSubtitle", [](SceneObject& o) { GuideLine(o, kGuideTop); });
-    At(canvas, "Tour", [](SceneObject& o) {
-        UiRect::Fill(o);
-        At(o, "Box", [](SceneObject& b) { GuideLine(b, kGuideTop + kGuideLine + 8.0f); });
-    });
-    At(canvas, "Spinner", [](SceneObject& o) {
-        UiRect::Place(o, {1, 1}, {1, 1}, {-kInset - 56, -kGuideTop - 56 - 2 * kGuideLine - kGap},
-                      {-kInset, -kGuideTop - 2 * kGuideLine - kGap});
-    });
-    At(canvas, "Diagnostics", [](SceneObject& o) {
-        const float top = kGuideTop + 2 * kGuideLine + kGap + 64.0f;
-        UiRect& rect = UiRect::Place(o, {0, 1}, {1, 1}, {kInset, -top - 100}, {-kInset, -top});
-        rect.background = {0.0f, 0.0f, 0.0f, 0.6f};
-        rect.cornerRadius = 12.0f;
-        At(o, "ImageStatus", [](SceneObject& l) {
-            Text(UiRect::TopLeft(l, {0, 0}, {420, 100}), kCaption, Align::TopLeft);
-        });
-        At(o, "SurfaceStatus", [](SceneObject& l) {
-            Text(UiRect::TopLeft(l, {420, 0}, {252, 100}), kCaption, Align::TopLeft);
-        });
-    });
-
-    // Above the bar: the hint, and the subtitles (moved up when a face is behind them).
-    At(canvas, "Hint", [](SceneObject& o) {
-        UiRect& rect = UiRect::Place(o, {0, 0}, {1, 0}, {2 * kInset, kAboveBar},
-                                     {-2 * kInset, kAboveBar + kGuideLine});
-        Text(rect, kSecondary, Align::Center);
-        rect.background = glm::vec4(glm::vec3(kBackdrop), 0.0f);
-        rect.cornerRadius = kGuideLine * 0.5f;
-    });
-    At(canvas, "Subtitles", [&root](SceneObject& o) {
-        UiRect& rect = Text(UiRect::Place(o, {0, 0}, {1, 0}, {kInset, kAboveBar},
-                                          {-kInset, kAboveBar + kSubtitleHeight}),
-                            kBody, Align::Center);
-        rect.background = {0.0f, 0.0f, 0.0f, 0.62f};
-        rect.cornerRadius = 20.0f;
-        At(root, "Effects", [](SceneObject& effects) {
-            if (auto* placement = effects.GetComponent<SubtitlePlacement>()) {
-                placement->side = kInset;
-                placement->height = kSubtitleHeight;
-                placement->lowBottom = kAboveBar;
-                placement->highTop = kGuideTop;
-            }
-        });
-    });
-    LayOutBar(canvas);
-
-    At(canvas, "CountdownPanel", [](SceneObject& o) {
-        UiRect& rect = UiRect::Place(o, {0.5f, 0.5f}, {0.5f, 0.5f}, {-160, -120}, {160, 120});
-        rect.background = {0.0f, 0.0f, 0.0f, 0.7f};
-        rect.cornerRadius = 24.0f;
-        rect.sortOrder = 10;
-        At(o, "Counter", [](SceneObject& c) { Text(UiRect::Fill(c), 120, Align::Center); });
-    });
+    const std::vector<LayoutPlace> canvas{
+        // The header: back, the story's card, the menu.
+        {"Back", [](SceneObject& o) { HeaderControl(o, kInset, -1.0f); }},
+        {"MenuButton", [](SceneObject& o) { HeaderControl(o, 0.0f, kInset); }},
+        {"StoryCard", LayOutCard},
+        {"Menu", LayOutMenu},
+        {"BackLoading",
+         [](SceneObject& o) {
+             UiRect& rect = Text(UiRect::Fill(o), kTitle, Align::Center);
+             rect.background = kSheet;
+             rect.sortOrder = 20;
+         }},
+        // Guidance under the header: the welcome lines, the guided tour, the spinner, and
+        // the diagnostics when they are on.
+        {"TimelineSubtitle", [](SceneObject& o) { GuideLine(o, kGuideTop); }},
+        {"Tour",
+         [](SceneObject& o) { UiRect::Fill(o); },
+         {{"Box", [](SceneObject& b) { GuideLine(b, kGuideTop + kGuideLine + 8.0f); }}}},
+        {"Spinner",
+         [](SceneObject& o) {
+             UiRect::Place(o, {1, 1}, {1, 1},
+                           {-kInset - 56, -kGuideTop - 56 - 2 * kGuideLine - kGap},
+                           {-kInset, -kGuideTop - 2 * kGuideLine - kGap});
+         }},
+        {"Diagnostics", LayOutDiagnostics},
+        // Above the bar: the hint, and the subtitles (moved up when a face is behind them).
+        {"Hint",
+         [](SceneObject& o) {
+             UiRect& rect = UiRect::Place(o, {0, 0}, {1, 0}, {2 * kInset, kAboveBar},
+                                          {-2 * kInset, kAboveBar + kGuideLine});
+             Text(rect, kSecondary, Align::Center);
+             rect.background = glm::vec4(glm::vec3(kBackdrop), 0.0f);
+             rect.cornerRadius = kGuideLine * 0.5f;
+         }},
+        {"Subtitles",
+         [](SceneObject& o) {
+             UiRect& rect = Text(UiRect::Place(o, {0, 0}, {1, 0}, {kInset, kAboveBar},
+                                               {-kInset, kAboveBar + kSubtitleHeight}),
+                                 kBody, Align::Center);
+             rect.background = {0.0f, 0.0f, 0.0f, 0.62f};
+             rect.cornerRadius = 20.0f;
+         }},
+    };
+    SceneInstantiator::LayOut(root, {{"Canvas", nullptr, canvas}, {"Effects", PlaceSubtitles}});
+    SceneObject& canvasObject = SceneInstantiator::Require(root, "Canvas");
+    LayOutBar(canvasObject);
+    SceneInstantiator::LayOut(canvasObject, {{"CountdownPanel", LayOutCountdown}});
 }
 
 }  // namespace wf

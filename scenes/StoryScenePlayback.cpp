@@ -8,13 +8,13 @@
 #include "ar/PlaceObject.h"
 #include "ar/XRSurfaceController.h"
 #include "catalogue/StorySceneData.h"
+#include "platform/AnimatedModel.h"
 #include "platform/Animator.h"
 #include "platform/Button.h"
 #include "platform/Dropdown.h"
 #include "platform/FileSystem.h"
 #include "platform/ImageWidget.h"
 #include "platform/Layers.h"
-#include "platform/AnimatedModel.h"
 #include "platform/LipSync.h"
 #include "platform/Preferences.h"
 #include "platform/Resources.h"
@@ -30,6 +30,7 @@
 #include "playback/SubtitleAsset.h"
 #include "playback/TakeScreenShot.h"
 #include "scenes/NarrationControls.h"
+#include "scenes/SceneInstantiator.h"
 #include "scenes/SceneParts.h"
 #include "scenes/ScenePictures.h"
 #include "scenes/StoryContent.h"
@@ -42,11 +43,6 @@
 namespace wf {
 
 namespace {
-
-// Narration clip codes by audio-language slot: intro, story 1, story 2, story 3.
-constexpr auto kAudioSlots = CharacterFile::kNarrationLanguages;
-// The subtitle dropdown's entries, in the character manager's index order.
-constexpr std::array<const char*, 6> kSentenceLanguages = {"en", "pt", "fr", "es", "it", "de"};
 
 const UiText kNarration{{"Narration", "Narração", "Narración", "Narration", "Narrazione"}};
 const UiText kSubtitles{{"Subtitles", "Legendas", "Subtítulos", "Sous-titres", "Sottotitoli"}};
@@ -73,24 +69,6 @@ const UiText kHideControls{{"Hide the controls", "Ocultar os controlos", "Oculta
                             "Masquer les commandes", "Nascondi i comandi"}};
 const UiText kShowControls{{"Show the controls", "Mostrar os controlos", "Mostrar los controles",
                             "Afficher les commandes", "Mostra i comandi"}};
-
-TextLabel& AddLabel(SceneObject& parent, const std::string& name, const std::string& text = "") {
-    return parent.AddChild(name).AddComponent<TextLabel>(text);
-}
-
-std::string CurrentLanguage(Engine& engine) {
-    Preferences* prefs = engine.GetServices().preferences;
-    return prefs != nullptr ? prefs->GetString(kLanguagePreference) : std::string();
-}
-
-int IndexOf(const auto& codes, const std::string& code) {
-    for (size_t i = 0; i < codes.size(); ++i) {
-        if (code == codes[i]) {
-            return static_cast<int>(i);
-        }
-    }
-    return 0;
-}
 
 // A content text, or empty text (with an error line) when the content lacks it.
 std::string LoadContentText(Engine& engine, const std::string& path) {
@@ -178,90 +156,6 @@ void AddCharacterEntries(SceneObject& root, CharactersManager& manager,
     }
 }
 
-// The play/stop control of each of the story's characters: "Canvas/Characters/<id>" with
-// its "Element" (the control's backdrop), "Talk" and "Stop". DeactivateAll takes nine
-// slots; the ones the story does not use are hidden spares.
-NarrationControls& AddNarrationControls(Engine& engine, SceneObject& canvas,
-                                        CharactersManager& manager, DeactivateAll& hideAll,
-                                        const StoryContent& content, const std::string& language,
-                                        StoryHints& hints) {
-    SceneObject& bar = canvas.AddChild("Characters");
-    bar.SetLayer(Layers::kUI);
-    auto& controls = bar.AddComponent<NarrationControls>();
-    controls.manager = manager;
-    const auto story = StoryCharacters(engine, content);
-    for (size_t k = 0; k < std::max(story.size(), DeactivateAll::kSlots); ++k) {
-        if (k >= story.size()) {
-            SceneObject& spare = bar.AddChild("Spare" + std::to_string(k));
-            spare.Hide();
-            *hideAll.Elements()[k] = spare.AddChild("Element");
-            *hideAll.Talks()[k] = spare.AddChild("Talk");
-            *hideAll.Stops()[k] = spare.AddChild("Stop");
-            continue;
-        }
-        const CharacterFile& file = story[k]->file;
-        const std::string id = file.id;
-        SceneObject& slot = bar.AddChild(id);
-        SceneObject& element = slot.AddChild("Element");
-        // The control wears the character's colour, darkened under white text.
-        element.AddComponent<UiRect>().background =
-            glm::vec4(glm::mix(file.figure.body, glm::vec3(0.0f), 0.45f), 0.95f);
-        UiText name;
-        for (size_t i = 0; i < name.texts.size(); ++i) {
-            name.texts[i] = file.name[i];
-        }
-        SceneObject& talkObject = slot.AddChild("Talk");
-        UiText play = name;
-        UiText stopName = name;
-        for (auto& t : play.texts) {
-            t = "\xE2\x96\xB6  " + t;  // ▶
-        }
-        for (auto& t : stopName.texts) {
-            t = "\xE2\x96\xA0  " + t;  // ■
-        }
-        play.AddLabel(talkObject, "Label", language);
-        auto& talk = talkObject.AddComponent<Button>();
-        talk.color.a = 0.0f;
-        SceneObject& stopObject = slot.AddChild("Stop");
-        stopName.AddLabel(stopObject, "Label", language);
-        auto& stop = stopObject.AddComponent<Button>();
-        stop.color.a = 0.0f;
-        stopObject.Hide();
-        if (k < DeactivateAll::kSlots) {
-            *hideAll.Elements()[k] = element;
-            *hideAll.Talks()[k] = talkObject;
-            *hideAll.Stops()[k] = stopObject;
-        }
-        controls.slots.push_back({id, element, talk, stop});
-
-        // Each step is a handler of its own, so one that fails (no narration clip, say)
-        // leaves the others to run.
-        talk.onPress.Add(controls, [id](NarrationControls* c) { c->StopOthers(id); });
-        talk.onPress.Add(manager, [id](CharactersManager* m) { m->SetCharacter(id); });
-        talk.onPress.Add(manager, &CharactersManager::Play);
-        talk.onPress.Add(manager, &CharactersManager::Talk);
-        talk.onPress.Add(manager, &CharactersManager::StartSubs);
-        talk.onPress.Add(controls, [id](NarrationControls* c) { c->Talking(id); });
-        talk.onPress.Add(hints, &StoryHints::NarrationStarted);
-        stop.onPress.Add(manager, [id](CharactersManager* m) { m->SetCharacter(id); });
-        stop.onPress.Add(manager, &CharactersManager::Stop);
-        stop.onPress.Add(manager, &CharactersManager::StopTalk);
-        stop.onPress.Add(manager, &CharactersManager::StopSubs);
-        stop.onPress.Add(controls, [id](NarrationControls* c) { c->Stopped(id); });
-    }
-    return controls;
-}
-
-// A dropdown with a caption above it ("Caption").
-Dropdown& AddLanguageControl(SceneObject& canvas, const std::string& name, const UiText& caption,
-                             const std::string& language) {
-    SceneObject& object = canvas.AddChild(name);
-    object.SetLayer(Layers::kUI);
-    auto& dropdown = object.AddComponent<Dropdown>();
-    caption.AddLabel(object, "Caption", language);
-    return dropdown;
-}
-
 // Every sentence file the characters name goes into the cache, where the character
 // manager reads it ("<cache>/SubsLib/<id>.json"); a file that already holds the same text
 // is not written again.
@@ -286,166 +180,372 @@ void InstallSentenceFiles(Engine& engine, const StoryContent& content) {
     }
 }
 
-}  // namespace
+// The index of `code` among `codes`, the first entry for a code that is none of them.
+template <size_t N>
+int EntryFor(const std::array<std::string_view, N>& codes, const std::string& code) {
+    return std::max(IndexIn(codes, code), 0);
+}
 
-// The narration part of the story scene:
-//   "CharactersManager"        CharactersManager with an entry per character of the content
-//   "Canvas/Characters"        NarrationControls: a play/stop control per story character
-//   "Canvas/AudioLanguage", "Canvas/SubsLanguage"  the manager's language dropdowns
-//   "Canvas/Subtitles"         the manager's subtitle box, kept off the faces
-//   "Guided Tour"              SubScript, showing "Canvas/Tour/Box"; on and off in the menu
-//   "Timeline"                 the timed welcome line in "Canvas/TimelineSubtitle"
-//   "Canvas/Hint"              StoryHints on "Effects": the step the traveller is at (find
-//                              the ground, place the story, start a narration)
-//   "Canvas/Spinner", "Canvas/CountdownPanel"  timed effects, driven from
-//                              "Effects" so that the photo (which hides the canvas) leaves
-//                              their sequences running
-//   "Photo"                    TakeScreenShot: hides the whole interface for the picture,
-//                              pressed by "Canvas/Screenshot"
-//   "Canvas/Menu/…"            "Countdown", "TourOn", "TourOff", "HideControls", "ShowControls"
-void AddPlayback(Engine& engine, SceneObject& root, const StoryContent& content) {
-    SceneObject& canvas = *root.FindChild("Canvas");
-    const std::string language = CurrentLanguage(engine);
-    InstallSentenceFiles(engine, content);
-    SceneObject& effects = root.AddChild("Effects");
+// A language dropdown with its caption above it ("Caption").
+NodeDescription LanguageControl(const std::string& name, const UiText& caption,
+                                const std::string& language, std::vector<std::string> options,
+                                int selected) {
+    return {.name = name,
+            .layer = Layers::kUI,
+            .components = {With<Dropdown>([options, selected](Dropdown& dropdown) {
+                dropdown.options = options;
+                dropdown.SetSelectedIndex(selected);
+            })},
+            .children = {{.name = "Caption", .components = {caption.Label(language)}}}};
+}
 
-    // --- Character manager: narration, talking, sentences ---------------------------
-    SceneObject& managerObject = root.AddChild("CharactersManager");
-    auto& manager = managerObject.AddComponent<CharactersManager>();
-    auto& narrationLipSync = managerObject.AddComponent<LipSync>();
-    narrationLipSync.sourceObject = managerObject;
-    manager.lipSync = narrationLipSync;
+// A control drawn by its rect's fill, so the button itself is invisible.
+std::function<void(SceneObject&)> ClearButton() {
+    return With<Button>([](Button& button) { button.color.a = 0.0f; });
+}
 
-    // The bottom bar's backdrop, drawn under its controls.
-    canvas.AddChild("Bar").AddComponent<UiRect>().background = {0.06f, 0.07f, 0.10f, 0.86f};
-
-    auto& audioLanguage = AddLanguageControl(canvas, "AudioLanguage", kNarration, language);
-    audioLanguage.options = {"English", "Português", "Español", "Français"};
-    audioLanguage.SetSelectedIndex(IndexOf(kAudioSlots, language));
-    manager.audioLanguage = audioLanguage;
-    auto& subsLanguage = AddLanguageControl(canvas, "SubsLanguage", kSubtitles, language);
-    subsLanguage.options = {"English", "Português", "Français", "Español", "Italiano", "Deutsch"};
-    subsLanguage.SetSelectedIndex(IndexOf(kSentenceLanguages, language));
-    manager.subsLanguage = subsLanguage;
-
-    TextLabel& subtitles = AddLabel(canvas, "Subtitles");
-    subtitles.Owner().Hide();
-    manager.textMBox = subtitles.Owner();
-
-    // The hint follows the traveller's steps, raised by the AR part's ground and placement
-    // (built before this part) and by the narration controls.
-    TextLabel& hint = kGroundHint.AddLabel(canvas, "Hint", language);
-    hint.Owner().AddComponent<TextBackdrop>();
-    auto& hints = effects.AddComponent<StoryHints>();
-    hints.hint = hint.Owner().RequireComponent<TextChange>();
-    hints.groundText = kGroundHint;
-    hints.placeText = kPlaceHint;
-    hints.listenText = kHint;
-    hints.language = language;
-    if (SceneObject* groundObject = root.FindChild("Ground")) {
-        if (auto* surface = groundObject->GetComponent<XRSurfaceController>()) {
-            hints.ground = *surface;
-            surface->onSurfaceReady.Add(hints, &StoryHints::GroundFound);
-        }
+// A slot's play or stop control: the character's name after a mark, in every language.
+UiText Marked(const CharacterFile& file, const char* mark) {
+    UiText text;
+    for (size_t i = 0; i < text.texts.size(); ++i) {
+        text.texts[i] = mark + file.name[i];
     }
-    if (SceneObject* placementObject = root.FindChild("Placement")) {
-        if (auto* place = placementObject->GetComponent<PlaceObject>()) {
-            hints.placement = *place;
-            place->onPlaced.Add(hints, &StoryHints::Placed);
-        }
-    }
+    return text;
+}
 
-    auto& hideAll = effects.AddComponent<DeactivateAll>();
-    hideAll.subs = subtitles.Owner();
-    AddCharacterEntries(root, manager, content);
-    NarrationControls& controls =
-        AddNarrationControls(engine, canvas, manager, hideAll, content, language, hints);
-    auto& placement = effects.AddComponent<SubtitlePlacement>();
-    placement.box = subtitles.Owner();
-    if (SceneObject* characters = root.FindChild("Characters")) {
-        placement.characters = *characters;
-    }
-
-    // --- Subtitle runner with its own box; its language follows the subtitle control --
-    SceneObject& tour = canvas.AddChild("Tour");
-    auto& runner = root.AddChild("Guided Tour").AddComponent<SubScript>();
-    auto& tourLanguage = tour.AddChild("Language").AddComponent<Dropdown>();
-    tourLanguage.options = {"English", "Português", "Español", "Français", "Italiano"};
-    tourLanguage.SetSelectedIndex(std::max(LanguageIndex(language), 0));
-    tourLanguage.Owner().Hide();
-    runner.subsLanguage = tourLanguage;
-    subsLanguage.onChange.Add(tourLanguage, [](Dropdown* tourDropdown, int index) {
-        const int code = index >= 0 && index < static_cast<int>(kSentenceLanguages.size())
-                             ? LanguageIndex(kSentenceLanguages[static_cast<size_t>(index)])
-                             : -1;
-        if (code >= 0) {
-            tourDropdown->SetSelectedIndex(code);
-        }
+// Fills DeactivateAll's slot `k` with the slot's element and controls.
+NodeBinding HiddenByHideAll(size_t k) {
+    return Link<SceneObject, DeactivateAll>("Effects", [k](SceneObject& slot, DeactivateAll& all) {
+        *all.Elements()[k] = *slot.FindChild("Element");
+        *all.Talks()[k] = *slot.FindChild("Talk");
+        *all.Stops()[k] = *slot.FindChild("Stop");
     });
-    TextLabel& tourBox = AddLabel(tour, "Box");
-    tourBox.Owner().AddComponent<TextBackdrop>();
-    tourBox.Owner().Hide();
-    runner.textMBox = tourBox.Owner();
-    runner.source = "Subtitles/Tour.json";
-    runner.jsonText = LoadContentText(engine, runner.source);
-    StoryMenu::AddItem(canvas, "TourOn", kTourOn, language)
-        .onPress.Add(runner, &SubScript::SwitchSubsOn);
-    StoryMenu::AddItem(canvas, "TourOff", kTourOff, language)
-        .onPress.Add(runner, &SubScript::SwitchSubsOff);
+}
 
-    // --- Timeline with a subtitle track: the welcome line, timed from the start --------
-    AddLabel(canvas, "TimelineSubtitle").Owner().AddComponent<TextBackdrop>();
+// A slot's play or stop control, with its caption.
+NodeDescription SlotControl(const char* name, const UiText& caption, const std::string& language,
+                            std::vector<NodeBinding> onPress) {
+    return {.name = name,
+            .components = {ClearButton()},
+            .children = {{.name = "Label", .components = {caption.Label(language)}}},
+            .bindings = std::move(onPress)};
+}
+
+// The manager's steps of a press, after it takes the slot's character.
+NodeBinding ManagerSteps(std::string id, std::vector<void (CharactersManager::*)()> steps) {
+    return Link<Button, CharactersManager>(
+        "CharactersManager", [id, steps](Button& b, CharactersManager& m) {
+            b.onPress.Add(m, [id](CharactersManager* c) { c->SetCharacter(id); });
+            for (const auto step : steps) {
+                b.onPress.Add(m, step);
+            }
+        });
+}
+
+// A step of the narration controls for the slot's character.
+NodeBinding ControlsStep(std::string id, void (NarrationControls::*step)(const std::string&)) {
+    return Link<Button, NarrationControls>(
+        "Canvas/Characters", [id, step](Button& b, NarrationControls& c) {
+            b.onPress.Add(c, [id, step](NarrationControls* n) { (n->*step)(id); });
+        });
+}
+
+// The play/stop control of a story character: "Canvas/Characters/<id>" with its "Element"
+// (the control's backdrop, in the character's colour darkened under white text), "Talk"
+// and "Stop". Each step of a press is a handler of its own, so one that fails (no
+// narration clip, say) leaves the others to run.
+NodeDescription NarrationSlot(size_t k, const CharacterFile& file, const std::string& language) {
+    const std::string id = file.id;
+    const glm::vec4 colour(glm::mix(file.figure.body, glm::vec3(0.0f), 0.45f), 0.95f);
+    NodeDescription stop =
+        SlotControl("Stop", Marked(file, "\xE2\x96\xA0  "), language,
+                    {ManagerSteps(id, {&CharactersManager::Stop, &CharactersManager::StopTalk,
+                                       &CharactersManager::StopSubs}),
+                     ControlsStep(id, &NarrationControls::Stopped)});
+    stop.hidden = true;
+    NodeDescription slot{
+        .name = id,
+        .children = {{.name = "Element",
+                      .components = {With<UiRect>([colour](UiRect& r) { r.background = colour; })}},
+                     SlotControl(
+                         "Talk", Marked(file, "\xE2\x96\xB6  "), language,
+                         {ControlsStep(id, &NarrationControls::StopOthers),
+                          ManagerSteps(id, {&CharactersManager::Play, &CharactersManager::Talk,
+                                            &CharactersManager::StartSubs}),
+                          ControlsStep(id, &NarrationControls::Talking),
+                          Link<Button, StoryHints>("Effects",
+                                                   [](Button& b, StoryHints& hints) {
+                                                       b.onPress.Add(hints,
+                                                                     &StoryHints::NarrationStarted);
+                                                   })}),
+                     stop},
+        .bindings = {Link<SceneObject, NarrationControls>(
+            "Canvas/Characters", [id](SceneObject& s, NarrationControls& c) {
+                c.slots.push_back({id, *s.FindChild("Element"),
+                                   s.FindChild("Talk")->RequireComponent<Button>(),
+                                   s.FindChild("Stop")->RequireComponent<Button>()});
+            })}};
+    if (k < DeactivateAll::kSlots) {
+        slot.bindings.push_back(HiddenByHideAll(k));
+    }
+    return slot;
+}
+
+// The bar of play/stop controls, one per story character. DeactivateAll takes nine slots;
+// the ones the story does not use are hidden spares.
+NodeDescription NarrationBar(const std::vector<const StoryContent::Character*>& story,
+                             const std::string& language) {
+    NodeDescription bar{.name = "Characters",
+                        .layer = Layers::kUI,
+                        .components = {With<NarrationControls>()},
+                        .bindings = {Bind("CharactersManager", &NarrationControls::manager)}};
+    for (size_t k = 0; k < std::max(story.size(), DeactivateAll::kSlots); ++k) {
+        if (k < story.size()) {
+            bar.children.push_back(NarrationSlot(k, story[k]->file, language));
+        } else {
+            bar.children.push_back(
+                {.name = "Spare" + std::to_string(k),
+                 .hidden = true,
+                 .children = {{.name = "Element"}, {.name = "Talk"}, {.name = "Stop"}},
+                 .bindings = {HiddenByHideAll(k)}});
+        }
+    }
+    return bar;
+}
+
+// The hint follows the traveller's steps, raised by the AR part's ground and placement
+// (built before this part, optional here) and by the narration controls.
+std::function<void(SceneObject&)> Hints(const std::string& language) {
+    return With<StoryHints>([language](StoryHints& hints) {
+        hints.groundText = kGroundHint;
+        hints.placeText = kPlaceHint;
+        hints.listenText = kHint;
+        hints.language = language;
+    });
+}
+
+std::vector<NodeBinding> HintBindings() {
+    return {Bind("Canvas/Hint", &StoryHints::hint),
+            Link<StoryHints, XRSurfaceController>(
+                "Ground",
+                [](StoryHints& hints, XRSurfaceController& surface) {
+                    hints.ground = surface;
+                    surface.onSurfaceReady.Add(hints, &StoryHints::GroundFound);
+                },
+                true),
+            Link<StoryHints, PlaceObject>(
+                "Placement",
+                [](StoryHints& hints, PlaceObject& place) {
+                    hints.placement = place;
+                    place.onPlaced.Add(hints, &StoryHints::Placed);
+                },
+                true)};
+}
+
+// The timed welcome line: a timeline with a subtitle track into "Canvas/TimelineSubtitle".
+std::shared_ptr<TimelineAsset> WelcomeTimeline(std::string welcomeText) {
     auto welcome = std::make_shared<SubtitleAsset>();
     welcome->uiText.exposedName = "Canvas/TimelineSubtitle";
     welcome->source = "Subtitles/Welcome.json";
-    welcome->subtitlesId = LoadContentText(engine, welcome->source);
+    welcome->subtitlesId = std::move(welcomeText);
     auto timeline = std::make_shared<TimelineAsset>();
     timeline->tracks.push_back({"Subtitles", "", {{"Welcome", 0.0, 12.0, welcome}}});
-    auto& player = root.AddChild("Timeline").AddComponent<TimelinePlayer>();
-    player.timeline = timeline;
+    return timeline;
+}
 
-    // --- Timed effects ----------------------------------------------------------------
-    SceneObject& spinner = canvas.AddChild("Spinner");
-    spinner.AddComponent<ImageWidget>().picture = ScenePictures::Spinner();
-    spinner.AddComponent<RotateBar>().speed = -240.0f;
-    auto& spinnerOff = effects.AddComponent<AutoDeactivate>();
-    spinnerOff.deactivateObject = spinner;
-    spinnerOff.timeToDeactivate = 3;
-
-    SceneObject& countdownPanel = canvas.AddChild("CountdownPanel");
-    TextLabel& counter = AddLabel(countdownPanel, "Counter");
-    countdownPanel.Hide();
-    auto& countDown = effects.AddComponent<CountDown>();
-    countDown.counter = counter;
-    countDown.panelToClose = countdownPanel;
-    Button& countdown = StoryMenu::AddItem(canvas, "Countdown", kCountdown, language);
-    countdown.onPress.Add([panel = Ref<SceneObject>(countdownPanel)] { panel->Show(); });
-    countdown.onPress.Add(countDown, &CountDown::Count);
-
-    Button& hideControls = StoryMenu::AddItem(canvas, "HideControls", kHideControls, language);
-    Button& showControls = StoryMenu::AddItem(canvas, "ShowControls", kShowControls, language);
-    showControls.Owner().Hide();
-    const Ref<SceneObject> hideRef(hideControls.Owner());
-    const Ref<SceneObject> showRef(showControls.Owner());
-    hideControls.onPress.Add(hideAll, &DeactivateAll::Deactivate);
-    hideControls.onPress.Add(controls, &NarrationControls::HideAll);
-    hideControls.onPress.Add([hideRef, showRef] {
-        hideRef->Hide();
-        showRef->Show();
+// The subtitle control also sets the tour's language, by code (its lists differ).
+NodeBinding TourFollowsSubtitles() {
+    return Link<Dropdown, Dropdown>("Canvas/Tour/Language", [](Dropdown& subs, Dropdown& tour) {
+        subs.onChange.Add(tour, [](Dropdown* tourDropdown, int index) {
+            const int code = index >= 0 && index < static_cast<int>(kSentenceCodes.size())
+                                 ? LanguageIndex(kSentenceCodes[static_cast<size_t>(index)])
+                                 : -1;
+            if (code >= 0) {
+                tourDropdown->SetSelectedIndex(code);
+            }
+        });
     });
-    showControls.onPress.Add(controls, &NarrationControls::ShowAll);
-    showControls.onPress.Add([hideRef, showRef] {
-        showRef->Hide();
-        hideRef->Show();
-    });
+}
 
-    // --- Screenshot: the whole interface stays out of the picture -----------------------
-    SceneObject& screenshot = canvas.AddChild("Screenshot");
-    screenshot.SetLayer(Layers::kUI);
-    screenshot.AddChild("Icon").AddComponent<ImageWidget>().picture = ScenePictures::CameraIcon();
-    auto& shot = root.AddChild("Photo").AddComponent<TakeScreenShot>();
-    shot.transparent1 = canvas;
-    screenshot.AddComponent<Button>().onPress.Add(shot, &TakeScreenShot::TakeShot);
+// "Hide the controls" and "Show the controls" take turns in the menu.
+NodeBinding SwapWith(const char* other) {
+    return Link<Button, SceneObject>(other, [](Button& b, SceneObject& o) {
+        b.onPress.Add([self = Ref<SceneObject>(b.Owner()), o = Ref<SceneObject>(o)] {
+            self->Hide();
+            o->Show();
+        });
+    });
+}
+
+std::vector<NodeDescription> MenuItems(const std::string& language) {
+    return {
+        StoryMenu::Item("TourOn", kTourOn, language,
+                        {Link<Button, SubScript>("Guided Tour",
+                                                 [](Button& b, SubScript& s) {
+                                                     b.onPress.Add(s, &SubScript::SwitchSubsOn);
+                                                 })}),
+        StoryMenu::Item("TourOff", kTourOff, language,
+                        {Link<Button, SubScript>("Guided Tour",
+                                                 [](Button& b, SubScript& s) {
+                                                     b.onPress.Add(s, &SubScript::SwitchSubsOff);
+                                                 })}),
+        StoryMenu::Item(
+            "Countdown", kCountdown, language,
+            {Link<Button, SceneObject>("Canvas/CountdownPanel",
+                                       [](Button& b, SceneObject& panel) {
+                                           b.onPress.Add(
+                                               [p = Ref<SceneObject>(panel)] { p->Show(); });
+                                       }),
+             Link<Button, CountDown>(
+                 "Effects", [](Button& b, CountDown& c) { b.onPress.Add(c, &CountDown::Count); })}),
+        StoryMenu::Item(
+            "HideControls", kHideControls, language,
+            {Link<Button, DeactivateAll>("Effects",
+                                         [](Button& b, DeactivateAll& all) {
+                                             b.onPress.Add(all, &DeactivateAll::Deactivate);
+                                         }),
+             Link<Button, NarrationControls>("Canvas/Characters",
+                                             [](Button& b, NarrationControls& c) {
+                                                 b.onPress.Add(c, &NarrationControls::HideAll);
+                                             }),
+             SwapWith("Canvas/Menu/ShowControls")}),
+        [&] {
+            NodeDescription show = StoryMenu::Item(
+                "ShowControls", kShowControls, language,
+                {Link<Button, NarrationControls>("Canvas/Characters",
+                                                 [](Button& b, NarrationControls& c) {
+                                                     b.onPress.Add(c, &NarrationControls::ShowAll);
+                                                 }),
+                 SwapWith("Canvas/Menu/HideControls")});
+            show.hidden = true;
+            return show;
+        }()};
+}
+
+// The scene's effects and the hint's steps, on one object outside the canvas.
+NodeDescription Effects(const std::string& language) {
+    return {.name = "Effects",
+            .components = {Hints(language), With<DeactivateAll>(), With<SubtitlePlacement>(),
+                           With<AutoDeactivate>([](AutoDeactivate& a) { a.timeToDeactivate = 3; }),
+                           With<CountDown>()},
+            .bindings = [] {
+                std::vector<NodeBinding> b = HintBindings();
+                b.push_back(Bind("Canvas/Subtitles", &DeactivateAll::subs));
+                b.push_back(Bind("Canvas/Subtitles", &SubtitlePlacement::box));
+                b.push_back(Bind("Characters", &SubtitlePlacement::characters, true));
+                b.push_back(Bind("Canvas/Spinner", &AutoDeactivate::deactivateObject));
+                b.push_back(Bind("Canvas/CountdownPanel/Counter", &CountDown::counter));
+                b.push_back(Bind("Canvas/CountdownPanel", &CountDown::panelToClose));
+                return b;
+            }()};
+}
+
+NodeDescription Manager(SceneObject& root, const StoryContent& content) {
+    return {.name = "CharactersManager",
+            .components = {With<CharactersManager>([&root, &content](CharactersManager& m) {
+                               AddCharacterEntries(root, m, content);
+                           }),
+                           [](SceneObject& o) {
+                               auto& lipSync = o.AddComponent<LipSync>();
+                               lipSync.sourceObject = o;
+                               o.RequireComponent<CharactersManager>().lipSync = lipSync;
+                           }},
+            .bindings = {Bind("Canvas/AudioLanguage", &CharactersManager::audioLanguage),
+                         Bind("Canvas/SubsLanguage", &CharactersManager::subsLanguage),
+                         Bind("Canvas/Subtitles", &CharactersManager::textMBox)}};
+}
+
+NodeDescription Canvas(const std::vector<const StoryContent::Character*>& story,
+                       const std::string& language) {
+    NodeDescription subsLanguage =
+        LanguageControl("SubsLanguage", kSubtitles, language, NativeNames(kSentenceCodes),
+                        EntryFor(kSentenceCodes, language));
+    subsLanguage.bindings.push_back(TourFollowsSubtitles());
+    return {.name = "Canvas",
+            .existing = true,
+            .children = {
+                {.name = "Bar", .components = {With<UiRect>([](UiRect& r) {
+                                    r.background = {0.06f, 0.07f, 0.10f, 0.86f};
+                                })}},
+                LanguageControl("AudioLanguage", kNarration, language, NativeNames(kNarrationCodes),
+                                EntryFor(kNarrationCodes, language)),
+                subsLanguage,
+                {.name = "Subtitles", .hidden = true, .components = {PlainLabel()}},
+                {.name = "Hint", .components = {kGroundHint.Label(language), With<TextBackdrop>()}},
+                NarrationBar(story, language),
+                {.name = "Tour",
+                 .children = {{.name = "Language",
+                               .hidden = true,
+                               .components = {With<Dropdown>([&language](Dropdown& d) {
+                                   d.options = NativeNames(kLanguageCodes);
+                                   d.SetSelectedIndex(std::max(LanguageIndex(language), 0));
+                               })}},
+                              {.name = "Box",
+                               .hidden = true,
+                               .components = {PlainLabel(), With<TextBackdrop>()}}}},
+                {.name = "Menu", .existing = true, .children = MenuItems(language)},
+                {.name = "TimelineSubtitle", .components = {PlainLabel(), With<TextBackdrop>()}},
+                {.name = "Spinner",
+                 .components = {With<ImageWidget>(
+                                    [](ImageWidget& i) { i.picture = ScenePictures::Spinner(); }),
+                                With<RotateBar>([](RotateBar& r) { r.speed = -240.0f; })}},
+                {.name = "CountdownPanel",
+                 .hidden = true,
+                 .children = {{.name = "Counter", .components = {PlainLabel()}}}},
+                {.name = "Screenshot",
+                 .layer = Layers::kUI,
+                 .components = {With<Button>()},
+                 .children = {{.name = "Icon", .components = {With<ImageWidget>([](ImageWidget& i) {
+                                                   i.picture = ScenePictures::CameraIcon();
+                                               })}}},
+                 .bindings = {
+                     Link<Button, TakeScreenShot>("Photo", [](Button& b, TakeScreenShot& shot) {
+                         b.onPress.Add(shot, &TakeScreenShot::TakeShot);
+                     })}}}};
+}
+
+}  // namespace
+
+// The narration part of the story scene, as it stands under the root:
+//   "Effects"                  StoryHints, DeactivateAll, SubtitlePlacement and the timed
+//                              effects, driven from here so that the photo (which hides
+//                              the canvas) leaves their sequences running
+//   "CharactersManager"        CharactersManager with an entry per character of the content
+//   "Canvas/Bar"               the bottom bar's backdrop, under its controls
+//   "Canvas/AudioLanguage", "Canvas/SubsLanguage"  the manager's language dropdowns
+//   "Canvas/Subtitles"         the manager's subtitle box, kept off the faces
+//   "Canvas/Hint"              the step the traveller is at
+//   "Canvas/Characters"        NarrationControls: a play/stop control per story character
+//   "Canvas/Tour"              the guided tour's box and (hidden) language
+//   "Canvas/Menu/…"            "TourOn", "TourOff", "Countdown", "HideControls", "ShowControls"
+//   "Canvas/TimelineSubtitle", "Canvas/Spinner", "Canvas/CountdownPanel", "Canvas/Screenshot"
+//   "Guided Tour"              SubScript, showing "Canvas/Tour/Box"
+//   "Timeline"                 the timed welcome line
+//   "Photo"                    TakeScreenShot: hides the whole interface for the picture
+void AddPlayback(Engine& engine, SceneObject& root, const StoryContent& content) {
+    const std::string language = CurrentLanguage(engine);
+    InstallSentenceFiles(engine, content);
+    const std::string tourText = LoadContentText(engine, "Subtitles/Tour.json");
+    const std::string welcomeText = LoadContentText(engine, "Subtitles/Welcome.json");
+    StoryMenu::Of(SceneInstantiator::Require(root, "Canvas"));
+
+    const NodeDescription tour{.name = "Guided Tour",
+                               .components = {With<SubScript>([tourText](SubScript& runner) {
+                                   runner.source = "Subtitles/Tour.json";
+                                   runner.jsonText = tourText;
+                               })},
+                               .bindings = {Bind("Canvas/Tour/Language", &SubScript::subsLanguage),
+                                            Bind("Canvas/Tour/Box", &SubScript::textMBox)}};
+    const NodeDescription timeline{.name = "Timeline",
+                                   .components = {With<TimelinePlayer>([&](TimelinePlayer& player) {
+                                       player.timeline = WelcomeTimeline(welcomeText);
+                                   })}};
+    const NodeDescription photo{.name = "Photo",
+                                .components = {With<TakeScreenShot>()},
+                                .bindings = {Bind("Canvas", &TakeScreenShot::transparent1)}};
+    SceneInstantiator::Instantiate(
+        root, {Effects(language), Manager(root, content),
+               Canvas(StoryCharacters(engine, content), language), tour, timeline, photo});
 }
 
 }  // namespace wf

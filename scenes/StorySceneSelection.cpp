@@ -16,6 +16,7 @@
 #include "scenes/CharacterFigures.h"
 #include "scenes/SceneParts.h"
 #include "scenes/ScenePictures.h"
+#include "scenes/StoryCard.h"
 #include "scenes/StoryContent.h"
 #include "scenes/UiText.h"
 
@@ -23,23 +24,12 @@ namespace wf {
 
 namespace {
 
-const UiText kNoStory{
-    {"No story", "Sem história", "Sin historia", "Pas d'histoire", "Nessuna storia"}};
 const UiText kMoreAbout{{"More about this place", "Mais sobre este lugar", "Más sobre este lugar",
                          "En savoir plus sur ce lieu", "Scopri di più su questo luogo"}};
 const UiText kBackToStories{{"Back to the stories\xE2\x80\xA6", "De volta às histórias\xE2\x80\xA6",
                              "Volviendo a las historias\xE2\x80\xA6",
                              "Retour aux histoires\xE2\x80\xA6",
                              "Ritorno alle storie\xE2\x80\xA6"}};
-
-TextLabel& AddLabel(SceneObject& parent, const std::string& name) {
-    return parent.AddChild(name).AddComponent<TextLabel>();
-}
-
-std::string CurrentLanguage(Engine& engine) {
-    Preferences* prefs = engine.GetServices().preferences;
-    return prefs != nullptr ? prefs->GetString(kLanguagePreference) : std::string();
-}
 
 // Percent-encodes text for a link's query: unreserved characters stay, every other byte
 // (UTF-8 included) becomes %XX.
@@ -74,6 +64,34 @@ std::string MoreAboutLink(Engine& engine, const std::string& language) {
     return site + "w/index.php?search=" + QueryText(name);
 }
 
+// "More about this place", an OpenURL link about the place.
+NodeDescription MoreAbout(const std::string& url, const std::string& language) {
+    return {.name = "MoreAbout",
+            .components = {With<OpenURL>([url](OpenURL& link) { link.url = url; }),
+                           [](SceneObject& o) {
+                               o.AddComponent<Button>().onPress.Add(o.RequireComponent<OpenURL>(),
+                                                                    &OpenURL::OpenLink);
+                           }},
+            .children = {{.name = "Label", .components = {kMoreAbout.Label(language)}}}};
+}
+
+// The whole card opens and closes its description; it starts closed, keeping the view free.
+NodeDescription Toggle() {
+    return {
+        .name = "Toggle",
+        .components = {With<Button>([](Button& b) { b.color.a = 0.0f; })},
+        .children = {{.name = "Label", .components = {PlainLabel("\xE2\x96\xBE")}}},  // ▾
+        .bindings = {Link<Button, SceneObject>("Description", [](Button& b, SceneObject& panel) {
+            TextLabel& chevron = b.Owner().FindChild("Label")->RequireComponent<TextLabel>();
+            b.onPress.Add(
+                [panelRef = Ref<SceneObject>(panel), chevronRef = Ref<TextLabel>(chevron)] {
+                    const bool open = !panelRef->ShownSelf();
+                    panelRef->SetShown(open);
+                    chevronRef->SetText(open ? "\xE2\x96\xB4" : "\xE2\x96\xBE");  // ▴ / ▾
+                });
+        })}};
+}
+
 }  // namespace
 
 // The story scene's own card, the characters' figures and the way back:
@@ -90,42 +108,12 @@ void AddStorySelection(Engine& engine, SceneObject& root, const StoryContent& co
     SceneObject& canvas = *root.FindChild("Canvas");
     const std::string language = CurrentLanguage(engine);
 
-    SceneObject& card = canvas.AddChild("StoryCard");
-    auto& spawner = card.AddComponent<StoryUISpawner>();
-    SceneObject& thumbnail = card.AddChild("Thumbnail");
-    auto& image = thumbnail.AddComponent<ImageWidget>();
-    image.fallback = ScenePictures::Placeholder();
-    spawner.image = image;
-    spawner.storyName = AddLabel(card, "StoryName");
-    spawner.characterName = AddLabel(card, "CharacterName");
-
-    SceneObject& panel = card.AddChild("Description");
-    auto& description = panel.AddComponent<ShowDescription>();
-    description.title = AddLabel(panel, "Title");
-    description.character = AddLabel(panel, "Character");
-    description.description = AddLabel(panel, "Text");
-    description.noStory = panel.AddChild("NoStory");
-    kNoStory.Attach(*description.noStory, language);
-    description.talkButtons = panel.AddChild("TalkButtons");
-    description.talkButtons->Hide();
-    SceneObject& more = description.talkButtons->AddChild("MoreAbout");
-    auto& link = more.AddComponent<OpenURL>();
-    link.url = MoreAboutLink(engine, language);
-    more.AddComponent<Button>().onPress.Add(link, &OpenURL::OpenLink);
-    kMoreAbout.AddLabel(more, "Label", language);
-    spawner.description = description;
-    // The card opens and closes its description; it starts closed, keeping the view free.
-    panel.Hide();
-    SceneObject& toggle = card.AddChild("Toggle");
-    auto& toggleButton = toggle.AddComponent<Button>();
-    toggleButton.color.a = 0.0f;
-    TextLabel& chevron = toggle.AddChild("Label").AddComponent<TextLabel>("\xE2\x96\xBE");
-    toggleButton.onPress.Add(
-        [panelRef = Ref<SceneObject>(panel), chevronRef = Ref<TextLabel>(chevron)] {
-            const bool open = !panelRef->ShownSelf();
-            panelRef->SetShown(open);
-            chevronRef->SetText(open ? "\xE2\x96\xB4" : "\xE2\x96\xBE");  // ▴ / ▾
-        });
+    SceneInstantiator::Fill(
+        canvas.AddChild("StoryCard"),
+        StoryCard::Describe(language,
+                            {.descriptionHidden = true,
+                             .talkButtons = {MoreAbout(MoreAboutLink(engine, language), language)},
+                             .after = {Toggle()}}));
 
     // The characters stand where the story object stands.
     SceneObject& characters = root.AddChild("Characters");

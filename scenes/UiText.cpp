@@ -3,6 +3,8 @@
 #include "app/LanguageCode.h"
 #include "app/TextChange.h"
 #include "app/TextChangeSet.h"
+#include "platform/Engine.h"
+#include "platform/Preferences.h"
 #include "platform/SceneObject.h"
 #include "platform/TextLabel.h"
 
@@ -40,6 +42,25 @@ TextLabel& UiText::Attach(SceneObject& object, std::string_view language,
     auto& label = object.AddComponent<TextLabel>(In(language));
     set.entries.push_back({label, &texts});
     return label;
+}
+
+std::function<void(SceneObject&)> UiText::Label(std::string_view language) const {
+    return [texts = *this, code = std::string(language)](SceneObject& object) {
+        texts.Attach(object, code);
+    };
+}
+
+std::function<void(SceneObject&)> PlainLabel(std::string text) {
+    return [text = std::move(text)](SceneObject& object) { object.AddComponent<TextLabel>(text); };
+}
+
+TextLabel& AddLabel(SceneObject& parent, const std::string& name, const std::string& text) {
+    return parent.AddChild(name).AddComponent<TextLabel>(text);
+}
+
+std::string CurrentLanguage(Engine& engine) {
+    Preferences* prefs = engine.GetServices().preferences;
+    return prefs != nullptr ? prefs->GetString(kLanguagePreference) : std::string();
 }
 
 }  // namespace wf

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace wf {
 
+class Engine;
 class SceneObject;
 class TextChangeSet;
 class TextLabel;
@@ -31,6 +33,21 @@ struct UiText {
     TextLabel& AddLabel(SceneObject& parent, const std::string& name, std::string_view language,
                         TextChangeSet& set) const;
     TextLabel& Attach(SceneObject& object, std::string_view language, TextChangeSet& set) const;
+
+    // Attach as a component of a scene description: the label (and its TextChange) on the
+    // described node. The description keeps its own copy of the texts.
+    std::function<void(SceneObject&)> Label(std::string_view language) const;
 };
+
+// A label of a scene description with a text that is not translated.
+std::function<void(SceneObject&)> PlainLabel(std::string text = {});
+
+// A label with a text that is not translated (a name from the content, a number), on a
+// new child of `parent`.
+TextLabel& AddLabel(SceneObject& parent, const std::string& name, const std::string& text = {});
+
+// The language the traveller chose (the "Language" preference); empty text without
+// preferences.
+std::string CurrentLanguage(Engine& engine);
 
 }  // namespace wf
