@@ -63,7 +63,9 @@ TEST_F(CheckTest, HandlersAreReplacedAndTheDefaultRestored) {
 }
 
 TEST(CheckDeathTest, TheDefaultHandlerPrintsAndAborts) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked without a new exec: under an emulator (the arm64 tests run in qemu) the child
+    // cannot exec the test binary again.
+    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_DEATH(ReportCheckFailure("ids agree", "Tree.cpp", 12, "slot 3 is stale"),
                  "Tree\\.cpp:12: check failed: ids agree: slot 3 is stale");
 }
