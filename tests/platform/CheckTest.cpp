@@ -63,9 +63,12 @@ TEST_F(CheckTest, HandlersAreReplacedAndTheDefaultRestored) {
 }
 
 TEST(CheckDeathTest, TheDefaultHandlerPrintsAndAborts) {
-    // Forked without a new exec: under an emulator (the arm64 tests run in qemu) the child
-    // cannot exec the test binary again.
-    GTEST_FLAG_SET(death_test_style, "fast");
+#ifdef WF_TESTS_EMULATED
+    // Under an emulator (the arm64 tests run in qemu's user mode) a death test's child can
+    // neither exec the test binary again nor fork safely beside the emulator's threads.
+    GTEST_SKIP() << "death tests do not run under an emulator";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(ReportCheckFailure("ids agree", "Tree.cpp", 12, "slot 3 is stale"),
                  "Tree\\.cpp:12: check failed: ids agree: slot 3 is stale");
 }
