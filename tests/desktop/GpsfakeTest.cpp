@@ -45,7 +45,9 @@ TEST_F(GpsfakeTest, TheStartSceneShowsTheDistanceOnceTheFixCame) {
     const std::string port = gpsd.Port();
 
     const std::string out =
-        Run(fmt::format("location gpsd 127.0.0.1:{}\nlocation wait-fix 10\nstart\nseconds 1\n"
+        // A generous wait: the fix comes within a second here, but a loaded machine (a CI
+        // run beside builds) has kept gpsd from reporting for over ten.
+        Run(fmt::format("location gpsd 127.0.0.1:{}\nlocation wait-fix 60\nstart\nseconds 1\n"
                         "cards Canvas/Stories/List\n",
                         port));
     EXPECT_NE(
