@@ -66,6 +66,126 @@ std::vector<JSONImporter::StoryPtr> Filter(std::vector<JSONImporter::StoryPtr> a
     return kept;
 }
 
+// A record made with its values at creation and filled from the entry; throws the object
+// mapper's PlatformError for an entry it refuses.
+JSONImporter::StoryPtr ReadStory(const Json& entry) {
+    auto story = std::make_shared<StoriesList::Story>();
+    entry.get_to(*story);
+    // The run-time members are the list's to set, whatever the catalogue says.
+    story->isDisabled = true;
+    story->distance = -1.0f;
+    return story;
+}
+
+// What StoryRule says of each entry, in the half of the catalogue asked for: a byte per
+// entry (a catalogue may hold 100,000), the problems only where there are.
+class RuleVerdicts {
+  public:
+    explicit RuleVerdicts(std::optional<bool> everywhere) : everywhere_(everywhere) {}
+
+    void Visit(size_t index, const StoryRule::Fields* fields);
+    // The ids seen so far are needed only while entries are visited.
+    void ForgetIds() { seenIds_ = {}; }
+
+    size_t Size() const { return ruled_.size(); }
+    bool Visited(size_t index) const { return (ruled_[index] & kVisited) != 0; }
+    bool InEverywhere(size_t index) const { return (ruled_[index] & kInEverywhere) != 0; }
+    // The problems of a visited entry, handed over once; entries are asked in order, as
+    // they were visited.
+    std::vector<StoryRule::Problem> TakeProblems(size_t index);
+
+  private:
+    enum : unsigned char { kVisited = 1, kInEverywhere = 2 };
+
+    std::optional<bool> everywhere_;
+    std::vector<unsigned char> ruled_;
+    std::vector<std::pair<size_t, std::vector<StoryRule::Problem>>> problemsAt_;
+    size_t nextProblems_ = 0;
+    std::unordered_set<std::string> seenIds_;
+};
+
+void RuleVerdicts::Visit(size_t index, const StoryRule::Fields* fields) {
+    if (ruled_.size() <= index) {
+        ruled_.resize(index + 1, 0);
+    }
+    // An entry without a City, or no object at all, is in the half with a place.
+    const bool inEverywhere = fields != nullptr && fields->city == JSONImporter::kEverywhere;
+    if (everywhere_ && inEverywhere != *everywhere_) {
+        return;
+    }
+    ruled_[index] = kVisited | (inEverywhere ? kInEverywhere : 0);
+    std::vector<StoryRule::Problem> problems;
+    if (fields == nullptr) {
+        problems.push_back({"entry " + std::to_string(index + 1), "is not a JSON object"});
+    } else {
+        problems = StoryRule::Check(*fields, index, seenIds_);
+    }
+    if (!problems.empty()) {
+        problemsAt_.emplace_back(index, std::move(problems));
+    }
+}
+
+std::vector<StoryRule::Problem> RuleVerdicts::TakeProblems(size_t index) {
+    if (nextProblems_ < problemsAt_.size() && problemsAt_[nextProblems_].first == index) {
+        return std::move(problemsAt_[nextProblems_++].second);
+    }
+    return {};
+}
+
+// The records of a catalogue by entry: null where the object mapper refused the entry,
+// with what it said.
+struct Records {
+    std::vector<JSONImporter::StoryPtr> stories;
+    std::vector<StoryRule::Problem> unread;
+    std::vector<size_t> unreadAt;
+    size_t nextUnread = 0;
+
+    // What the mapper said of entry `index`, or null when it took it; entries are asked in
+    // order.
+    const StoryRule::Problem* UnreadAt(size_t index) {
+        while (nextUnread < unreadAt.size() && unreadAt[nextUnread] < index) {
+            ++nextUnread;
+        }
+        return nextUnread < unreadAt.size() && unreadAt[nextUnread] == index ? &unread[nextUnread]
+                                                                             : nullptr;
+    }
+};
+
+// Each entry of the array on its own, so that one broken story leaves the others listed.
+void ReadEachEntry(const Json& array, Records& records) {
+    records.stories.resize(array.size());
+    for (size_t i = 0; i < array.size(); ++i) {
+        try {
+            records.stories[i] = ReadStory(array[i]);
+        } catch (const PlatformError& e) {
+            // Named as the rule names an entry it takes: by its id.
+            const auto id = array[i].find("StoryId");
+            records.unread.push_back(
+                {id != array[i].end() && id->is_string() && !id->get<std::string>().empty()
+                     ? id->get<std::string>()
+                     : "entry " + std::to_string(i + 1),
+                 e.what()});
+            records.unreadAt.push_back(i);
+        }
+    }
+}
+
+Records ReadRecords(std::string_view json) {
+    Records records;
+    try {
+        records.stories = JSONImporter::ImportStoriesList(json);
+    } catch (const PlatformError&) {
+        // A member of the wrong type refuses the whole text there; here each entry is read
+        // on its own. Text that is not an array of stories is refused as before.
+        const Json array = ParseJson(json, "story catalogue");
+        if (!array.is_array()) {
+            throw;
+        }
+        ReadEachEntry(array, records);
+    }
+    return records;
+}
+
 }  // namespace
 
 void from_json(const Json& entry, StoriesList::Story& story) {
@@ -97,19 +217,14 @@ std::vector<JSONImporter::StoryPtr> JSONImporter::ImportStoriesListThroughTree(
     std::vector<StoryPtr> stories;
     stories.reserve(array.size());
     for (size_t i = 0; i < array.size(); ++i) {
-        auto story = std::make_shared<StoriesList::Story>();
         if (!array[i].is_object()) {
             throw PlatformError(EntryName(i, array[i]) + " is not a JSON object");
         }
         try {
-            array[i].get_to(*story);
+            stories.push_back(ReadStory(array[i]));
         } catch (const PlatformError& e) {
             throw PlatformError(EntryName(i, array[i]) + ": " + e.what());
         }
-        // The run-time members are the list's to set, whatever the catalogue says.
-        story->isDisabled = true;
-        story->distance = -1.0f;
-        stories.push_back(std::move(story));
     }
     return stories;
 }
@@ -117,102 +232,41 @@ std::vector<JSONImporter::StoryPtr> JSONImporter::ImportStoriesListThroughTree(
 std::vector<JSONImporter::StoryPtr> JSONImporter::ImportKeptStories(
     std::string_view json, std::vector<StoryRule::Problem>& refused, std::optional<bool> everywhere,
     std::vector<StoryRule::Problem>* refusedEverywhere, size_t capacity) {
-    // What the rule says of each entry, gathered before the records are read when the fast
-    // pass can: its parse is freed before the records are made, so that the two do not
-    // add up at the import's peak.
-    // Per entry a byte (a catalogue may hold 100,000), the problems only where there are.
-    enum : unsigned char { kVisited = 1, kInEverywhere = 2 };
-    std::vector<unsigned char> ruled;
-    std::vector<std::pair<size_t, std::vector<StoryRule::Problem>>> problemsAt;
-    std::unordered_set<std::string> seenIds;
+    // What the rule says of each entry is gathered before the records are read when the
+    // fast pass can: its parse is freed before the records are made, so that the two do
+    // not add up at the import's peak.
+    RuleVerdicts verdicts(everywhere);
     const StoryRule::Visit visit = [&](size_t index, const StoryRule::Fields* fields) {
-        if (ruled.size() <= index) {
-            ruled.resize(index + 1, 0);
-        }
-        // An entry without a City, or no object at all, is in the half with a place.
-        if (everywhere && (fields != nullptr && fields->city == kEverywhere) != *everywhere) {
-            return;
-        }
-        const bool inEverywhere = fields != nullptr && fields->city == kEverywhere;
-        ruled[index] = kVisited | (inEverywhere ? kInEverywhere : 0);
-        std::vector<StoryRule::Problem> problems;
-        if (fields == nullptr) {
-            problems.push_back({"entry " + std::to_string(index + 1), "is not a JSON object"});
-        } else {
-            problems = StoryRule::Check(*fields, index, seenIds);
-        }
-        if (!problems.empty()) {
-            problemsAt.emplace_back(index, std::move(problems));
-        }
+        verdicts.Visit(index, fields);
     };
     const bool ruledFirst = StoryRule::ForEachFast(json, visit, capacity);
     if (ruledFirst) {
-        seenIds = {};  // its memory is not needed while the records are made
+        verdicts.ForgetIds();  // their memory is not needed while the records are made
     }
-
-    std::vector<StoryPtr> stories;
-    std::vector<StoryRule::Problem> unread;  // by entry: what the object mapper refused
-    std::vector<size_t> unreadAt;
-    try {
-        stories = ImportStoriesList(json);
-    } catch (const PlatformError&) {
-        // A member of the wrong type refuses the whole text there; here each entry is read
-        // on its own, so that one broken story leaves the others listed. Text that is not
-        // an array of stories is refused as before.
-        const Json array = ParseJson(json, "story catalogue");
-        if (!array.is_array()) {
-            throw;
-        }
-        stories.resize(array.size());
-        for (size_t i = 0; i < array.size(); ++i) {
-            auto story = std::make_shared<StoriesList::Story>();
-            try {
-                array[i].get_to(*story);
-            } catch (const PlatformError& e) {
-                // Named as the rule names an entry it takes: by its id.
-                const auto id = array[i].find("StoryId");
-                unread.push_back(
-                    {id != array[i].end() && id->is_string() && !id->get<std::string>().empty()
-                         ? id->get<std::string>()
-                         : "entry " + std::to_string(i + 1),
-                     e.what()});
-                unreadAt.push_back(i);
-                continue;
-            }
-            story->isDisabled = true;
-            story->distance = -1.0f;
-            stories[i] = std::move(story);
-        }
-    }
+    Records records = ReadRecords(json);
     if (!ruledFirst) {
         StoryRule::ForEach(ParseJson(json, "story catalogue"), visit);
     }
+
+    // An entry is kept when the rule takes it and the mapper made its record.
     std::vector<StoryPtr> out;
-    out.reserve(stories.size());
-    size_t nextUnread = 0;
-    size_t nextProblems = 0;
-    std::vector<StoryRule::Problem> problems;
-    for (size_t index = 0; index < stories.size() && index < ruled.size(); ++index) {
-        if (!(ruled[index] & kVisited)) {
+    out.reserve(records.stories.size());
+    for (size_t index = 0; index < records.stories.size() && index < verdicts.Size(); ++index) {
+        if (!verdicts.Visited(index)) {
             continue;
         }
-        // Entries are visited in order, so their problems come in order too.
-        problems.clear();
-        if (nextProblems < problemsAt.size() && problemsAt[nextProblems].first == index) {
-            problems = std::move(problemsAt[nextProblems++].second);
-        }
-        while (nextUnread < unreadAt.size() && unreadAt[nextUnread] < index) {
-            ++nextUnread;
-        }
-        if (problems.empty() && nextUnread < unreadAt.size() && unreadAt[nextUnread] == index) {
+        std::vector<StoryRule::Problem> problems = verdicts.TakeProblems(index);
+        const StoryRule::Problem* unread = records.UnreadAt(index);
+        if (problems.empty() && unread != nullptr) {
             // The rule takes it, the record does not (a member the rule does not read).
-            problems.push_back(unread[nextUnread]);
+            problems.push_back(*unread);
         }
-        if (problems.empty() && stories[index] != nullptr) {
-            out.push_back(std::move(stories[index]));
+        if (problems.empty() && records.stories[index] != nullptr) {
+            out.push_back(std::move(records.stories[index]));
         }
-        const bool inEverywhere = (ruled[index] & kInEverywhere) != 0;
-        auto& into = refusedEverywhere != nullptr && inEverywhere ? *refusedEverywhere : refused;
+        auto& into = refusedEverywhere != nullptr && verdicts.InEverywhere(index)
+                         ? *refusedEverywhere
+                         : refused;
         into.insert(into.end(), problems.begin(), problems.end());
     }
     return out;
