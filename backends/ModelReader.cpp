@@ -256,6 +256,52 @@ Chunks FindChunks(const std::string& bytes, const std::string& name) {
     return chunks;
 }
 
+// --- Checks ----------------------------------------------------------------------------
+
+// The checks every part of the reading makes, each refusing the model with a message
+// that names its file.
+class Checks {
+  public:
+    explicit Checks(const std::string& name) : name_(name) {}
+
+    [[noreturn]] void Fail(const std::string& what) const { Refuse(name_, what); }
+    // Fails when there are more than `limit`: "has 9 nodes; …", or with an `owner`, "has
+    // skin 0 with 65 joints; …".
+    void Within(size_t count, size_t limit, std::string_view owner, std::string_view noun) const;
+    // Fails unless `index` names one of `size` items: "has <what> <index>, which is not
+    // <isNot>"; `OptionalIndex` lets an index below 0 stand for none.
+    void RequireIndex(int index, size_t size, std::string_view what,
+                      std::string_view isNot = "in the file") const;
+    void OptionalIndex(int index, size_t size, std::string_view what) const;
+
+  protected:
+    const std::string& name_;
+};
+
+void Checks::Within(size_t count, size_t limit, std::string_view owner,
+                    std::string_view noun) const {
+    if (count <= limit) {
+        return;
+    }
+    if (owner.empty()) {
+        Fail(fmt::format("has {} {}; at most {} are read", count, noun, limit));
+    }
+    Fail(fmt::format("has {} with {} {}; at most {} are read", owner, count, noun, limit));
+}
+
+void Checks::RequireIndex(int index, size_t size, std::string_view what,
+                          std::string_view isNot) const {
+    if (!InRange(index, size)) {
+        Fail(fmt::format("has {} {}, which is not {}", what, index, isNot));
+    }
+}
+
+void Checks::OptionalIndex(int index, size_t size, std::string_view what) const {
+    if (index >= 0) {
+        RequireIndex(index, size, what);
+    }
+}
+
 // --- The JSON chunk, before tinygltf reads it ---------------------------------------------
 
 Json ParseJsonChunk(const std::string& bytes, const Chunks& chunks, const std::string& name) {
@@ -273,9 +319,9 @@ Json ParseJsonChunk(const std::string& bytes, const Chunks& chunks, const std::s
 
 // What tinygltf does not check before it reads: buffers and pictures must lie in the
 // file, and nothing may name another file.
-class JsonCheck {
+class JsonCheck : Checks {
   public:
-    JsonCheck(const Json& json, const std::string& name) : json_(json), name_(name) {}
+    JsonCheck(const Json& json, const std::string& name) : Checks(name), json_(json) {}
 
     void Run(size_t binLength) {
         CheckExtensions();
@@ -285,7 +331,6 @@ class JsonCheck {
     }
 
   private:
-    [[noreturn]] void Fail(const std::string& what) const { Refuse(name_, what); }
     // The list under `key`, or null when there is none.
     const Json* List(const char* key) const;
     void CheckExtensions() const;
@@ -294,7 +339,6 @@ class JsonCheck {
     void CheckImages() const;
 
     const Json& json_;
-    const std::string& name_;
     std::vector<uint64_t> bufferBytes_;
     const Json* views_ = nullptr;
 };
@@ -416,9 +460,9 @@ tinygltf::Model Load(const std::string& bytes, const std::string& name) {
 
 // The numbers of a file's accessors, each checked against the bytes it reads from, and
 // counted against the limit of numbers read from all of them together.
-class Accessors {
+class Accessors : Checks {
   public:
-    Accessors(const tinygltf::Model& gltf, const std::string& name) : gltf_(gltf), name_(name) {}
+    Accessors(const tinygltf::Model& gltf, const std::string& name) : Checks(name), gltf_(gltf) {}
 
     // The accessor's elements as numbers, the type's count of components per element;
     // normalised integers read as 0..1 (or -1..1). `kinds` are the component types taken.
@@ -438,7 +482,6 @@ class Accessors {
         size_t elementBytes = 0;
     };
 
-    [[noreturn]] void Fail(const std::string& what) const { Refuse(name_, what); }
     // The accessor, when it is in the file and of the type and a component type taken.
     const tinygltf::Accessor& Find(int index, int type, Kinds kinds, const std::string& what,
                                    const std::string& label) const;
@@ -461,19 +504,13 @@ class Accessors {
                       std::vector<double>& out, At at) const;
 
     const tinygltf::Model& gltf_;
-    const std::string& name_;
     size_t numbers_ = 0;
 };
 
 std::span<const unsigned char> Accessors::View(int view, const std::string& what) const {
-    if (!InRange(view, gltf_.bufferViews.size())) {
-        Fail(fmt::format("has {} in buffer view {}, which is not in the file", what, view));
-    }
+    RequireIndex(view, gltf_.bufferViews.size(), what + " in buffer view");
     const tinygltf::BufferView& v = gltf_.bufferViews[static_cast<size_t>(view)];
-    if (!InRange(v.buffer, gltf_.buffers.size())) {
-        Fail(fmt::format("has buffer view {} in buffer {}, which is not in the file", view,
-                         v.buffer));
-    }
+    RequireIndex(v.buffer, gltf_.buffers.size(), fmt::format("buffer view {} in buffer", view));
     const auto& data = gltf_.buffers[static_cast<size_t>(v.buffer)].data;
     if (v.byteOffset > data.size() || v.byteLength > data.size() - v.byteOffset) {
         Fail(
@@ -494,9 +531,7 @@ void Accessors::Take(size_t numbers, const std::string& what) {
 
 const tinygltf::Accessor& Accessors::Find(int index, int type, Kinds kinds, const std::string& what,
                                           const std::string& label) const {
-    if (!InRange(index, gltf_.accessors.size())) {
-        Fail(fmt::format("has {} in accessor {}, which is not in the file", what, index));
-    }
+    RequireIndex(index, gltf_.accessors.size(), what + " in accessor");
     const tinygltf::Accessor& a = gltf_.accessors[static_cast<size_t>(index)];
     if (a.type != type) {
         Fail(fmt::format("has {} of type {}; {} is read", label, TypeName(a.type), TypeName(type)));
@@ -631,23 +666,14 @@ std::vector<float> Accessors::Floats(int index, int type, Kinds kinds, const std
 // depend on each other: the nodes and their tree first (skins, meshes and clips name
 // nodes), then skins, meshes and what the drawn nodes show, materials with their
 // pictures, and last the clips (a weights channel needs its mesh's morph targets).
-class Reading {
+class Reading : Checks {
   public:
     Reading(const tinygltf::Model& gltf, const std::string& name)
-        : gltf_(gltf), name_(name), accessors_(gltf, name), model_(std::make_shared<Model>()) {}
+        : Checks(name), gltf_(gltf), accessors_(gltf, name), model_(std::make_shared<Model>()) {}
 
     ModelPtr Read();
 
   private:
-    [[noreturn]] void Fail(const std::string& what) const { Refuse(name_, what); }
-    // Fails when there are more than `limit`: "has 9 nodes; …", or with an `owner`, "has
-    // skin 0 with 65 joints; …".
-    void Within(size_t count, size_t limit, std::string_view owner, std::string_view noun) const;
-    // Fails unless `index` names one of `size` items: "has <what> <index>, which is not
-    // <isNot>"; `OptionalIndex` lets an index below 0 stand for none.
-    void RequireIndex(int index, size_t size, std::string_view what,
-                      std::string_view isNot = "in the file") const;
-    void OptionalIndex(int index, size_t size, std::string_view what) const;
     void RequireFinite(size_t node, std::initializer_list<double> values) const;
     void SameCount(int accessor, size_t vertices, const std::string& where, const char* what) const;
 
@@ -691,7 +717,6 @@ class Reading {
                                      const AnimationClip::Channel& c, const std::string& where);
 
     const tinygltf::Model& gltf_;
-    const std::string& name_;
     Accessors accessors_;
     std::shared_ptr<Model> model_;
 };
@@ -725,31 +750,7 @@ ModelPtr Reading::Read() {
     return model_;
 }
 
-// --- Shared checks
-
-void Reading::Within(size_t count, size_t limit, std::string_view owner,
-                     std::string_view noun) const {
-    if (count <= limit) {
-        return;
-    }
-    if (owner.empty()) {
-        Fail(fmt::format("has {} {}; at most {} are read", count, noun, limit));
-    }
-    Fail(fmt::format("has {} with {} {}; at most {} are read", owner, count, noun, limit));
-}
-
-void Reading::RequireIndex(int index, size_t size, std::string_view what,
-                           std::string_view isNot) const {
-    if (!InRange(index, size)) {
-        Fail(fmt::format("has {} {}, which is not {}", what, index, isNot));
-    }
-}
-
-void Reading::OptionalIndex(int index, size_t size, std::string_view what) const {
-    if (index >= 0) {
-        RequireIndex(index, size, what);
-    }
-}
+// --- A node's numbers and a primitive's counts
 
 void Reading::RequireFinite(size_t node, std::initializer_list<double> values) const {
     if (!Finite(values)) {
