@@ -278,6 +278,25 @@ TEST(ModelReaderTest, RefusesDamagedAndOversizedModelsNamingTheFile) {
          "needs the extension \"KHR_draco_mesh_compression\""},
         {"lines", edited([](GlbBuilder& b) { b.json["meshes"][0]["primitives"][0]["mode"] = 1; }),
          "drawn in mode 1; only triangles are read"},
+        {"a stride narrower than its elements",
+         edited([](GlbBuilder& b) { b.json["bufferViews"][0]["byteStride"] = 8; }),
+         "positions (accessor 0) with a byte stride of 8, which does not fit its elements"},
+        {"zeros by the million",
+         edited([](GlbBuilder& b) {
+             // Within the limit on its own, beyond it with the positions read before.
+             b.json["accessors"][1].erase("bufferView");
+             b.json["accessors"][1]["count"] = ModelReader::kMaxNumbers / 3;
+         }),
+         "normals (accessor 1) too large to read (more than 4194304 numbers in all)"},
+        {"a joint that is no node",
+         edited([](GlbBuilder& b) { b.json["skins"][0]["joints"][0] = 99; }),
+         "has skin 0 with joint 99, which is not a node"},
+        {"a child that is the node itself",
+         edited([](GlbBuilder& b) { b.json["nodes"][3]["children"] = {3}; }),
+         "has node 3 with child 3, which is not another node"},
+        {"a sampler the animation lacks",
+         edited([](GlbBuilder& b) { b.json["animations"][0]["channels"][0]["sampler"] = 5; }),
+         "with sampler 5, which is not in the animation"},
     };
     for (const auto& c : cases) {
         const std::string message = Refusal(c.bytes);
