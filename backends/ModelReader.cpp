@@ -267,7 +267,8 @@ class Checks {
     [[noreturn]] void Fail(const std::string& what) const { Refuse(name_, what); }
     // Fails when there are more than `limit`: "has 9 nodes; …", or with an `owner`, "has
     // skin 0 with 65 joints; …".
-    void Within(size_t count, size_t limit, std::string_view owner, std::string_view noun) const;
+    void RequireAtMost(size_t count, size_t limit, std::string_view owner,
+                       std::string_view noun) const;
     // Fails unless `index` names one of `size` items: "has <what> <index>, which is not
     // <isNot>"; `OptionalIndex` lets an index below 0 stand for none.
     void RequireIndex(int index, size_t size, std::string_view what,
@@ -278,8 +279,8 @@ class Checks {
     const std::string& name_;
 };
 
-void Checks::Within(size_t count, size_t limit, std::string_view owner,
-                    std::string_view noun) const {
+void Checks::RequireAtMost(size_t count, size_t limit, std::string_view owner,
+                           std::string_view noun) const {
     if (count <= limit) {
         return;
     }
@@ -722,8 +723,8 @@ class Reading : Checks {
 };
 
 ModelPtr Reading::Read() {
-    Within(gltf_.nodes.size(), ModelReader::kMaxNodes, {}, "nodes");
-    Within(gltf_.meshes.size(), ModelReader::kMaxMeshes, {}, "meshes");
+    RequireAtMost(gltf_.nodes.size(), ModelReader::kMaxNodes, {}, "nodes");
+    RequireAtMost(gltf_.meshes.size(), ModelReader::kMaxMeshes, {}, "meshes");
     model_->nodes.resize(gltf_.nodes.size());
     for (size_t i = 0; i < gltf_.nodes.size(); ++i) {
         ReadNode(i, gltf_.nodes[i], model_->nodes[i]);
@@ -743,7 +744,7 @@ ModelPtr Reading::Read() {
     for (size_t i = 0; i < gltf_.materials.size(); ++i) {
         model_->materials.push_back(ReadMaterial(i, pictures));
     }
-    Within(gltf_.animations.size(), ModelReader::kMaxClips, {}, "animations");
+    RequireAtMost(gltf_.animations.size(), ModelReader::kMaxClips, {}, "animations");
     for (size_t ai = 0; ai < gltf_.animations.size(); ++ai) {
         model_->clips.push_back(ReadClip(ai));
     }
@@ -901,7 +902,7 @@ void Reading::KeepSceneNodes() {
 Skin Reading::ReadSkin(size_t s, const tinygltf::Skin& g) {
     Skin skin;
     skin.name = g.name;
-    Within(g.joints.size(), ModelReader::kMaxJoints, fmt::format("skin {}", s), "joints");
+    RequireAtMost(g.joints.size(), ModelReader::kMaxJoints, fmt::format("skin {}", s), "joints");
     for (const int joint : g.joints) {
         RequireIndex(joint, model_->nodes.size(), fmt::format("skin {} with joint", s), "a node");
         skin.joints.push_back(joint);
@@ -930,7 +931,7 @@ void Reading::ReadMeshes() {
     for (const tinygltf::Mesh& g : gltf_.meshes) {
         primitives += g.primitives.size();
     }
-    Within(primitives, ModelReader::kMaxPrimitives, {}, "primitives");
+    RequireAtMost(primitives, ModelReader::kMaxPrimitives, {}, "primitives");
     for (size_t mi = 0; mi < gltf_.meshes.size(); ++mi) {
         model_->meshes.push_back(ReadMesh(mi));
     }
@@ -974,7 +975,7 @@ Model::Primitive Reading::ReadPrimitive(const tinygltf::Primitive& p, const std:
     std::vector<glm::vec3> vertices =
         Vec3s(accessors_.Floats(position, TINYGLTF_TYPE_VEC3, kFloats, where + "'s positions"));
     const size_t n = vertices.size();
-    Within(n, ModelReader::kMaxVertices, where, "vertices");
+    RequireAtMost(n, ModelReader::kMaxVertices, where, "vertices");
     std::vector<int> triangles = ReadTriangles(p, where, n);
     std::vector<glm::vec3> normals;
     if (const int normal = Attribute(p, "NORMAL"); normal >= 0) {
@@ -1081,7 +1082,7 @@ void Reading::ReadSkinWeights(const tinygltf::Primitive& p, const std::string& w
 std::vector<Mesh::MorphTarget> Reading::ReadMorphTargets(const tinygltf::Primitive& p,
                                                          const std::string& where, size_t vertices,
                                                          std::optional<size_t> firstTargets) {
-    Within(p.targets.size(), ModelReader::kMaxMorphTargets, where, "morph targets");
+    RequireAtMost(p.targets.size(), ModelReader::kMaxMorphTargets, where, "morph targets");
     if (firstTargets && p.targets.size() != *firstTargets) {
         Fail(fmt::format("has {} with {} morph targets where the mesh's first has {}", where,
                          p.targets.size(), *firstTargets));
@@ -1171,7 +1172,7 @@ void Reading::CheckSkinned(size_t i, const Model::Node& node) const {
 
 void Reading::CheckTriangles() const {
     const size_t triangles = model_->TriangleCount();
-    Within(triangles, ModelReader::kMaxTriangles, {}, "triangles");
+    RequireAtMost(triangles, ModelReader::kMaxTriangles, {}, "triangles");
     if (triangles == 0) {
         Fail("has no triangle to draw");
     }
