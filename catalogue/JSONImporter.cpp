@@ -111,6 +111,12 @@ void RuleVerdicts::Visit(size_t index, const StoryRule::Fields* fields) {
     // An entry without a City, or no object at all, is in the half with a place.
     const bool inEverywhere = fields != nullptr && fields->city == JSONImporter::kEverywhere;
     if (everywhere_ && inEverywhere != *everywhere_) {
+        // Ids belong to the whole catalogue, not to a half: an entry of the other half
+        // still takes its id, so that one half alone refuses the same repeats as one
+        // import of both halves.
+        if (fields != nullptr && !fields->id.empty()) {
+            seenIds_.emplace(fields->id);
+        }
         return;
     }
     ruled_[index] = kVisited | (inEverywhere ? kInEverywhere : 0);

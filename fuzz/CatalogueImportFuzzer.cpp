@@ -61,6 +61,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Require(with.size() + without.size() == all.size(),
                   "the stories with and without a place do not add up to the catalogue");
 
+    // What the app itself imports: the entries that keep the story rule, in one pass for
+    // both halves (as the start scene does) and in one pass per half (as a list alone
+    // does). Both must keep the same entries and refuse the same problems.
+    std::vector<StoryRule::Problem> refusedPlaced;
+    std::vector<StoryRule::Problem> refusedEverywhere;
+    const auto kept = JSONImporter::ImportKeptStories(text, refusedPlaced, {}, &refusedEverywhere);
+    std::vector<StoryRule::Problem> refusedOnlyPlaced;
+    std::vector<StoryRule::Problem> refusedOnlyEverywhere;
+    const auto keptPlaced = JSONImporter::ImportKeptStories(text, refusedOnlyPlaced, false);
+    const auto keptEverywhere = JSONImporter::ImportKeptStories(text, refusedOnlyEverywhere, true);
+    fuzz::Require(kept.size() <= all.size(), "more stories kept than the catalogue holds");
+    fuzz::Require(keptPlaced.size() + keptEverywhere.size() == kept.size(),
+                  "the kept stories with and without a place do not add up to those kept");
+    fuzz::Require(refusedOnlyPlaced.size() == refusedPlaced.size() &&
+                      refusedOnlyEverywhere.size() == refusedEverywhere.size(),
+                  "one import for both halves refuses other problems than one per half");
+
     Log log;
     for (const auto& story : all) {
         fuzz::Require(story->isDisabled && story->distance == -1.0f,

@@ -78,6 +78,39 @@ TEST(JSONImporter, SplitsByExactEverywhereKeepingOrder) {
               (std::vector<std::string>{"2", "6"}));
 }
 
+// An id is the catalogue's: a story that repeats the id of a story in the other half is
+// refused whether the halves are imported together or one at a time.
+TEST(JSONImporter, KeptStoriesRefuseAnIdRepeatedAcrossTheHalves) {
+    const std::string json =
+        Catalogue({StoryJson("A", "1", "2"), StoryJson("A", "", "", "Everywhere"),
+                   StoryJson("B", "", "", "Everywhere"), StoryJson("B", "1", "2")});
+    const std::vector<std::string> repeats = {"A: \"StoryId\" is used by an earlier story",
+                                              "B: \"StoryId\" is used by an earlier story"};
+    const auto lines = [](const std::vector<StoryRule::Problem>& problems) {
+        std::vector<std::string> out;
+        for (const auto& p : problems) {
+            out.push_back(p.entry + ": " + p.what);
+        }
+        return out;
+    };
+
+    std::vector<StoryRule::Problem> placed;
+    std::vector<StoryRule::Problem> everywhere;
+    EXPECT_EQ(Ids(JSONImporter::ImportKeptStories(json, placed, {}, &everywhere)),
+              (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(lines(placed), std::vector<std::string>{repeats[1]});
+    EXPECT_EQ(lines(everywhere), std::vector<std::string>{repeats[0]});
+
+    std::vector<StoryRule::Problem> onlyPlaced;
+    std::vector<StoryRule::Problem> onlyEverywhere;
+    EXPECT_EQ(Ids(JSONImporter::ImportKeptStories(json, onlyPlaced, false)),
+              std::vector<std::string>{"A"});
+    EXPECT_EQ(Ids(JSONImporter::ImportKeptStories(json, onlyEverywhere, true)),
+              std::vector<std::string>{"B"});
+    EXPECT_EQ(lines(onlyPlaced), lines(placed));
+    EXPECT_EQ(lines(onlyEverywhere), lines(everywhere));
+}
+
 TEST(JSONImporter, EachImportMakesNewRecords) {
     const std::string json = Catalogue({StoryJson("A", "1", "2")});
     const auto first = JSONImporter::ImportStoriesList(json);
