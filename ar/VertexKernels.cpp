@@ -46,28 +46,42 @@ void SumPortable(const float* src, size_t blocks, double sums[3][4]) {
 // an input register and two regroupings of the inputs, each lane with its own
 // coefficient. That halves the shuffles of splitting into x, y and z and merging back.
 // The same four coefficients in both halves.
-__attribute__((target("avx2,fma"))) inline __m256 lanes(float p, float q, float r, float s) {
-    return _mm256_setr_ps(p, q, r, s, p, q, r, s);
+__attribute__((target("avx2,fma"))) inline __m256 Lanes(const float (&k)[4]) {
+    return _mm256_setr_ps(k[0], k[1], k[2], k[3], k[0], k[1], k[2], k[3]);
+}
+
+// The coefficients of an output register whose four lanes are rows first, first + 1, ...
+// of the matrix, modulo 3 (A's outputs start at row 0, B's at 1, C's at 2). Lane row r is
+// m[r][r] times input axis r (`same`), plus m[r + 1][r] times axis r + 1 (`next`), plus
+// m[r + 2][r] times axis r + 2 (`last`), plus t[r].
+struct RowCoefficients {
+    __m256 t, same, next, last;
+};
+
+__attribute__((target("avx2,fma"))) inline RowCoefficients RowsFrom(const VertexKernels::Affine& a,
+                                                                    int first) {
+    const float m[3][3] = {{a.m00, a.m01, a.m02}, {a.m10, a.m11, a.m12}, {a.m20, a.m21, a.m22}};
+    const float t[3] = {a.tx, a.ty, a.tz};
+    float k[4][4];  // t, same, next, last, each by lane
+    for (int lane = 0; lane < 4; ++lane) {
+        const int r = (first + lane) % 3;
+        k[0][lane] = t[r];
+        for (int shift = 0; shift < 3; ++shift) {
+            k[1 + shift][lane] = m[(r + shift) % 3][r];
+        }
+    }
+    return {Lanes(k[0]), Lanes(k[1]), Lanes(k[2]), Lanes(k[3])};
 }
 
 __attribute__((target("avx2,fma"))) void TransformAvx2(const VertexKernels::Affine& a,
                                                        const float* __restrict src,
                                                        float* __restrict dst, size_t n) {
     // oA = (X0 Y0 Z0 X1) from A, (A1 A2 A0 B0) = (y0 z0 x0 y1), (A2 A0 A1 B1) = (z0 x0 y0 z1).
-    const __m256 tA = lanes(a.tx, a.ty, a.tz, a.tx);
-    const __m256 a1 = lanes(a.m00, a.m11, a.m22, a.m00);
-    const __m256 a2 = lanes(a.m10, a.m21, a.m02, a.m10);
-    const __m256 a3 = lanes(a.m20, a.m01, a.m12, a.m20);
+    const RowCoefficients ka = RowsFrom(a, 0);
     // oB = (Y1 Z1 X2 Y2) from B, (B1 A3 B3 C0) = (z1 x1 y2 z2), (A3 B0 C0 B2) = (x1 y1 z2 x2).
-    const __m256 tB = lanes(a.ty, a.tz, a.tx, a.ty);
-    const __m256 b1 = lanes(a.m11, a.m22, a.m00, a.m11);
-    const __m256 b2 = lanes(a.m21, a.m02, a.m10, a.m21);
-    const __m256 b3 = lanes(a.m01, a.m12, a.m20, a.m01);
+    const RowCoefficients kb = RowsFrom(a, 1);
     // oC = (Z2 X3 Y3 Z3) from C, (B2 C2 C3 C1) = (x2 y3 z3 x3), (B3 C3 C1 C2) = (y2 z3 x3 y3).
-    const __m256 tC = lanes(a.tz, a.tx, a.ty, a.tz);
-    const __m256 c1 = lanes(a.m22, a.m00, a.m11, a.m22);
-    const __m256 c2 = lanes(a.m02, a.m10, a.m21, a.m02);
-    const __m256 c3 = lanes(a.m12, a.m20, a.m01, a.m12);
+    const RowCoefficients kc = RowsFrom(a, 2);
     // Each step reads the next group's floats before it writes its own results: where the
     // output lies a few bytes past the input modulo 4 KiB, a read after a write to the same
     // low address bits waits for that write (the processor cannot yet tell them apart).
@@ -96,21 +110,21 @@ __attribute__((target("avx2,fma"))) void TransformAvx2(const VertexKernels::Affi
         const __m256 C = _mm256_blend_ps(l1, l2, 0xF0);
 
         const __m256 ab = _mm256_unpacklo_ps(A, B);  // A0 B0 A1 B1
-        const __m256 oA =
-            _mm256_fmadd_ps(a3, _mm256_shuffle_ps(A, ab, _MM_SHUFFLE(3, 2, 0, 2)),
-                            _mm256_fmadd_ps(a2, _mm256_shuffle_ps(A, ab, _MM_SHUFFLE(1, 0, 2, 1)),
-                                            _mm256_fmadd_ps(a1, A, tA)));
+        const __m256 oA = _mm256_fmadd_ps(
+            ka.last, _mm256_shuffle_ps(A, ab, _MM_SHUFFLE(3, 2, 0, 2)),
+            _mm256_fmadd_ps(ka.next, _mm256_shuffle_ps(A, ab, _MM_SHUFFLE(1, 0, 2, 1)),
+                            _mm256_fmadd_ps(ka.same, A, ka.t)));
         const __m256 p = _mm256_blend_ps(B, A, 0x88);  // B0 B1 B2 A3
         const __m256 q = _mm256_blend_ps(B, C, 0x11);  // C0 B1 B2 B3
-        const __m256 oB =
-            _mm256_fmadd_ps(b3, _mm256_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 0, 3)),
-                            _mm256_fmadd_ps(b2, _mm256_shuffle_ps(p, q, _MM_SHUFFLE(0, 3, 3, 1)),
-                                            _mm256_fmadd_ps(b1, B, tB)));
+        const __m256 oB = _mm256_fmadd_ps(
+            kb.last, _mm256_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 0, 3)),
+            _mm256_fmadd_ps(kb.next, _mm256_shuffle_ps(p, q, _MM_SHUFFLE(0, 3, 3, 1)),
+                            _mm256_fmadd_ps(kb.same, B, kb.t)));
         const __m256 bc = _mm256_unpackhi_ps(B, C);  // B2 C2 B3 C3
-        const __m256 oC =
-            _mm256_fmadd_ps(c3, _mm256_shuffle_ps(bc, C, _MM_SHUFFLE(2, 1, 3, 2)),
-                            _mm256_fmadd_ps(c2, _mm256_shuffle_ps(bc, C, _MM_SHUFFLE(1, 3, 1, 0)),
-                                            _mm256_fmadd_ps(c1, C, tC)));
+        const __m256 oC = _mm256_fmadd_ps(
+            kc.last, _mm256_shuffle_ps(bc, C, _MM_SHUFFLE(2, 1, 3, 2)),
+            _mm256_fmadd_ps(kc.next, _mm256_shuffle_ps(bc, C, _MM_SHUFFLE(1, 3, 1, 0)),
+                            _mm256_fmadd_ps(kc.same, C, kc.t)));
 
         float* d = dst + 3 * i;
         _mm256_storeu_ps(d, _mm256_permute2f128_ps(oA, oB, 0x20));

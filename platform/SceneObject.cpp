@@ -411,6 +411,24 @@ int SceneObject::ValidateSubtree(Validation& v, const SceneObject* parent, bool 
         return 0;  // counted where it was first reached
     }
     validationPass_ = v.pass;
+    ValidateSelf(v, parent);
+    const bool queued = parentQueued || destroyQueued_;
+    const bool shown = parentShown && shownSelf_;
+    const int own = ValidateComponents(v, shown, queued);
+    if (own != ownUpdaters_) {
+        v.Fault(this, "counts " + std::to_string(ownUpdaters_) +
+                          " components that update, but has " + std::to_string(own));
+    }
+    const int subtree = own + ValidateChildren(v, shown, queued);
+    if (subtree != updatersInSubtree_) {
+        v.Fault(this, "counts " + std::to_string(updatersInSubtree_) +
+                          " components that update in its subtree, but has " +
+                          std::to_string(subtree));
+    }
+    return subtree;
+}
+
+void SceneObject::ValidateSelf(Validation& v, const SceneObject* parent) const {
     if (parent_ != parent) {
         v.Fault(this, parent_ == nullptr ? "has no parent, but is listed as a child"
                                          : "names \"" + parent_->name_ +
@@ -427,12 +445,12 @@ int SceneObject::ValidateSubtree(Validation& v, const SceneObject* parent, bool 
     if (detachPending_ || compactPending_) {
         v.Fault(this, "is marked by a destruction pass that has ended");
     }
-    const bool queued = parentQueued || destroyQueued_;
     if (v.settled && destroyQueued_) {
         v.Fault(this, "was destroyed, but is still in the tree after the frame");
     }
-    const bool shown = parentShown && shownSelf_;
+}
 
+int SceneObject::ValidateComponents(Validation& v, bool shown, bool queued) const {
     int own = 0;
     for (const auto& c : components_) {
         if (!c) {
@@ -445,55 +463,53 @@ int SceneObject::ValidateSubtree(Validation& v, const SceneObject* parent, bool 
             continue;
         }
         k.validationPass_ = v.pass;
-        if (k.owner_ != this) {
-            v.Fault(this, "lists a " + k.TypeName() + " that names another owner");
-        }
         own += k.updates_ ? 1 : 0;
-        for (const SequenceId id : k.sequences_) {
-            if (!v.engine->scheduler_.Knows(id)) {
-                v.Fault(this, "has a " + k.TypeName() +
-                                  " holding a sequence id that was never handed out");
-                break;
-            }
-        }
-        if (k.active_ && !k.created_) {
-            v.Fault(this, "has an active " + k.TypeName() + " that was never created");
-        }
-        if (k.destroyed_ && (k.active_ || !k.destroyQueued_)) {
-            v.Fault(this,
-                    "has a destroyed " + k.TypeName() + " that is still active or not queued");
-        }
-        if (v.settled && k.destroyQueued_ && !queued) {
-            v.Fault(this, "still has its " + k.TypeName() + " that was destroyed");
-        }
-        // What is queued for destruction stays as it was until the destruction pass.
-        if (!queued && !k.destroyQueued_ && k.active_ != (shown && k.enabled_)) {
-            v.Fault(this, "has a " + k.TypeName() +
-                              (k.active_ ? " that is active, but is disabled or hidden"
-                                         : " that is enabled and shown, but not active"));
-        }
+        ValidateComponent(v, k, shown, queued);
     }
-    if (own != ownUpdaters_) {
-        v.Fault(this, "counts " + std::to_string(ownUpdaters_) +
-                          " components that update, but has " + std::to_string(own));
-    }
+    return own;
+}
 
-    int subtree = own;
+void SceneObject::ValidateComponent(Validation& v, const Component& k, bool shown,
+                                    bool queued) const {
+    if (k.owner_ != this) {
+        v.Fault(this, "lists a " + k.TypeName() + " that names another owner");
+    }
+    for (const SequenceId id : k.sequences_) {
+        if (!v.engine->scheduler_.Knows(id)) {
+            v.Fault(this,
+                    "has a " + k.TypeName() + " holding a sequence id that was never handed out");
+            break;
+        }
+    }
+    if (k.active_ && !k.created_) {
+        v.Fault(this, "has an active " + k.TypeName() + " that was never created");
+    }
+    if (k.destroyed_ && (k.active_ || !k.destroyQueued_)) {
+        v.Fault(this, "has a destroyed " + k.TypeName() + " that is still active or not queued");
+    }
+    if (v.settled && k.destroyQueued_ && !queued) {
+        v.Fault(this, "still has its " + k.TypeName() + " that was destroyed");
+    }
+    // What is queued for destruction stays as it was until the destruction pass.
+    if (!queued && !k.destroyQueued_ && k.active_ != (shown && k.enabled_)) {
+        v.Fault(this, "has a " + k.TypeName() +
+                          (k.active_ ? " that is active, but is disabled or hidden"
+                                     : " that is enabled and shown, but not active"));
+    }
+}
+
+int SceneObject::ValidateChildren(Validation& v, bool shown, bool queued) const {
+    int updaters = 0;
     v.path.push_back(this);
     for (const auto& child : children_) {
         if (!child) {
             v.Fault(nullptr, "lists an empty child");
             continue;
         }
-        subtree += child->ValidateSubtree(v, this, shown, queued);
+        updaters += child->ValidateSubtree(v, this, shown, queued);
     }
     v.path.pop_back();
-    if (subtree != updatersInSubtree_) {
-        v.Fault(this, "counts " + std::to_string(updatersInSubtree_) +
-                          " components that update in its subtree, but has " +
-                          std::to_string(subtree));
-    }
-    return subtree;
+    return updaters;
 }
 
 glm::vec3 SceneObject::LocalToWorld(const glm::vec3& p) const {

@@ -242,6 +242,12 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     };
     int ValidateSubtree(Validation& v, const SceneObject* parent, bool parentShown,
                         bool parentQueued) const;
+    // Its steps: the object's own links, transform and marks; its components, returning
+    // those that update; one component; the children, returning the updaters below.
+    void ValidateSelf(Validation& v, const SceneObject* parent) const;
+    int ValidateComponents(Validation& v, bool shown, bool queued) const;
+    void ValidateComponent(Validation& v, const Component& k, bool shown, bool queued) const;
+    int ValidateChildren(Validation& v, bool shown, bool queued) const;
 
     std::string name_;
     std::string tag_ = "Untagged";

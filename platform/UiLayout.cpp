@@ -67,6 +67,37 @@ UiBox Anchored(const UiRect& r, const UiBox& parent, float scale, bool css) {
             parent.min + r.anchorMax * size + offsetMax * scale};
 }
 
+// Whether an element that may show takes a row in a column (or a place in its parent):
+// one with a rect, or with something of the interface below it.
+bool Stacks(const SceneObject& o, const UiRect* rect) {
+    return rect != nullptr || HasUiInSubtree(o);
+}
+
+// RowHeight of an object whose rect (or null) is known.
+float RowHeightOf(const SceneObject& row, const UiRect* rect, bool css) {
+    return rect != nullptr
+               ? (rect->fitContent ? UiLayout::ColumnHeight(row, css) : rect->HeightIn(css))
+               : AutoHeight(row);
+}
+
+bool ClipsChildren(const UiRect* rect) {
+    return rect != nullptr && (rect->clipChildren || rect->scrollable);
+}
+
+bool IsScaled(glm::vec2 scale) {
+    return scale.x != 1.0f || scale.y != 1.0f;
+}
+
+// The object's own scale shrinks its rectangle towards the pivot (progress bars).
+UiBox TowardsPivot(const UiBox& box, const UiRect* rect, glm::vec2 scale) {
+    if (!IsScaled(scale)) {
+        return box;
+    }
+    const glm::vec2 pivot = rect != nullptr ? rect->pivot : glm::vec2(0.5f);
+    const glm::vec2 at = box.min + pivot * (box.max - box.min);
+    return {at + (box.min - at) * scale, at + (box.max - at) * scale};
+}
+
 int SortOrder(const UiRect* rect) {
     return rect != nullptr ? rect->sortOrder : 0;
 }
@@ -154,50 +185,76 @@ UiBox UiLayout::Reachable(const SceneObject& object, UiBox box) const {
     return box;
 }
 
+// One of a parent's children with what its layout reads, each looked up once (a long list
+// has thousands of rows).
+struct UiLayout::Child {
+    SceneObject* object = nullptr;
+    UiRect* rect = nullptr;
+    bool live = false;
+    glm::vec2 scale{1.0f};
+};
+
+// Where a parent's next stacked child goes, and what its stacked children take so far.
+// Elements without a rect in a free parent stack too, but only a column sums its rows.
+struct UiLayout::Stack {
+    const UiRect* rect = nullptr;  // the parent's
+    bool column = false;
+    bool fillsElement = false;  // rect-less children fill the parent (a control's label)
+    float padding = 0.0f;       // screen pixels
+    float spacing = 0.0f;       // screen pixels
+    float cursor = 0.0f;        // from the top, screen pixels
+    float content = 0.0f;       // a column's content height so far, screen pixels
+    float stacked = 0.0f;       // the same in reference pixels, summed as ColumnHeight sums it
+    int rows = 0;
+
+    // A column's row of `reference` pixels is taken.
+    void AddRow(float reference, float scale) {
+        const float height = reference * scale;
+        cursor += height + spacing;
+        content += height + spacing;
+        stacked += reference;
+        ++rows;
+    }
+};
+
 void UiLayout::Visit(SceneObject& object, const UiBox& parentBox, const UiBox& parentClip,
                      int depth) {
     UiRect* rect = object.GetComponent<UiRect>();
+    const UiBox box = rect != nullptr && depth == 0
+                          ? Anchored(*rect, parentBox, scale_, cssUnit_ > 0.0f)
+                          : parentBox;
+    const size_t index = AddNode(object, rect, box, parentClip, depth);
+    const UiBox clip = ClipsChildren(rect) ? parentClip.Intersect(box) : parentClip;
+    LayOutChildren(object, index, box, clip, depth + 1);
+}
+
+size_t UiLayout::AddNode(SceneObject& object, UiRect* rect, const UiBox& box, const UiBox& clip,
+                         int depth) {
     Node node;
     node.object = &object;
     node.rect = rect;
-    node.box = rect != nullptr && depth == 0 ? Anchored(*rect, parentBox, scale_, cssUnit_ > 0.0f)
-                                             : parentBox;
-    node.clip = parentClip;
+    node.box = box;
+    node.clip = clip;
     node.depth = depth;
     nodes_.push_back(node);
-    const size_t index = nodes_.size() - 1;
-    UiBox clip = parentClip;
-    if (rect != nullptr && (rect->clipChildren || rect->scrollable)) {
-        clip = clip.Intersect(node.box);
-    }
-    LayOutChildren(object, index, node.box, clip, depth + 1);
+    return nodes_.size() - 1;
 }
 
 float UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiBox& box,
                                const UiBox& clip, int depth) {
-    const UiRect* parentRect = parent.GetComponent<UiRect>();
-    const bool column =
-        parentRect != nullptr && parentRect->childLayout == UiRect::ChildLayout::Column;
-    const bool fillsElement = !column && IsElement(parent);
-    const float padding = column ? parentRect->padding * scale_ : 0.0f;
-    const float spacing = column ? parentRect->spacing * scale_ : kAutoGap * scale_;
-    // A column's room for the rows it does not hold comes before and after its children.
-    const float before = column ? parentRect->spaceBefore : 0.0f;
-    const float after = column ? parentRect->spaceAfter : 0.0f;
-    float cursor = column ? padding + (before - parentRect->scroll) * scale_
-                          : kAutoGap * scale_;  // from the top
-    float content = padding + (before + after) * scale_;
+    Stack stack = StartStack(parent);
+    for (const Child& child : InDrawingOrder(parent)) {
+        if (child.live && Stacks(*child.object, child.rect)) {
+            LayOutChild(stack, child, box, clip, depth);
+        }
+    }
+    return stack.column ? FinishColumn(stack, parentNode) : 0.0f;
+}
 
-    // The children with their rects, in drawing order: by sort order, then tree order.
-    // Each rect is looked up once (a long list has thousands of rows).
-    struct Ordered {
-        SceneObject* object;
-        UiRect* rect;
-        bool live;
-        glm::vec2 scale;
-    };
+// The children with their rects, in drawing order: by sort order, then tree order.
+std::vector<UiLayout::Child> UiLayout::InDrawingOrder(const SceneObject& parent) {
     const auto& children = parent.Children();
-    std::vector<Ordered> ordered;
+    std::vector<Child> ordered;
     ordered.reserve(children.size());
     bool sorted = true;
     for (size_t i = 0; i < children.size(); ++i) {
@@ -222,110 +279,116 @@ float UiLayout::LayOutChildren(SceneObject& parent, size_t parentNode, const UiB
         }
     }
     if (!sorted) {
-        std::stable_sort(ordered.begin(), ordered.end(), [](const Ordered& a, const Ordered& b) {
+        std::stable_sort(ordered.begin(), ordered.end(), [](const Child& a, const Child& b) {
             return SortOrder(a.rect) < SortOrder(b.rect);
         });
     }
-    // The column's stacked height in reference pixels, summed as ColumnHeight sums it.
-    float stacked = column ? 2.0f * parentRect->padding + before + after : 0.0f;
-    int rows = 0;
-    for (const Ordered& entry : ordered) {
-        SceneObject& child = *entry.object;
-        UiRect* const rect = entry.rect;
-        if (!entry.live || (rect == nullptr && !HasUiInSubtree(child))) {
-            continue;
-        }
-        const bool clipsChildren = rect != nullptr && (rect->clipChildren || rect->scrollable);
-        const glm::vec2 scale = entry.scale;
-        const bool scaled = scale.x != 1.0f || scale.y != 1.0f;
-        UiBox childBox = box;
-        // A column stacked in this one whose height its own rows' layout measures (a list
-        // in a scrolling panel), so that its rows are gone through once.
-        bool measuredInside = false;
-        if (column) {
-            UiBox across = rect != nullptr
-                               ? Anchored(*rect, box, scale_, cssUnit_ > 0.0f)
-                               : UiBox{box.min + kAutoSide * scale_, box.max - kAutoSide * scale_};
-            const float top = box.max.y - cursor;
-            measuredInside = rect != nullptr && rect->fitContent &&
-                             rect->childLayout == UiRect::ChildLayout::Column && !clipsChildren &&
-                             !scaled && top > clip.min.y && across.max.x > clip.min.x &&
-                             across.min.x < clip.max.x;
-            float reference = 0.0f;
-            if (!measuredInside) {
-                reference = rect != nullptr ? (rect->fitContent ? ColumnHeight(child, cssUnit_ > 0.0f)
-                                                                : rect->HeightIn(cssUnit_ > 0.0f))
-                                            : AutoHeight(child);
-            }
-            const float height = reference * scale_;
-            childBox = {{across.min.x, top - height}, {across.max.x, top}};
-            if (!measuredInside) {
-                cursor += height + spacing;
-                content += height + spacing;
-                stacked += reference;
-                ++rows;
-            }
-        } else if (rect != nullptr) {
-            childBox = Anchored(*rect, box, scale_, cssUnit_ > 0.0f);
-        } else if (fillsElement || !Has<Widget>(child)) {
-            // A control's label fills the control; a container without a widget of its
-            // own (a panel) takes the parent's rectangle and stacks its own children.
-            childBox = box;
-        } else {
-            const float height = AutoHeight(child) * scale_;
-            childBox = {{box.min.x + kAutoSide * scale_, box.max.y - cursor - height},
-                        {box.max.x - kAutoSide * scale_, box.max.y - cursor}};
-            cursor += height + spacing;
-        }
-        // The object's own scale shrinks its rectangle towards the pivot (progress bars).
-        if (scaled) {
-            const glm::vec2 pivot = rect != nullptr ? rect->pivot : glm::vec2(0.5f);
-            const glm::vec2 at = childBox.min + pivot * (childBox.max - childBox.min);
-            const glm::vec2 s2(scale.x, scale.y);
-            childBox = {at + (childBox.min - at) * s2, at + (childBox.max - at) * s2};
-        }
-        childBox = Reachable(child, childBox);
-        // What nothing of shows is not laid out: a column's row that lies wholly outside
-        // what shows (its elements lie within it; a long list has thousands of rows), and
-        // the children of an element that cuts them at a rectangle that does not show.
-        const bool rowsOfData = column && parentRect->rowCount > 0;
-        if (column && !measuredInside && !rowsOfData && childBox.Outside(clip)) {
-            continue;
-        }
-        // Visit with the computed box: a UiRect below the root is already applied here.
-        Node node;
-        node.object = &child;
-        node.rect = rect;
-        node.box = childBox;
-        node.clip = clip;
-        node.depth = depth;
-        nodes_.push_back(node);
-        const size_t index = nodes_.size() - 1;
-        if (clipsChildren && childBox.Intersect(clip).Empty()) {
-            if (rect->childLayout == UiRect::ChildLayout::Column) {
-                nodes_[index].contentHeight = ColumnHeight(child, cssUnit_ > 0.0f) * scale_;  // for ScrollBy
-            }
-            continue;
-        }
-        const float inside = LayOutChildren(
-            child, index, childBox, clipsChildren ? clip.Intersect(childBox) : clip, depth + 1);
-        if (measuredInside) {
-            const float height = inside * scale_;
-            nodes_[index].box.min.y = childBox.max.y - height;
-            cursor += height + spacing;
-            content += height + spacing;
-            stacked += inside;
-            ++rows;
-        }
+    return ordered;
+}
+
+UiLayout::Stack UiLayout::StartStack(const SceneObject& parent) const {
+    Stack stack;
+    stack.rect = parent.GetComponent<UiRect>();
+    stack.column = stack.rect != nullptr && stack.rect->childLayout == UiRect::ChildLayout::Column;
+    if (!stack.column) {
+        stack.fillsElement = IsElement(parent);
+        stack.spacing = kAutoGap * scale_;
+        stack.cursor = kAutoGap * scale_;
+        return stack;
     }
-    if (!column) {
-        return 0.0f;
+    const UiRect& rect = *stack.rect;
+    stack.padding = rect.padding * scale_;
+    stack.spacing = rect.spacing * scale_;
+    // A column's room for the rows it does not hold comes before and after its children.
+    stack.cursor = stack.padding + (rect.spaceBefore - rect.scroll) * scale_;
+    stack.content = stack.padding + (rect.spaceBefore + rect.spaceAfter) * scale_;
+    stack.stacked = 2.0f * rect.padding + rect.spaceBefore + rect.spaceAfter;
+    return stack;
+}
+
+void UiLayout::LayOutChild(Stack& stack, const Child& child, const UiBox& box, const UiBox& clip,
+                           int depth) {
+    UiRect* const rect = child.rect;
+    // A column stacked in this one whose height its own rows' layout measures (a list in a
+    // scrolling panel), so that its rows are gone through once.
+    bool measuredInside = false;
+    UiBox childBox = stack.column ? PlaceInColumn(stack, child, box, clip, measuredInside)
+                                  : PlaceFreely(stack, child, box);
+    childBox = Reachable(*child.object, TowardsPivot(childBox, rect, child.scale));
+    // What nothing of shows is not laid out: a column's row that lies wholly outside what
+    // shows (its elements lie within it; a long list has thousands of rows), and the
+    // children of an element that cuts them at a rectangle that does not show.
+    const bool rowsOfData = stack.column && stack.rect->rowCount > 0;
+    if (stack.column && !measuredInside && !rowsOfData && childBox.Outside(clip)) {
+        return;
     }
-    nodes_[parentNode].contentHeight = content - spacing + padding;
-    if (parentRect->scrollable && scale_ > 0.0f) {
-        nodes_[parentNode].rect->viewHeight = nodes_[parentNode].box.Height() / scale_;
+    // The box is final here: a UiRect below the root is applied already.
+    const size_t index = AddNode(*child.object, rect, childBox, clip, depth);
+    const bool clipsChildren = ClipsChildren(rect);
+    if (clipsChildren && childBox.Intersect(clip).Empty()) {
+        if (rect->childLayout == UiRect::ChildLayout::Column) {
+            // For ScrollBy.
+            nodes_[index].contentHeight = ColumnHeight(*child.object, cssUnit_ > 0.0f) * scale_;
+        }
+        return;
     }
-    return stacked + parentRect->spacing * static_cast<float>(std::max(0, rows - 1));
+    const float inside = LayOutChildren(*child.object, index, childBox,
+                                        clipsChildren ? clip.Intersect(childBox) : clip, depth + 1);
+    if (measuredInside) {
+        nodes_[index].box.min.y = childBox.max.y - inside * scale_;
+        stack.AddRow(inside, scale_);
+    }
+}
+
+// A column's child keeps its horizontal placement and takes the next row, as tall as
+// RowHeight says; a column measured inside gets its height once its rows are laid out.
+UiBox UiLayout::PlaceInColumn(Stack& stack, const Child& child, const UiBox& box, const UiBox& clip,
+                              bool& measuredInside) const {
+    const UiRect* rect = child.rect;
+    const bool css = cssUnit_ > 0.0f;
+    const UiBox across = rect != nullptr
+                             ? Anchored(*rect, box, scale_, css)
+                             : UiBox{box.min + kAutoSide * scale_, box.max - kAutoSide * scale_};
+    const float top = box.max.y - stack.cursor;
+    measuredInside = rect != nullptr && rect->fitContent &&
+                     rect->childLayout == UiRect::ChildLayout::Column && !ClipsChildren(rect) &&
+                     !IsScaled(child.scale) && top > clip.min.y && across.max.x > clip.min.x &&
+                     across.min.x < clip.max.x;
+    const float reference = measuredInside ? 0.0f : RowHeightOf(*child.object, rect, css);
+    const float height = reference * scale_;
+    if (!measuredInside) {
+        stack.AddRow(reference, scale_);
+    }
+    return {{across.min.x, top - height}, {across.max.x, top}};
+}
+
+// A free parent's child sits where its rect anchors it; one without a rect fills the
+// parent or is stacked top down in it.
+UiBox UiLayout::PlaceFreely(Stack& stack, const Child& child, const UiBox& box) const {
+    if (child.rect != nullptr) {
+        return Anchored(*child.rect, box, scale_, cssUnit_ > 0.0f);
+    }
+    if (stack.fillsElement || !Has<Widget>(*child.object)) {
+        // A control's label fills the control; a container without a widget of its
+        // own (a panel) takes the parent's rectangle and stacks its own children.
+        return box;
+    }
+    const float height = AutoHeight(*child.object) * scale_;
+    const UiBox placed{{box.min.x + kAutoSide * scale_, box.max.y - stack.cursor - height},
+                       {box.max.x - kAutoSide * scale_, box.max.y - stack.cursor}};
+    stack.cursor += height + stack.spacing;
+    return placed;
+}
+
+// Records the column's content height (for scrolling) and its own height (a scrolling
+// column's view), and returns its stacked height in reference pixels.
+float UiLayout::FinishColumn(const Stack& stack, size_t columnNode) {
+    Node& node = nodes_[columnNode];
+    node.contentHeight = stack.content - stack.spacing + stack.padding;
+    if (stack.rect->scrollable && scale_ > 0.0f) {
+        node.rect->viewHeight = node.box.Height() / scale_;
+    }
+    return stack.stacked + stack.rect->spacing * static_cast<float>(std::max(0, stack.rows - 1));
 }
 
 // Reference pixels of a column's stacked children, with its padding and spacing.
@@ -338,20 +401,16 @@ float UiLayout::ColumnHeight(const SceneObject& column, bool css) {
     int count = 0;
     for (const auto& c : column.Children()) {
         const UiRect* r = c->GetComponent<UiRect>();
-        if (!Live(*c) || (r == nullptr && !HasUiInSubtree(*c))) {
-            continue;
+        if (Live(*c) && Stacks(*c, r)) {
+            total += RowHeightOf(*c, r, css);
+            ++count;
         }
-        total += r != nullptr ? (r->fitContent ? ColumnHeight(*c, css) : r->HeightIn(css))
-                              : AutoHeight(*c);
-        ++count;
     }
     return total + rect->spacing * static_cast<float>(std::max(0, count - 1));
 }
 
 float UiLayout::RowHeight(const SceneObject& row, bool css) {
-    const UiRect* r = row.GetComponent<UiRect>();
-    return r != nullptr ? (r->fitContent ? ColumnHeight(row, css) : r->HeightIn(css))
-                        : AutoHeight(row);
+    return RowHeightOf(row, row.GetComponent<UiRect>(), css);
 }
 
 float UiLayout::OffsetInScroller(const SceneObject& object, UiRect** scroller, bool css) {
@@ -369,8 +428,8 @@ float UiLayout::OffsetInScroller(const SceneObject& object, UiRect** scroller, b
                 break;
             }
             const UiRect* r = sibling->GetComponent<UiRect>();
-            if (Live(*sibling) && (r != nullptr || HasUiInSubtree(*sibling))) {
-                offset += RowHeight(*sibling, css) + rect->spacing;
+            if (Live(*sibling) && Stacks(*sibling, r)) {
+                offset += RowHeightOf(*sibling, r, css) + rect->spacing;
             }
         }
         if (rect->scrollable) {

@@ -132,11 +132,26 @@ class UiLayout {
     std::vector<UiBox> DropdownEntries() const;
 
   private:
+    // A child as the layout reads it, and the running state of a parent's stacked children
+    // (UiLayout.cpp).
+    struct Child;
+    struct Stack;
+
     void Visit(SceneObject& object, const UiBox& parentBox, const UiBox& parentClip, int depth);
+    size_t AddNode(SceneObject& object, UiRect* rect, const UiBox& box, const UiBox& clip,
+                   int depth);
     // Lays out the children of the node at `parentNode`; for a column, returns its stacked
     // height in reference pixels (ColumnHeight's, measured on the way).
     float LayOutChildren(SceneObject& parent, size_t parentNode, const UiBox& box,
                          const UiBox& clip, int depth);
+    static std::vector<Child> InDrawingOrder(const SceneObject& parent);
+    Stack StartStack(const SceneObject& parent) const;
+    void LayOutChild(Stack& stack, const Child& child, const UiBox& box, const UiBox& clip,
+                     int depth);
+    UiBox PlaceInColumn(Stack& stack, const Child& child, const UiBox& box, const UiBox& clip,
+                        bool& measuredInside) const;
+    UiBox PlaceFreely(Stack& stack, const Child& child, const UiBox& box) const;
+    float FinishColumn(const Stack& stack, size_t columnNode);
 
     // A control grown about its middle to the thumb-sized minimum (CSS units only).
     UiBox Reachable(const SceneObject& object, UiBox box) const;
