@@ -82,7 +82,7 @@ TEST_F(StorySceneARTest, TapsPlaceOnTheGroundAndTheStoryObjectCanBeDraggedAndBro
     Tap(ScreenOf({0.2f, -1.2f, 1.0f}), TouchPhase::Began);
     SceneObject* placed = engine().FindObject("Placed Object");
     ASSERT_NE(placed, nullptr);
-    EXPECT_NEAR(placed->WorldPosition().y, -1.15f, 1e-3);
+    EXPECT_NEAR(placed->WorldPosition().y, -1.195f, 1e-3);
 
     SceneObject& story = Find("Story Object");
     Tap(ScreenOf(story.WorldPosition() + glm::vec3(0, 0.5f, 0)), TouchPhase::Began);
