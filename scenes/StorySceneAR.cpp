@@ -83,6 +83,10 @@ NodeDescription Ground() {
                 With<MeshVisualizer>([](MeshVisualizer& v) { v.SetEnabled(false); })}};
 }
 
+// How far a marker may stand from the ground's height and still count as on it (the
+// ground is a plane; a marker in the air stands a metre or so off it).
+constexpr float kOnTheGround = 0.02f;
+
 // The marker's ring: 1 wide across, its hole 0.7 wide, flat in the ground's plane and
 // facing up (its triangles wind clockwise seen from above, as see-through meshes are
 // drawn from the front only).
@@ -116,33 +120,47 @@ MeshPtr MarkerRing() {
 
 // Taps put markers on the ground: a light, see-through ring lying flat where the finger
 // met it, so that it reads as a spot on the ground and not as a thing beside the
-// character. Markers stay out of the rays of taps and drags, so that a tap on the story
-// object (which also places a marker, in front of it when no ground is behind) still
-// drags it.
+// character. A tap that meets no ground leaves its marker in the air before the camera,
+// where a flat ring means nothing: that one is hidden. Markers stay out of the rays of
+// taps and drags, so that a tap on the story object (which also places a marker, on the
+// ground behind it) still drags it.
 NodeDescription Placement() {
-    return {.name = "Placement", .components = {With<PlaceObject>([](PlaceObject& place) {
-                                     place.objectTemplate = [] {
-                                         auto marker = SceneObject::Make("Placed Object");
-                                         marker->SetLayer(Layers::kIgnoreRays);
-                                         marker->AddComponent<MeshHolder>().mesh = MarkerRing();
-                                         marker->AddComponent<MeshRenderer>().material =
-                                             Material::Make("Unlit/Transparent",
-                                                            {1.0f, 1.0f, 1.0f, 0.75f});
-                                         return marker;
-                                     };
-                                     place.objectScale = 0.2f;
-                                     // Just above the ground, so the ground's tint does not
-                                     // cover it.
-                                     place.heightAdjustment = 0.005f;
-                                 })}};
+    return {.name = "Placement",
+            .components = {With<PlaceObject>([](PlaceObject& place) {
+                place.objectTemplate = [] {
+                    auto marker = SceneObject::Make("Placed Object");
+                    marker->SetLayer(Layers::kIgnoreRays);
+                    marker->AddComponent<MeshHolder>().mesh = MarkerRing();
+                    marker->AddComponent<MeshRenderer>().material =
+                        Material::Make("Unlit/Transparent", {1.0f, 1.0f, 1.0f, 0.75f});
+                    return marker;
+                };
+                place.objectScale = 0.2f;
+                // Just above the ground, so the ground's tint does not cover it.
+                place.heightAdjustment = 0.005f;
+            })},
+            .bindings = {Link<PlaceObject, SceneObject>("Ground", [](PlaceObject& place,
+                                                                     SceneObject& ground) {
+                place.onPlaced.Add(place, [groundRef = Ref<SceneObject>(ground)](PlaceObject* p) {
+                    SceneObject* marker = p->LastPlaced();
+                    const float aboveGround =
+                        marker->WorldPosition().y - groundRef->WorldPosition().y;
+                    if (!groundRef->ShownSelf() ||
+                        std::abs(aboveGround - p->heightAdjustment) > kOnTheGround) {
+                        marker->Hide();
+                    }
+                });
+            })}};
 }
 
-// The story object stands 1.5 m ahead; once the ground is found it is set down on it.
+// The story object stands 2.5 m ahead, where a phone held up and tilted a little to the
+// ground looks, so the character stands whole between the scene's texts and its bar, in
+// portrait and in landscape; once the ground is found it is set down on it.
 NodeDescription StoryObject() {
     return {.name = "Story Object",
             .components =
                 {[](SceneObject& o) {
-                     o.SetWorldPosition({0.0f, -XRSurfaceController::GROUND_DISTANCE_GUESS, 1.5f});
+                     o.SetWorldPosition({0.0f, -XRSurfaceController::GROUND_DISTANCE_GUESS, 2.5f});
                  },
                  With<BoxCollider>([](BoxCollider& box) {
                      box.center = {0.0f, 0.5f, 0.0f};
