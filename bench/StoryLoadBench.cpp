@@ -119,11 +119,7 @@ void BM_StoryLoadUploadModel(benchmark::State& state) {
     }
     state.SetLabel(path + ", " + std::to_string(vertices) + " vertices");
 }
-BENCHMARK(BM_StoryLoadUploadModel)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+BENCHMARK(BM_StoryLoadUploadModel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The whole preload of the story scene: every character the catalogue's stories name, with
 // its clips, sentence file and models.
