@@ -143,6 +143,9 @@ NodeDescription Placement() {
                                                                      SceneObject& ground) {
                 place.onPlaced.Add(place, [groundRef = Ref<SceneObject>(ground)](PlaceObject* p) {
                     SceneObject* marker = p->LastPlaced();
+                    if (marker == nullptr) {
+                        return;
+                    }
                     const float aboveGround =
                         marker->WorldPosition().y - groundRef->WorldPosition().y;
                     if (!groundRef->ShownSelf() ||
