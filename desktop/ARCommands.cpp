@@ -81,11 +81,9 @@ void RegisterARCommands(CommandTable& t) {
                    TouchFrame(ctx, to, {0, 0}, TouchPhase::Ended);
                };
            }});
-    t.Add({"transform", "transform PATH",
-           "dumps an object's position and Euler angles in the scene", 1, 1,
-           WithWords([](ScriptContext& ctx, const CommandArgs& a) {
-               ctx.Out().Dump("transform", a[0], report::Transform(ctx.RequireObject(a[0])));
-           })});
+    t.Add(ObjectDump("transform", "transform PATH",
+                     "dumps an object's position and Euler angles in the scene",
+                     report::Transform));
     t.Add({"ground", "ground",
            "dumps the ground: shown, surface found and taken, and the surface events fired", 0, 0,
            WithWords([](ScriptContext& ctx, const CommandArgs&) {

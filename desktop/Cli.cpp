@@ -400,12 +400,13 @@ void Define(CommandLine& line, Options& o) {
 
     CLI::App& check = line.AddCommand("check",
                                       "checks catalogues, character, sentence and subtitle files, "
-                                      "AR recordings, tracks, pictures and clips",
+                                      "AR recordings, tracks, pictures, clips and models",
                                       "wayfable check [--json] [--content DIR] FILE...");
     line.Words(check, "FILE", o.check.files, "the content files to check", true);
     line.Flag(check, "--json", o.check.json, "prints one JSON object per problem");
     line.Text(check, "--content", "DIR", o.check.content,
-              "where thumbnails, clips and characters are looked up (the app's content)");
+              "where thumbnails, clips, models and characters are looked up (the app's "
+              "content)");
 
     AddSunCommand(line, o.sun);
 

@@ -208,8 +208,7 @@ void ContentChecker::CheckClip(const std::string& file, const std::string& bytes
 }
 
 void ContentChecker::CheckModel(const std::string& file, const std::string& entry,
-                                const std::string& name, const std::string& bytes,
-                                bool character) {
+                                const std::string& name, const std::string& bytes, bool character) {
     // Checked on its own, the file is named by the problem's line already.
     auto what = [&](const std::string& message) {
         return entry.empty() ? AfterName(message, name) : message;
@@ -454,81 +453,108 @@ void ContentChecker::CheckSubtitles(const std::string& file, const Json& json) {
 void ContentChecker::CheckCharacter(const std::string& file, const Json& json) {
     namespace fs = std::filesystem;
     const std::string fileId = fs::path(file).stem().string();
-    const auto problems = CharacterFile::Check(json, fileId);
-    for (const auto& p : problems) {
+    for (const auto& p : CharacterFile::Check(json, fileId)) {
         Problem(file, p.entry, p.what);
     }
-    const std::string id = ReadText(json, "id");
-    if (CharacterFile::IsSafeId(id)) {
-        for (const auto& [other, otherFile] : characters_) {
-            if (other == id) {
-                Problem(
-                    file, "id",
-                    fmt::format("{} is the id of the character in {} too", Quoted(id), otherFile));
-                break;
-            }
-        }
-        characters_.emplace_back(id, file);
-    }
+    CheckCharacterId(file, json);
     // The files it names, as the story scene reads them.
     const ContentResources content(contentRoot_);
-    auto named = [&](const char* entry, const Json* value, const std::string& what,
-                     const std::function<void(const std::string&)>& read) {
-        if (value == nullptr || !value->is_string() ||
-            !CharacterFile::IsSafeContentPath(value->get<std::string>())) {
-            return;  // reported above
-        }
-        const std::string path = value->get<std::string>();
-        if (!content.Exists(path)) {
-            const auto missing = CharacterFile::Missing(entry, what, path);
-            Problem(file, missing.entry, missing.what);
-            return;
-        }
-        try {
-            read(path);
-        } catch (const std::exception& e) {
-            Problem(file, entry, e.what());
-        }
-    };
-    if (const auto narration = json.find("narration");
-        narration != json.end() && narration->is_object()) {
-        for (const char* code : CharacterFile::kNarrationLanguages) {
-            const auto clip = narration->find(code);
-            named("narration", clip == narration->end() ? nullptr : &*clip,
-                  fmt::format("the \"{}\" clip", code),
-                  [&](const std::string& path) { content.LoadAudioClip(path); });
+    CheckNarration(file, content, json);
+    CheckCharacterModels(file, content, json);
+    CheckSentenceFile(file, content, json);
+}
+
+void ContentChecker::CheckCharacterId(const std::string& file, const Json& json) {
+    const std::string id = ReadText(json, "id");
+    if (!CharacterFile::IsSafeId(id)) {
+        return;  // reported by the file's own check
+    }
+    for (const auto& [other, otherFile] : characters_) {
+        if (other == id) {
+            Problem(file, "id",
+                    fmt::format("{} is the id of the character in {} too", Quoted(id), otherFile));
+            break;
         }
     }
-    // Models: the character's own, then its stories' objects.
+    characters_.emplace_back(id, file);
+}
+
+void ContentChecker::CheckNamed(const std::string& file, const ContentResources& content,
+                                const char* entry, const Json* value, const std::string& what,
+                                const std::function<void(const std::string&)>& read) {
+    if (value == nullptr || !value->is_string() ||
+        !CharacterFile::IsSafeContentPath(value->get<std::string>())) {
+        return;  // reported by the file's own check
+    }
+    const std::string path = value->get<std::string>();
+    if (!content.Exists(path)) {
+        const auto missing = CharacterFile::Missing(entry, what, path);
+        Problem(file, missing.entry, missing.what);
+        return;
+    }
+    try {
+        read(path);
+    } catch (const std::exception& e) {
+        Problem(file, entry, e.what());
+    }
+}
+
+void ContentChecker::CheckNarration(const std::string& file, const ContentResources& content,
+                                    const Json& json) {
+    const auto narration = json.find("narration");
+    if (narration == json.end() || !narration->is_object()) {
+        return;
+    }
+    for (const char* code : CharacterFile::kNarrationLanguages) {
+        const auto clip = narration->find(code);
+        CheckNamed(file, content, "narration", clip == narration->end() ? nullptr : &*clip,
+                   fmt::format("the \"{}\" clip", code),
+                   [&](const std::string& path) { content.LoadAudioClip(path); });
+    }
+}
+
+void ContentChecker::CheckCharacterModels(const std::string& file, const ContentResources& content,
+                                          const Json& json) {
     auto model = [&](const char* entry, const Json* value, const std::string& what,
                      bool character) {
         if (value == nullptr || !value->is_string() ||
             !EndsWith(value->get<std::string>(), ".glb")) {
-            return;  // reported above
+            return;  // reported by the file's own check
         }
-        named(entry, value, what, [&](const std::string& path) {
+        CheckNamed(file, content, entry, value, what, [&](const std::string& path) {
             CheckModel(file, entry, path, content.LoadText(path), character);
         });
     };
+    // The character's own, then its stories' objects.
     if (const auto it = json.find("model"); it != json.end()) {
         model("model", &*it, "the model", true);
     }
-    if (const auto objects = json.find("objects");
-        objects != json.end() && objects->is_object() &&
-        objects->size() <= CharacterFile::kMaxObjects) {
-        for (const auto& [story, path] : objects->items()) {
-            if (CharacterFile::IsSafeId(story)) {
-                model("objects", &path, fmt::format("the model of {}", Quoted(story)), false);
-            }
+    const auto objects = json.find("objects");
+    if (objects == json.end() || !objects->is_object() ||
+        objects->size() > CharacterFile::kMaxObjects) {
+        return;
+    }
+    for (const auto& [story, path] : objects->items()) {
+        if (CharacterFile::IsSafeId(story)) {
+            model("objects", &path, fmt::format("the model of {}", Quoted(story)), false);
         }
     }
-    if (const auto sentences = json.find("sentences"); sentences != json.end()) {
-        named("sentences", &*sentences, "the sentence file", [&](const std::string& path) {
+}
+
+void ContentChecker::CheckSentenceFile(const std::string& file, const ContentResources& content,
+                                       const Json& json) {
+    const auto sentences = json.find("sentences");
+    if (sentences == json.end()) {
+        return;
+    }
+    CheckNamed(
+        file, content, "sentences", &*sentences, "the sentence file", [&](const std::string& path) {
             const std::string text = content.LoadText(path);
             try {
                 ParseJsonObject(text, path);
             } catch (const PlatformError&) {
-                // Where the sentence file stops being JSON, as for a file checked itself.
+                // Where the sentence file stops being JSON, as for a file checked
+                // itself.
                 if (const auto fault = JsonSyntax::Find(text)) {
                     throw PlatformError(
                         fmt::format("{}:{}:{}: {}", path, fault->line, fault->column, fault->what));
@@ -536,7 +562,6 @@ void ContentChecker::CheckCharacter(const std::string& file, const Json& json) {
                 throw;
             }
         });
-    }
 }
 
 void ContentChecker::Finish() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -10,6 +11,10 @@
 
 #include "catalogue/StoryRule.h"
 #include "platform/Json.h"
+
+namespace wf {
+class ContentResources;
+}
 
 namespace wf::host {
 
@@ -28,12 +33,12 @@ struct ContentProblem {
 // character files (an object with "id", "name", "figure", "narration" and "sentences"),
 // sentence files (an object of language objects with "sentence" and "time"), subtitle
 // lists (an object with "subtitles"), AR recordings (JSON Lines of frames), tracks (GPX
-// or NMEA) and models (glTF binaries). The kind is told from the content, and from the extensions ".jsonl", ".gpx"
-// and ".nmea". Recordings and tracks are read by the app's own readers, whose complaints
-// become problems. Thumbnails, and the clips, sentence files and models characters name,
-// are looked up in <contentRoot>; a character's model must have the clips "Idle" and
-// "Talking" and the morph target "MouthOpen"; a character file's problems read as the story scene logs
-// them.
+// or NMEA) and models (glTF binaries). The kind is told from the content, and from the
+// extensions ".jsonl", ".gpx" and ".nmea". Recordings, tracks and models are read by the
+// app's own readers, whose complaints become problems. Thumbnails, and the clips, sentence
+// files and models characters name, are looked up in <contentRoot>; a character's model
+// must have the clips "Idle" and "Talking" and the morph target "MouthOpen"; a character
+// file's problems read as the story scene logs them.
 class ContentChecker {
   public:
     // What a shipped model may weigh; the reader's own limit is far above it.
@@ -77,7 +82,21 @@ class ContentChecker {
                     const std::string& bytes, bool character);
     void CheckSentences(const std::string& file, const Json& json);
     void CheckSubtitles(const std::string& file, const Json& json);
+    // A character file: its own rule, then its id against the others checked, then the
+    // files it names, each read as the story scene reads it.
     void CheckCharacter(const std::string& file, const Json& json);
+    void CheckCharacterId(const std::string& file, const Json& json);
+    // The file a character's `entry` names (`value`, left alone when it is not a safe
+    // content path, which the character's own check reports): missing, or what `read`
+    // throws, is a problem of that entry.
+    void CheckNamed(const std::string& file, const ContentResources& content, const char* entry,
+                    const Json* value, const std::string& what,
+                    const std::function<void(const std::string&)>& read);
+    void CheckNarration(const std::string& file, const ContentResources& content, const Json& json);
+    void CheckCharacterModels(const std::string& file, const ContentResources& content,
+                              const Json& json);
+    void CheckSentenceFile(const std::string& file, const ContentResources& content,
+                           const Json& json);
     void CheckStory(const std::string& file, const StoryFields& story, size_t index,
                     std::unordered_set<std::string>& seenIds);
     void Problem(const std::string& file, const std::string& entry, const std::string& what,

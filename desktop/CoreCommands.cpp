@@ -100,6 +100,15 @@ PrepareLine WithWords(std::function<void(ScriptContext&, const CommandArgs&)> ru
     };
 }
 
+Command ObjectDump(std::string name, std::string usage, std::string help,
+                   std::function<Json(SceneObject&)> read) {
+    PrepareLine prepare =
+        WithWords([name, read = std::move(read)](ScriptContext& ctx, const CommandArgs& a) {
+            ctx.Out().Dump(name, a[0], read(ctx.RequireObject(a[0])));
+        });
+    return {std::move(name), std::move(usage), std::move(help), 1, 1, std::move(prepare)};
+}
+
 const Command* CommandTable::Find(const std::string& name) const {
     const auto it = commands_.find(name);
     return it == commands_.end() ? nullptr : &it->second;
@@ -293,7 +302,6 @@ ScriptAction PrepareLocation(const CommandArgs& a, ScriptPlan&) {
     throw ScriptError(std::string("usage: ") + kLocationUsage);
 }
 
-
 // The run's own commands: headings, the frame rate, starting the app and stepping time.
 void AddRunCommands(CommandTable& t) {
     t.Add({"echo", "echo TEXT...", "writes a heading into the transcript", 1, 64,
@@ -405,10 +413,9 @@ void AddControlCommands(CommandTable& t) {
 
 // Dumps of the scene tree, the cache folder's files, the preferences and the links opened.
 void AddDumpCommands(CommandTable& t) {
-    t.Add({"shown", "shown PATH", "dumps whether the object at PATH is shown in the hierarchy", 1,
-           1, WithWords([](ScriptContext& ctx, const CommandArgs& a) {
-               ctx.Out().Dump("shown", a[0], ctx.RequireObject(a[0]).ShownInHierarchy());
-           })});
+    t.Add(ObjectDump("shown", "shown PATH",
+                     "dumps whether the object at PATH is shown in the hierarchy",
+                     [](SceneObject& object) { return Json(object.ShownInHierarchy()); }));
     t.Add({"text", "text PATH", "dumps the text of the label at PATH", 1, 1,
            WithWords([](ScriptContext& ctx, const CommandArgs& a) {
                ctx.Out().Dump("text", a[0], ctx.RequireComponentOn<TextLabel>(a[0]).Text());

@@ -88,10 +88,10 @@ ground
 transform Ground
 screenshot 06-ground.png
 
-echo 9. A tap places the story object and a drag moves it along the ground
-tap 360 400
-transform "Story Object"
-drag 360 400 460 300
+echo 9. A tap marks a spot on the ground and a drag moves the story object along it
+tap 150 380
+transform "Placed Object"
+drag 180 620 330 420
 transform "Story Object"
 screenshot 07-placed.png
 

@@ -112,6 +112,12 @@ struct Command {
 // texts): its action runs `run` with the words.
 PrepareLine WithWords(std::function<void(ScriptContext&, const CommandArgs&)> run);
 
+// A dump of the object its one word names (`usage` such as "transform PATH"): what
+// `read` makes of the object goes into the transcript under the command's name and the
+// word; an object that is not there stops the script.
+Command ObjectDump(std::string name, std::string usage, std::string help,
+                   std::function<Json(SceneObject&)> read);
+
 class CommandTable {
   public:
     void Add(Command command);

@@ -67,11 +67,9 @@ void PressChild(ScriptContext& ctx, SceneObject& card, const char* child) {
 }  // namespace
 
 void RegisterStoryCommands(CommandTable& t) {
-    t.Add({"cards", "cards LIST",
-           "dumps the cards of a stories list in order (names, distance, overlay, link)", 1, 1,
-           WithWords([](ScriptContext& ctx, const CommandArgs& a) {
-               ctx.Out().Dump("cards", a[0], report::Cards(ctx.RequireObject(a[0])));
-           })});
+    t.Add(ObjectDump("cards", "cards LIST",
+                     "dumps the cards of a stories list in order (names, distance, overlay, link)",
+                     report::Cards));
     t.Add({"open-card", "open-card LIST N",
            "presses the open control of card N (from 1) and runs one frame", 2, 2,
            [](const CommandArgs& a, ScriptPlan&) -> ScriptAction {

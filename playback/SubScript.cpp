@@ -40,8 +40,20 @@ std::string LineOf(const Entry* entry, std::string_view code) {
 }  // namespace
 
 void SubScript::SwitchSubsOn() {
+    // A second run beside the first would step the same line index twice.
+    if (running_) {
+        return;
+    }
     textMBox->Show();
-    StartSequence(SubsStart());
+    running_ = true;
+    const SequenceId run = StartSequence(SubsStart());
+    // A list that cannot be read fails the run before its first wait (the failure is
+    // logged); it never ran, so nothing is told.
+    if (!IsSequenceRunning(run)) {
+        running_ = false;
+        return;
+    }
+    onRunningChanged.Invoke(GetEngine().GetLog(), true);
 }
 
 void SubScript::SwitchSubsOff() {
@@ -50,6 +62,10 @@ void SubScript::SwitchSubsOff() {
     SceneObject& box = *textMBox;
     box.RequireComponent<TextLabel>().SetText("");
     box.Hide();
+    if (running_) {
+        running_ = false;
+        onRunningChanged.Invoke(GetEngine().GetLog(), false);
+    }
 }
 
 Sequence SubScript::SubsStart() {
@@ -86,6 +102,8 @@ Sequence SubScript::SubsStart() {
     textMBox->RequireComponent<TextLabel>().SetText("");
     textMBox->Hide();
     i = 0;
+    running_ = false;
+    onRunningChanged.Invoke(log, false);
     co_await NextFrame();
 }
 

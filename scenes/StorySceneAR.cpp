@@ -1,4 +1,8 @@
+#include <cmath>
 #include <memory>
+#include <vector>
+
+#include <glm/gtc/constants.hpp>
 
 #include "app/LanguageCode.h"
 #include "ar/DragAlongSurface.h"
@@ -23,7 +27,6 @@
 #include "platform/MeshHolder.h"
 #include "platform/MeshRenderer.h"
 #include "platform/Preferences.h"
-#include "platform/Primitives.h"
 #include "platform/TextLabel.h"
 #include "scenes/SceneInstantiator.h"
 #include "scenes/SceneParts.h"
@@ -80,28 +83,87 @@ NodeDescription Ground() {
                 With<MeshVisualizer>([](MeshVisualizer& v) { v.SetEnabled(false); })}};
 }
 
-// Taps put small markers on the ground. Markers stay out of the rays of taps and drags, so
-// that a tap on the story object (which also places a marker, in front of it when no
-// ground is behind) still drags it.
-NodeDescription Placement() {
-    return {.name = "Placement", .components = {With<PlaceObject>([](PlaceObject& place) {
-                                     place.objectTemplate = [] {
-                                         auto marker = Primitives::CreateCube("Placed Object");
-                                         marker->SetLayer(Layers::kIgnoreRays);
-                                         return marker;
-                                     };
-                                     place.objectScale = 0.1f;
-                                     place.heightAdjustment =
-                                         0.05f;  // the cube's half height: it stands on the ground
-                                 })}};
+// How far a marker may stand from the ground's height and still count as on it (the
+// ground is a plane; a marker in the air stands a metre or so off it).
+constexpr float kOnTheGround = 0.02f;
+
+// The marker's ring: 1 wide across, its hole 0.7 wide, flat in the ground's plane and
+// facing up (its triangles wind clockwise seen from above, as see-through meshes are
+// drawn from the front only).
+MeshPtr MarkerRing() {
+    static const MeshPtr ring = [] {
+        constexpr int kSegments = 40;
+        constexpr float kOuter = 0.5f;
+        constexpr float kInner = 0.35f;
+        std::vector<glm::vec3> vertices;
+        std::vector<int> triangles;
+        for (int s = 0; s < kSegments; ++s) {
+            const float angle =
+                glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(kSegments);
+            const glm::vec3 direction(std::cos(angle), 0.0f, std::sin(angle));
+            vertices.push_back(direction * kOuter);
+            vertices.push_back(direction * kInner);
+            const int outer = 2 * s;
+            const int next = 2 * ((s + 1) % kSegments);
+            triangles.insert(triangles.end(), {outer, outer + 1, next, outer + 1, next + 1, next});
+        }
+        auto mesh = std::make_shared<Mesh>();
+        const size_t count = vertices.size();
+        mesh->SetVertices(std::move(vertices));
+        mesh->SetNormals(std::vector<glm::vec3>(count, glm::vec3(0.0f, 1.0f, 0.0f)));
+        mesh->SetUVsFromXZ();
+        mesh->SetTriangles(std::move(triangles));
+        return mesh;
+    }();
+    return ring;
 }
 
-// The story object stands 1.5 m ahead; once the ground is found it is set down on it.
+// Taps put markers on the ground: a light, see-through ring lying flat where the finger
+// met it, so that it reads as a spot on the ground and not as a thing beside the
+// character. A tap that meets no ground leaves its marker in the air before the camera,
+// where a flat ring means nothing: that one is hidden. Markers stay out of the rays of
+// taps and drags, so that a tap on the story object (which also places a marker, on the
+// ground behind it) still drags it.
+NodeDescription Placement() {
+    return {.name = "Placement",
+            .components = {With<PlaceObject>([](PlaceObject& place) {
+                place.objectTemplate = [] {
+                    auto marker = SceneObject::Make("Placed Object");
+                    marker->SetLayer(Layers::kIgnoreRays);
+                    marker->AddComponent<MeshHolder>().mesh = MarkerRing();
+                    marker->AddComponent<MeshRenderer>().material =
+                        Material::Make("Unlit/Transparent", {1.0f, 1.0f, 1.0f, 0.75f});
+                    return marker;
+                };
+                place.objectScale = 0.2f;
+                // Just above the ground, so the ground's tint does not cover it.
+                place.heightAdjustment = 0.005f;
+            })},
+            .bindings = {Link<PlaceObject, SceneObject>("Ground", [](PlaceObject& place,
+                                                                     SceneObject& ground) {
+                place.onPlaced.Add(place, [groundRef = Ref<SceneObject>(ground)](PlaceObject* p) {
+                    SceneObject* marker = p->LastPlaced();
+                    if (marker == nullptr) {
+                        return;
+                    }
+                    const float aboveGround =
+                        marker->WorldPosition().y - groundRef->WorldPosition().y;
+                    if (!groundRef->ShownSelf() ||
+                        std::abs(aboveGround - p->heightAdjustment) > kOnTheGround) {
+                        marker->Hide();
+                    }
+                });
+            })}};
+}
+
+// The story object stands 2.5 m ahead, where a phone held up and tilted a little to the
+// ground looks, so the character stands whole between the scene's texts and its bar, in
+// portrait and in landscape; once the ground is found it is set down on it.
 NodeDescription StoryObject() {
     return {.name = "Story Object",
             .components =
                 {[](SceneObject& o) {
-                     o.SetWorldPosition({0.0f, -XRSurfaceController::GROUND_DISTANCE_GUESS, 1.5f});
+                     o.SetWorldPosition({0.0f, -XRSurfaceController::GROUND_DISTANCE_GUESS, 2.5f});
                  },
                  With<BoxCollider>([](BoxCollider& box) {
                      box.center = {0.0f, 0.5f, 0.0f};
@@ -191,22 +253,6 @@ std::vector<NodeDescription> ImageTargetsAndVisualisers() {
 
 }  // namespace
 
-// The AR part of the story scene:
-//   "AR Session"          XRSession: the AR engine (the host's service unless set)
-//   "Main Camera"         Camera, XRCameraController
-//   "Directional Light"   Light, XRLightController (the sun turns the same light)
-//   "Ground"              XRSurfaceController (ground only, shaped to the surface), mesh
-//                         holder and renderer, mesh collider on the "Surface" layer,
-//                         MeshVisualizer (off)
-//   "Placement"           PlaceObject: taps put small markers on the ground
-//   "Story Object"        DragAlongSurface; where the story's content stands
-//   "Relocation"          Relocate, bound to "Canvas/Menu/RelocateButton" and
-//                         "Canvas/Menu/RotateButton"
-//   "Image Targets"       XRImageDetectionController with the picture "StoryPicture"
-//   "Story Picture Anchor" follows the picture when it is seen
-//   "Surface Visualizer", "World Points"  diagnostic visualisers (off)
-//   "Canvas/Menu/DiagnosticsButton" switches the visualisers and "Canvas/Diagnostics" on
-//                         and off
 // The AR part of the story scene, as it stands under the root:
 //   "AR Session"          XRSession: the AR engine (the host's service unless set)
 //   "Main Camera"         Camera, XRCameraController
@@ -214,7 +260,7 @@ std::vector<NodeDescription> ImageTargetsAndVisualisers() {
 //   "Ground"              XRSurfaceController (ground only, shaped to the surface), mesh
 //                         holder and renderer, mesh collider on the "Surface" layer,
 //                         MeshVisualizer (off)
-//   "Placement"           PlaceObject: taps put small markers on the ground
+//   "Placement"           PlaceObject: taps put ring markers on the ground
 //   "Story Object"        DragAlongSurface; where the story's content stands
 //   "Relocation"          Relocate, bound to "Canvas/Menu/RelocateButton" and
 //                         "Canvas/Menu/RotateButton"

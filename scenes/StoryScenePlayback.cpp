@@ -377,18 +377,34 @@ NodeBinding SwapWith(const char* other) {
     });
 }
 
+// The tour's controls take turns: "TourOn" while no tour runs, "TourOff" while one does,
+// whether it was switched on or off from the menu or ended after its last line.
+NodeBinding TourControlsFollowTheRun() {
+    return Link<SubScript, SceneObject>("Canvas/Menu", [](SubScript& tour, SceneObject& menu) {
+        tour.onRunningChanged.Add(
+            tour, [on = Ref<SceneObject>(SceneInstantiator::Require(menu, "TourOn")),
+                   off = Ref<SceneObject>(SceneInstantiator::Require(menu, "TourOff"))](
+                      SubScript*, bool running) {
+                on->SetShown(!running);
+                off->SetShown(running);
+            });
+    });
+}
+
 std::vector<NodeDescription> MenuItems(const std::string& language) {
+    NodeDescription tourOff =
+        StoryMenu::Item("TourOff", kTourOff, language,
+                        {Link<Button, SubScript>("Guided Tour", [](Button& b, SubScript& s) {
+                            b.onPress.Add(s, &SubScript::SwitchSubsOff);
+                        })});
+    tourOff.hidden = true;
     return {
         StoryMenu::Item("TourOn", kTourOn, language,
                         {Link<Button, SubScript>("Guided Tour",
                                                  [](Button& b, SubScript& s) {
                                                      b.onPress.Add(s, &SubScript::SwitchSubsOn);
                                                  })}),
-        StoryMenu::Item("TourOff", kTourOff, language,
-                        {Link<Button, SubScript>("Guided Tour",
-                                                 [](Button& b, SubScript& s) {
-                                                     b.onPress.Add(s, &SubScript::SwitchSubsOff);
-                                                 })}),
+        tourOff,
         StoryMenu::Item(
             "Countdown", kCountdown, language,
             {Link<Button, SceneObject>("Canvas/CountdownPanel",
@@ -517,7 +533,8 @@ NodeDescription Canvas(const std::vector<const StoryContent::Character*>& story,
 //   "Canvas/Hint"              the step the traveller is at
 //   "Canvas/Characters"        NarrationControls: a play/stop control per story character
 //   "Canvas/Tour"              the guided tour's box and (hidden) language
-//   "Canvas/Menu/…"            "TourOn", "TourOff", "Countdown", "HideControls", "ShowControls"
+//   "Canvas/Menu/…"            "TourOn", "TourOff" (one at a time, as the tour runs),
+//                              "Countdown", "HideControls", "ShowControls"
 //   "Canvas/TimelineSubtitle", "Canvas/Spinner", "Canvas/CountdownPanel", "Canvas/Screenshot"
 //   "Guided Tour"              SubScript, showing "Canvas/Tour/Box"
 //   "Timeline"                 the timed welcome line
@@ -529,13 +546,14 @@ void AddPlayback(Engine& engine, SceneObject& root, const StoryContent& content)
     const std::string welcomeText = LoadContentText(engine, "Subtitles/Welcome.json");
     StoryMenu::Of(SceneInstantiator::Require(root, "Canvas"));
 
-    const NodeDescription tour{.name = "Guided Tour",
-                               .components = {With<SubScript>([tourText](SubScript& runner) {
-                                   runner.source = "Subtitles/Tour.json";
-                                   runner.jsonText = tourText;
-                               })},
-                               .bindings = {Bind("Canvas/Tour/Language", &SubScript::subsLanguage),
-                                            Bind("Canvas/Tour/Box", &SubScript::textMBox)}};
+    const NodeDescription tour{
+        .name = "Guided Tour",
+        .components = {With<SubScript>([tourText](SubScript& runner) {
+            runner.source = "Subtitles/Tour.json";
+            runner.jsonText = tourText;
+        })},
+        .bindings = {Bind("Canvas/Tour/Language", &SubScript::subsLanguage),
+                     Bind("Canvas/Tour/Box", &SubScript::textMBox), TourControlsFollowTheRun()}};
     const NodeDescription timeline{.name = "Timeline",
                                    .components = {With<TimelinePlayer>([&](TimelinePlayer& player) {
                                        player.timeline = WelcomeTimeline(welcomeText);

@@ -127,6 +127,37 @@ TEST_F(SubScriptTest, SwitchingOffKeepsTheIndexAndOnResumesWithTheFullWait) {
     EXPECT_NEAR(changes[0].at, 3.0, kFrame);  // time[4] - time[3]
 }
 
+// The running state and its event follow every way a run begins and ends; a second
+// switch-on while one runs starts no second run.
+TEST_F(SubScriptTest, RunningStateIsToldWhenARunBeginsIsSwitchedOffOrCloses) {
+    std::vector<bool> told;
+    runner.onRunningChanged.Add([&told](bool running) { told.push_back(running); });
+    runner.jsonText = List({Entry(1, "one"), Entry(2, "two"), Entry(3, "end")});
+    runner.SwitchSubsOff();
+    EXPECT_TRUE(told.empty()) << "nothing ran";
+
+    runner.SwitchSubsOn();
+    runner.SwitchSubsOn();
+    EXPECT_TRUE(runner.Running());
+    StepSeconds(1.5);
+    EXPECT_EQ(box.text, "one");
+    EXPECT_EQ(runner.NextLine(), 1) << "one run steps the lines";
+    runner.SwitchSubsOff();
+    EXPECT_FALSE(runner.Running());
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+
+    runner.SwitchSubsOn();
+    StepSeconds(3);
+    EXPECT_FALSE(runner.Running());
+    EXPECT_FALSE(box.Owner().ShownSelf());
+    EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
+
+    runner.jsonText = "not json";
+    runner.SwitchSubsOn();
+    EXPECT_FALSE(runner.Running()) << "a list that cannot be read never runs";
+    EXPECT_EQ(told.size(), 4u);
+}
+
 TEST_F(SubScriptTest, AMissingListClosesAtOnceAndBadTextFailsLeavingTheBoxShown) {
     runner.source = "Subtitles/Tour.json";
     runner.jsonText = R"({"other": 1})";

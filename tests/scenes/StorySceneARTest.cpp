@@ -3,6 +3,7 @@
 
 #include "ar/DragAlongSurface.h"
 #include "ar/MeshVisualizer.h"
+#include "ar/PlaceObject.h"
 #include "ar/WorldPointsRenderer.h"
 #include "ar/XRSurfaceController.h"
 #include "backends/SimulatedAREngine.h"
@@ -82,7 +83,13 @@ TEST_F(StorySceneARTest, TapsPlaceOnTheGroundAndTheStoryObjectCanBeDraggedAndBro
     Tap(ScreenOf({0.2f, -1.2f, 1.0f}), TouchPhase::Began);
     SceneObject* placed = engine().FindObject("Placed Object");
     ASSERT_NE(placed, nullptr);
-    EXPECT_NEAR(placed->WorldPosition().y, -1.15f, 1e-3);
+    EXPECT_NEAR(placed->WorldPosition().y, -1.195f, 1e-3);  // flat, just above the ground
+    EXPECT_TRUE(placed->ShownSelf());
+    // A tap above the horizon meets no ground: its marker would hang in the air.
+    const auto& place = Find("Placement").RequireComponent<PlaceObject>();
+    Tap(ScreenOf({0.0f, 0.3f, 3.0f}), TouchPhase::Began);
+    ASSERT_EQ(place.PlacedCount(), 2);
+    EXPECT_FALSE(place.LastPlaced()->ShownSelf());
 
     SceneObject& story = Find("Story Object");
     Tap(ScreenOf(story.WorldPosition() + glm::vec3(0, 0.5f, 0)), TouchPhase::Began);

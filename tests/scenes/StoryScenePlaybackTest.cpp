@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/SettingsFile.h"
@@ -240,12 +241,27 @@ TEST_F(StoryScenePlaybackTest, TimelineAndGuidedTourShowTheirLines) {
     StepSeconds(0.2);
     EXPECT_EQ(Text("Canvas/TimelineSubtitle"), "") << "the steps are the hint's, not timed";
 
+    // The menu offers the one tour control that applies.
+    const auto offers = [this] {
+        return std::pair(Object("Canvas/Menu/TourOn").ShownSelf(),
+                         Object("Canvas/Menu/TourOff").ShownSelf());
+    };
+    EXPECT_EQ(offers(), std::pair(true, false));
     ASSERT_TRUE(PressInMenu("TourOn"));
+    EXPECT_EQ(offers(), std::pair(false, true));
     StepSeconds(1.1);
     EXPECT_EQ(Text("Canvas/Tour/Box"), "Look around you.");
     ASSERT_TRUE(PressInMenu("TourOff"));
     EXPECT_FALSE(Shown("Canvas/Tour/Box"));
+    EXPECT_EQ(offers(), std::pair(true, false));
     EXPECT_FALSE(Shown("Canvas/Spinner")) << "gone after 3 seconds";
+
+    // A tour that ends after its last line offers to start again.
+    ASSERT_TRUE(PressInMenu("TourOn"));
+    EXPECT_FALSE(PressInMenu("TourOn")) << "hidden while the tour runs";
+    StepSeconds(13);
+    EXPECT_FALSE(Shown("Canvas/Tour/Box"));
+    EXPECT_EQ(offers(), std::pair(true, false));
 }
 
 TEST_F(StoryScenePlaybackTest, TheCardOpensItsDescriptionWithALinkAboutThePlace) {

@@ -38,8 +38,8 @@ TEST_F(StorySceneTreeTest, ThePartsStandInTheirOrder) {
                      "Subtitles (hidden)", "Hint", "Characters", "Tour", "TimelineSubtitle",
                      "Spinner", "CountdownPanel (hidden)", "Screenshot"}));
     EXPECT_EQ(Children("Canvas/Menu"),
-              (Names{"RelocateButton", "RotateButton", "DiagnosticsButton", "TourOn", "TourOff",
-                     "Countdown", "HideControls", "ShowControls (hidden)"}));
+              (Names{"RelocateButton", "RotateButton", "DiagnosticsButton", "TourOn",
+                     "TourOff (hidden)", "Countdown", "HideControls", "ShowControls (hidden)"}));
     EXPECT_EQ(Children("Canvas/StoryCard"),
               (Names{"Thumbnail", "StoryName", "CharacterName", "Description (hidden)", "Toggle"}));
     // The carried story fills the description: its links show, "No story" does not.

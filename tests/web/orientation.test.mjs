@@ -207,7 +207,7 @@ describe('AR from the phone orientation', () => {
   step_('a tap puts a marker on the ground ahead', async () => {
     await closeToast(page, 'tracking');
     ({ marker } = await placeMarker(page, viewport));
-    assert.ok(Math.abs(marker[1] - -1.6 - 0.05) < 1e-3, `on the ground, raised by its half height: ${marker}`);
+    assert.ok(Math.abs(marker[1] - -1.6 - 0.005) < 1e-3, `on the ground, raised just above it: ${marker}`);
     assert.ok(marker[2] > 1, `ahead: ${marker}`);
     start = onScreen(await orientationState(page), viewport, marker);
     assert.ok(start.ahead && Math.abs(start.x) < 0.1 && start.y < 0, `below the middle: ${JSON.stringify(start)}`);
@@ -348,7 +348,7 @@ describe('the orientation engine at phone sizes', () => {
         assert.ok(toast && toast.top >= 0 && toast.bottom <= phone.viewport.height, `the toast on the screen: ${JSON.stringify(toast)}`);
         await closeToast(page, 'tracking');
         const { spot, marker } = await placeMarker(page, phone.viewport);
-        assert.ok(Math.abs(marker[1] - -1.55) < 1e-3, `on the ground: ${marker}`);
+        assert.ok(Math.abs(marker[1] - -1.595) < 1e-3, `on the ground: ${marker}`);
         const under = onScreen(state, phone.viewport, marker);
         assert.ok(Math.abs(under.x - (2 * spot.x / phone.viewport.width - 1)) < 0.02, `under the finger: ${JSON.stringify(under)}`);
         measured.push({
