@@ -7,6 +7,7 @@
 #include "platform/SceneObject.h"
 #include "platform/TextLabel.h"
 #include "platform/UiRect.h"
+#include "scenes/LandscapePlaces.h"
 #include "scenes/LayoutTools.h"
 #include "scenes/SceneInstantiator.h"
 #include "scenes/SceneLayouts.h"
@@ -283,6 +284,50 @@ LayoutPlace StoriesPanel() {
             true};
 }
 
+// On a phone held in landscape the header stands at the left of the list, which then takes
+// the screen's whole height: stacked above it, the header would leave room for one card.
+// The header's column and the list's, with a gap between them, are centred together.
+constexpr float kListWidth = 720.0f - 2 * kGap;
+constexpr float kSideHeader = 560.0f;
+constexpr float kSideLeft = -(kSideHeader + 2 * kGap + kListWidth) * 0.5f;
+constexpr float kSideMiddle = kSideLeft + kSideHeader * 0.5f;
+constexpr float kSideTitle = 128.0f;  // room for a title of two lines
+constexpr float kSideDropdownTop = 24.0f + kSideTitle + kGap;
+constexpr float kSideTutorialTop = kSideDropdownTop + kPhoneControl + kGap;
+
+// A place at the top of the screen, `width` wide about `middle` (from the screen's middle).
+LandscapePlaces::Place AtTop(UiRect& rect, float middle, float top, float width, float height) {
+    return {rect,
+            {0.5f, 1.0f},
+            {0.5f, 1.0f},
+            {{middle - width * 0.5f, -top - height}, {middle + width * 0.5f, -top}}};
+}
+
+void PlacesInLandscape(SceneObject& canvas) {
+    auto& turn = canvas.AddComponent<LandscapePlaces>();
+    turn.minWidth = -2 * kSideLeft + 2 * kGap;
+    const auto place = [&turn](float top, float width, float height) {
+        return [&turn, top, width, height](SceneObject& o) {
+            turn.places.push_back(
+                AtTop(o.RequireComponent<UiRect>(), kSideMiddle, top, width, height));
+        };
+    };
+    SceneInstantiator::LayOut(
+        canvas, {{"Title", place(24.0f, kSideHeader, kSideTitle), {}, true},
+                 {"LanguageDropdown", place(kSideDropdownTop, 400, kPhoneControl), {}, true},
+                 {"TutorialButton", place(kSideTutorialTop, 440, kPhoneControl), {}, true},
+                 {"Stories",
+                  [&turn](SceneObject& o) {
+                      const float left = kSideLeft + kSideHeader + 2 * kGap;
+                      turn.places.push_back({o.RequireComponent<UiRect>(),
+                                             {0.5f, 0.0f},
+                                             {0.5f, 1.0f},
+                                             {{left, kGap}, {left + kListWidth, -kGap}}});
+                  },
+                  {},
+                  true}});
+}
+
 }  // namespace
 
 // The start scene's interface, from the title down to the list, then what opens over it:
@@ -326,6 +371,7 @@ void LayOutStartScene(Engine& engine, SceneObject& root) {
          LoadingScreenPlaces(), true},
     };
     SceneInstantiator::LayOut(root, {{"Canvas", nullptr, canvas, true}});
+    SceneInstantiator::LayOut(root, {{"Canvas", PlacesInLandscape, {}, true}});
 }
 
 }  // namespace wf
