@@ -96,46 +96,46 @@ NodeDescription LanguageControl(std::string_view code, size_t i) {
 //                              setting outlives the scene)
 void AddFirstRun(Engine& engine, SceneObject& root) {
     (void)engine;
-    SceneInstantiator::Instantiate(
-        root,
-        {{.name = "Canvas",
-          .existing = true,
-          .children =
-              {{.name = "FirstRun",
-                .components = {With<CheckIfOpen>([](CheckIfOpen& c) { c.language = "en"; })},
-                .bindings = {Bind("Canvas/LanguagePanel", &CheckIfOpen::languagePanel),
-                             Bind("Canvas/TutorialPanel", &CheckIfOpen::tutorialPanel)}},
-               {.name = "Title", .components = {kTitle.Label("en")}},
-               {.name = "LanguageDropdown",
-                .components = {With<Dropdown>(
-                                   [](Dropdown& d) { d.options = NativeNames(kLanguageCodes); }),
-                               With<Language>()},
-                .bindings = {Link<Dropdown, Language>("Canvas/LanguageDropdown",
-                                                      [](Dropdown& d, Language& language) {
-                                                          d.onChange.Add(language,
-                                                                         [](Language* l, int) {
-                                                                             l->SetLanguage();
-                                                                         });
-                                                      })}},
-               Control("TutorialButton", kTutorialButton.Label("en"),
-                       {Link<Button, CheckIfOpen>("Canvas/FirstRun",
-                                                  [](Button& b, CheckIfOpen& firstRun) {
-                                                      b.onPress.Add(firstRun,
-                                                                    &CheckIfOpen::OpenTutorial);
-                                                  })}),
-               // The start step decides whether the language panel shows; the tutorial
-               // panel waits for a language choice or the tutorial control.
-               {.name = "LanguagePanel",
-                .hidden = true,
-                .children = Nodes(
-                    NodeDescription{.name = "Prompt", .components = {kLanguagePrompt.Label("en")}},
-                    Repeated(kLanguageCodes, LanguageControl))},
-               {.name = "TutorialPanel",
-                .hidden = true,
-                .children = {{.name = "Text", .components = {kTutorialText.Label("en")}},
-                             Control("Close", kClose.Label("en"),
-                                     {Closes("Canvas/TutorialPanel")})}}}},
-         {.name = "DeviceServices", .components = {With<NoScreenOff>()}}});
+    const std::vector<NodeDescription> nodes{
+        {.name = "Canvas",
+         .existing = true,
+         .children = {{.name = "FirstRun",
+                       .components = {With<CheckIfOpen>([](CheckIfOpen& c) { c.language = "en"; })},
+                       .bindings = {Bind("Canvas/LanguagePanel", &CheckIfOpen::languagePanel),
+                                    Bind("Canvas/TutorialPanel", &CheckIfOpen::tutorialPanel)}},
+                      {.name = "Title", .components = {kTitle.Label("en")}},
+                      {.name = "LanguageDropdown",
+                       .components = {With<Dropdown>([](Dropdown& d) {
+                                          d.options = NativeNames(kLanguageCodes);
+                                      }),
+                                      With<Language>()},
+                       .bindings = {Link<Dropdown, Language>(
+                           "Canvas/LanguageDropdown",
+                           [](Dropdown& d, Language& language) {
+                               d.onChange.Add(language, [](Language* l, int) { l->SetLanguage(); });
+                           })}},
+                      Control("TutorialButton", kTutorialButton.Label("en"),
+                              {Link<Button, CheckIfOpen>("Canvas/FirstRun",
+                                                         [](Button& b, CheckIfOpen& firstRun) {
+                                                             b.onPress.Add(
+                                                                 firstRun,
+                                                                 &CheckIfOpen::OpenTutorial);
+                                                         })}),
+                      // The start step decides whether the language panel shows; the tutorial
+                      // panel waits for a language choice or the tutorial control.
+                      {.name = "LanguagePanel",
+                       .hidden = true,
+                       .children =
+                           Nodes(NodeDescription{.name = "Prompt",
+                                                 .components = {kLanguagePrompt.Label("en")}},
+                                 Repeated(kLanguageCodes, LanguageControl))},
+                      {.name = "TutorialPanel",
+                       .hidden = true,
+                       .children = {{.name = "Text", .components = {kTutorialText.Label("en")}},
+                                    Control("Close", kClose.Label("en"),
+                                            {Closes("Canvas/TutorialPanel")})}}}},
+        {.name = "DeviceServices", .components = {With<NoScreenOff>()}}};
+    SceneInstantiator::Instantiate(root, nodes);
 }
 
 }  // namespace wf

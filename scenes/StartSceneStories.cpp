@@ -243,25 +243,25 @@ void AddStoriesList(Engine& engine, SceneObject& root) {
     std::string language;
     engine.Guard([&] { language = engine.Prefs().GetString(kLanguagePreference); });
     const auto catalogue = std::make_shared<CatalogueImport>(StoryContent::kCatalogue);
-    SceneInstantiator::Instantiate(
-        root,
-        {{.name = "Canvas",
-          .existing = true,
-          .children = {{.name = "Location", .components = {With<OpenMaps>()}},
-                       {.name = "Stories",
-                        .children = {{.name = "CatalogueUnreadable",
-                                      .hidden = true,
-                                      .components = {kCatalogueUnreadable.Label(language)}},
-                                     {.name = "CatalogueEmpty",
-                                      .hidden = true,
-                                      .components = {kCatalogueEmpty.Label(language)}},
-                                     ListNode(engine, "List", StoriesList::Source::WithLocation,
-                                              catalogue, {.placed = true}),
-                                     ListNode(engine, "Everywhere",
-                                              StoriesList::Source::WithoutLocation, catalogue,
-                                              {.placed = false})}},
-                       LoadingScreen(engine)}},
-         {.name = "StorySceneData", .components = {With<StorySceneData>()}}});
+    const std::vector<NodeDescription> nodes{
+        {.name = "Canvas",
+         .existing = true,
+         .children = {{.name = "Location", .components = {With<OpenMaps>()}},
+                      {.name = "Stories",
+                       .children = {{.name = "CatalogueUnreadable",
+                                     .hidden = true,
+                                     .components = {kCatalogueUnreadable.Label(language)}},
+                                    {.name = "CatalogueEmpty",
+                                     .hidden = true,
+                                     .components = {kCatalogueEmpty.Label(language)}},
+                                    ListNode(engine, "List", StoriesList::Source::WithLocation,
+                                             catalogue, {.placed = true}),
+                                    ListNode(engine, "Everywhere",
+                                             StoriesList::Source::WithoutLocation, catalogue,
+                                             {.placed = false})}},
+                      LoadingScreen(engine)}},
+        {.name = "StorySceneData", .components = {With<StorySceneData>()}}};
+    SceneInstantiator::Instantiate(root, nodes);
 }
 
 }  // namespace wf

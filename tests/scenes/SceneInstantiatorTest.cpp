@@ -97,12 +97,12 @@ TEST_F(InstantiatorTest, RepeatedNodesComeFromTheirListInOrder) {
                                .bindings = {Bind("Panel/Title", &Holder::box)}};
     };
     const std::vector<std::string> none;
-    SceneInstantiator::Instantiate(
-        root(),
-        {{.name = "Panel",
-          .children = Nodes(NodeDescription{.name = "Title"},
-                            Repeated(std::vector<std::string>{"One", "Two", "Three"}, labelled),
-                            Repeated(none, labelled), NodeDescription{.name = "Footer"})}});
+    const std::vector<NodeDescription> panel{
+        {.name = "Panel",
+         .children = Nodes(NodeDescription{.name = "Title"},
+                           Repeated(std::vector<std::string>{"One", "Two", "Three"}, labelled),
+                           Repeated(none, labelled), NodeDescription{.name = "Footer"})}};
+    SceneInstantiator::Instantiate(root(), panel);
     std::vector<std::string> names;
     for (const auto& child : Object("Panel").Children()) {
         names.push_back(child->Name());
