@@ -114,47 +114,55 @@ std::vector<JSONImporter::StoryPtr> JSONImporter::ImportStoriesListThroughTree(
     return stories;
 }
 
-std::vector<JSONImporter::StoryPtr> JSONImporter::ImportKeptStories(
-    std::string_view json, std::vector<StoryRule::Problem>& refused, std::optional<bool> everywhere,
-    std::vector<StoryRule::Problem>* refusedEverywhere, size_t capacity) {
-    // What the rule says of each entry, gathered before the records are read when the fast
-    // pass can: its parse is freed before the records are made, so that the two do not
-    // add up at the import's peak.
-    // Per entry a byte (a catalogue may hold 100,000), the problems only where there are.
+namespace {
+
+// What the catalogue's rule says of each entry of one half (or both): per entry a byte (a
+// catalogue may hold 100,000), the problems only where there are.
+struct Ruling {
     enum : unsigned char { kVisited = 1, kInEverywhere = 2 };
     std::vector<unsigned char> ruled;
     std::vector<std::pair<size_t, std::vector<StoryRule::Problem>>> problemsAt;
     std::unordered_set<std::string> seenIds;
-    const StoryRule::Visit visit = [&](size_t index, const StoryRule::Fields* fields) {
-        if (ruled.size() <= index) {
-            ruled.resize(index + 1, 0);
-        }
-        // An entry without a City, or no object at all, is in the half with a place.
-        if (everywhere && (fields != nullptr && fields->city == kEverywhere) != *everywhere) {
-            return;
-        }
-        const bool inEverywhere = fields != nullptr && fields->city == kEverywhere;
-        ruled[index] = kVisited | (inEverywhere ? kInEverywhere : 0);
-        std::vector<StoryRule::Problem> problems;
-        if (fields == nullptr) {
-            problems.push_back({"entry " + std::to_string(index + 1), "is not a JSON object"});
-        } else {
-            problems = StoryRule::Check(*fields, index, seenIds);
-        }
-        if (!problems.empty()) {
-            problemsAt.emplace_back(index, std::move(problems));
-        }
-    };
-    const bool ruledFirst = StoryRule::ForEachFast(json, visit, capacity);
-    if (ruledFirst) {
-        seenIds = {};  // its memory is not needed while the records are made
-    }
 
-    std::vector<StoryPtr> stories;
-    std::vector<StoryRule::Problem> unread;  // by entry: what the object mapper refused
+    // The rule's visit of the entries of the half `everywhere` names (both when empty).
+    StoryRule::Visit Visitor(std::optional<bool> everywhere) {
+        return [this, everywhere](size_t index, const StoryRule::Fields* fields) {
+            if (ruled.size() <= index) {
+                ruled.resize(index + 1, 0);
+            }
+            // An entry without a City, or no object at all, is in the half with a place.
+            const bool inEverywhere =
+                fields != nullptr && fields->city == JSONImporter::kEverywhere;
+            if (everywhere && inEverywhere != *everywhere) {
+                return;
+            }
+            ruled[index] = kVisited | (inEverywhere ? kInEverywhere : 0);
+            std::vector<StoryRule::Problem> problems;
+            if (fields == nullptr) {
+                problems.push_back({"entry " + std::to_string(index + 1), "is not a JSON object"});
+            } else {
+                problems = StoryRule::Check(*fields, index, seenIds);
+            }
+            if (!problems.empty()) {
+                problemsAt.emplace_back(index, std::move(problems));
+            }
+        };
+    }
+};
+
+// The records the object mapper reads, by entry (null where it refused one), and what it
+// refused of which entries.
+struct Records {
+    std::vector<JSONImporter::StoryPtr> stories;
+    std::vector<StoryRule::Problem> unread;
     std::vector<size_t> unreadAt;
+};
+
+Records ReadRecords(std::string_view json) {
+    Records records;
     try {
-        stories = ImportStoriesList(json);
+        records.stories = JSONImporter::ImportStoriesList(json);
+        return records;
     } catch (const PlatformError&) {
         // A member of the wrong type refuses the whole text there; here each entry is read
         // on its own, so that one broken story leaves the others listed. Text that is not
@@ -163,7 +171,7 @@ std::vector<JSONImporter::StoryPtr> JSONImporter::ImportKeptStories(
         if (!array.is_array()) {
             throw;
         }
-        stories.resize(array.size());
+        records.stories.resize(array.size());
         for (size_t i = 0; i < array.size(); ++i) {
             auto story = std::make_shared<StoriesList::Story>();
             try {
@@ -171,51 +179,79 @@ std::vector<JSONImporter::StoryPtr> JSONImporter::ImportKeptStories(
             } catch (const PlatformError& e) {
                 // Named as the rule names an entry it takes: by its id.
                 const auto id = array[i].find("StoryId");
-                unread.push_back(
+                records.unread.push_back(
                     {id != array[i].end() && id->is_string() && !id->get<std::string>().empty()
                          ? id->get<std::string>()
                          : "entry " + std::to_string(i + 1),
                      e.what()});
-                unreadAt.push_back(i);
+                records.unreadAt.push_back(i);
                 continue;
             }
             story->isDisabled = true;
             story->distance = -1.0f;
-            stories[i] = std::move(story);
+            records.stories[i] = std::move(story);
         }
     }
-    if (!ruledFirst) {
-        StoryRule::ForEach(ParseJson(json, "story catalogue"), visit);
-    }
-    std::vector<StoryPtr> out;
-    out.reserve(stories.size());
+    return records;
+}
+
+// The records the rule visited and takes, in order; what it refuses (or the mapper could
+// not read) goes to `refused`, or to `refusedEverywhere` for the half without a place.
+std::vector<JSONImporter::StoryPtr> KeepRuled(Ruling& ruling, Records& records,
+                                              std::vector<StoryRule::Problem>& refused,
+                                              std::vector<StoryRule::Problem>* refusedEverywhere) {
+    std::vector<JSONImporter::StoryPtr> out;
+    out.reserve(records.stories.size());
     size_t nextUnread = 0;
     size_t nextProblems = 0;
     std::vector<StoryRule::Problem> problems;
-    for (size_t index = 0; index < stories.size() && index < ruled.size(); ++index) {
-        if (!(ruled[index] & kVisited)) {
+    for (size_t index = 0; index < records.stories.size() && index < ruling.ruled.size(); ++index) {
+        if (!(ruling.ruled[index] & Ruling::kVisited)) {
             continue;
         }
         // Entries are visited in order, so their problems come in order too.
         problems.clear();
-        if (nextProblems < problemsAt.size() && problemsAt[nextProblems].first == index) {
-            problems = std::move(problemsAt[nextProblems++].second);
+        if (nextProblems < ruling.problemsAt.size() &&
+            ruling.problemsAt[nextProblems].first == index) {
+            problems = std::move(ruling.problemsAt[nextProblems++].second);
         }
-        while (nextUnread < unreadAt.size() && unreadAt[nextUnread] < index) {
+        while (nextUnread < records.unreadAt.size() && records.unreadAt[nextUnread] < index) {
             ++nextUnread;
         }
-        if (problems.empty() && nextUnread < unreadAt.size() && unreadAt[nextUnread] == index) {
+        if (problems.empty() && nextUnread < records.unreadAt.size() &&
+            records.unreadAt[nextUnread] == index) {
             // The rule takes it, the record does not (a member the rule does not read).
-            problems.push_back(unread[nextUnread]);
+            problems.push_back(records.unread[nextUnread]);
         }
-        if (problems.empty() && stories[index] != nullptr) {
-            out.push_back(std::move(stories[index]));
+        if (problems.empty() && records.stories[index] != nullptr) {
+            out.push_back(std::move(records.stories[index]));
         }
-        const bool inEverywhere = (ruled[index] & kInEverywhere) != 0;
+        const bool inEverywhere = (ruling.ruled[index] & Ruling::kInEverywhere) != 0;
         auto& into = refusedEverywhere != nullptr && inEverywhere ? *refusedEverywhere : refused;
         into.insert(into.end(), problems.begin(), problems.end());
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<JSONImporter::StoryPtr> JSONImporter::ImportKeptStories(
+    std::string_view json, std::vector<StoryRule::Problem>& refused, std::optional<bool> everywhere,
+    std::vector<StoryRule::Problem>* refusedEverywhere, size_t capacity) {
+    // What the rule says of each entry, gathered before the records are read when the fast
+    // pass can: its parse is freed before the records are made, so that the two do not
+    // add up at the import's peak.
+    Ruling ruling;
+    const StoryRule::Visit visit = ruling.Visitor(everywhere);
+    const bool ruledFirst = StoryRule::ForEachFast(json, visit, capacity);
+    if (ruledFirst) {
+        ruling.seenIds = {};  // its memory is not needed while the records are made
+    }
+    Records records = ReadRecords(json);
+    if (!ruledFirst) {
+        StoryRule::ForEach(ParseJson(json, "story catalogue"), visit);
+    }
+    return KeepRuled(ruling, records, refused, refusedEverywhere);
 }
 
 std::vector<JSONImporter::StoryPtr> JSONImporter::ImportStoriesWithLocation(std::string_view json) {
