@@ -57,6 +57,21 @@ NodeBinding Closes(const std::string& path) {
     });
 }
 
+// The dropdown's pick goes to the preference and the settings file (Language, on the same
+// node).
+NodeBinding SavesPick() {
+    return Link<Dropdown, Language>("Canvas/LanguageDropdown", [](Dropdown& d, Language& language) {
+        d.onChange.Add(language, [](Language* l, int) { l->SetLanguage(); });
+    });
+}
+
+// Shows the tutorial through the first-run flow, which counts it watched.
+NodeBinding OpensTutorial() {
+    return Link<Button, CheckIfOpen>("Canvas/FirstRun", [](Button& b, CheckIfOpen& firstRun) {
+        b.onPress.Add(firstRun, &CheckIfOpen::OpenTutorial);
+    });
+}
+
 // One of the language panel's controls, in the order of the language codes: it shows the
 // language's own name, which needs no translation, and saves the language. The dropdown
 // reads the file only when it starts; the choice made here is shown in it at once, without
@@ -109,18 +124,8 @@ void AddFirstRun(Engine& engine, SceneObject& root) {
                                           d.options = NativeNames(kLanguageCodes);
                                       }),
                                       With<Language>()},
-                       .bindings = {Link<Dropdown, Language>(
-                           "Canvas/LanguageDropdown",
-                           [](Dropdown& d, Language& language) {
-                               d.onChange.Add(language, [](Language* l, int) { l->SetLanguage(); });
-                           })}},
-                      Control("TutorialButton", kTutorialButton.Label("en"),
-                              {Link<Button, CheckIfOpen>("Canvas/FirstRun",
-                                                         [](Button& b, CheckIfOpen& firstRun) {
-                                                             b.onPress.Add(
-                                                                 firstRun,
-                                                                 &CheckIfOpen::OpenTutorial);
-                                                         })}),
+                       .bindings = {SavesPick()}},
+                      Control("TutorialButton", kTutorialButton.Label("en"), {OpensTutorial()}),
                       // The start step decides whether the language panel shows; the tutorial
                       // panel waits for a language choice or the tutorial control.
                       {.name = "LanguagePanel",
