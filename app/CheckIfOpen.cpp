@@ -62,6 +62,12 @@ void CheckIfOpen::OpenTutorial() {
     tutorialWatched = 0;
     if (SettingsStore::Of(engine).Load(engine, path, jsonString, savedJson)) {
         tutorialWatched = ReadInt(savedJson, SettingsFile::kWatchedTutorial);
+        // The language dropdown writes the file too: the language it holds is the one the
+        // traveller chose last, which the rewrite below keeps.
+        const std::string chosen = ReadText(savedJson, SettingsFile::kLanguage);
+        if (IsLanguageCode(chosen)) {
+            language = chosen;
+        }
     }
     if (tutorialWatched != 1) {
         WriteSettings(1, 1);

@@ -18,7 +18,8 @@ class CheckIfOpen : public Component {
   public:
     Ref<SceneObject> languagePanel;
     Ref<SceneObject> tutorialPanel;
-    // The current language code; the scene gives its first value.
+    // The current language code; the scene gives its first value. OpenTutorial takes the
+    // settings file's, which the language dropdown may have changed since.
     std::string language;
 
     // Handler of the language panel's controls, each passing its own code.

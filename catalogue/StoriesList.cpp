@@ -391,7 +391,8 @@ std::pair<size_t, size_t> StoriesList::WantedRows() const {
         return {0, 0};
     }
     UiRect* scroller = nullptr;
-    const float listTop = UiLayout::OffsetInScroller(Owner(), &scroller, GetEngine().Interface().cssUnit);
+    const float listTop =
+        UiLayout::OffsetInScroller(Owner(), &scroller, GetEngine().Interface().cssUnit);
     const float shownTop = scroller != nullptr ? scroller->scroll - listTop : 0.0f;
     const float shownBottom =
         shownTop + (scroller != nullptr ? scroller->viewHeight : UiLayout::kReferenceSize.y);
@@ -425,11 +426,19 @@ StoryUISpawner* StoriesList::TakeCard(std::vector<StoryUISpawner*>& spare) {
 void StoriesList::BindRows(size_t first, size_t end, bool refill) {
     end = std::min(end, rows_.size());
     first = std::min(first, end);
+    std::vector<StoryUISpawner*> spare = CardPool();
+    std::vector<StoryUISpawner*> bound = KeepShownCards(first, end - first, spare);
+    FillRows(first, bound, spare, refill);
+    RetireSpareCards(bound.size(), spare);
+    OrderCardsAsRows(bound);
+    KeepRoomOfRows(first, end);
+}
+
+std::vector<StoryUISpawner*> StoriesList::CardPool() {
     // The pool: every card among the children; a child that is no card goes.
-    const auto& children = Owner().Children();
     std::vector<StoryUISpawner*> pool;
-    pool.reserve(children.size());
-    for (const auto& child : children) {
+    pool.reserve(Owner().Children().size());
+    for (const auto& child : Owner().Children()) {
         if (child->Destroyed()) {
             continue;
         }
@@ -439,9 +448,13 @@ void StoriesList::BindRows(size_t first, size_t end, bool refill) {
             child->Destroy();
         }
     }
+    return pool;
+}
+
+std::vector<StoryUISpawner*> StoriesList::KeepShownCards(size_t first, size_t count,
+                                                         std::vector<StoryUISpawner*>& pool) {
     // A card that shows a wanted row's story keeps it (the first such row, for a record
-    // listed twice); the others take the cards left over.
-    const size_t count = end - first;
+    // listed twice); the others are left in `pool` for the rows left over.
     std::vector<StoryUISpawner*> bound(count, nullptr);
     std::vector<StoryUISpawner*> spare;
     for (StoryUISpawner* card : pool) {
@@ -460,9 +473,15 @@ void StoriesList::BindRows(size_t first, size_t end, bool refill) {
     }
     // Taken from the back: the cards nearest the end of the children go first.
     std::reverse(spare.begin(), spare.end());
+    pool = std::move(spare);
+    return bound;
+}
+
+void StoriesList::FillRows(size_t first, std::vector<StoryUISpawner*>& bound,
+                           std::vector<StoryUISpawner*>& spare, bool refill) {
     cards_.clear();
-    cards_.reserve(count);
-    for (size_t k = 0; k < count; ++k) {
+    cards_.reserve(bound.size());
+    for (size_t k = 0; k < bound.size(); ++k) {
         const StoryPtr& story = StoryAt(first + k);
         if (bound[k] != nullptr) {
             // A hidden card of the pool that still shows the story is named again.
@@ -480,6 +499,9 @@ void StoriesList::BindRows(size_t first, size_t end, bool refill) {
         cards_.emplace_back(*bound[k]);
     }
     first_ = first;
+}
+
+void StoriesList::RetireSpareCards(size_t count, std::vector<StoryUISpawner*>& spare) {
     // The pool keeps no more cards than the rows could ever take at once: the others go.
     // A hidden card is no longer named after a story, so that a path finds only the card
     // that shows it.
@@ -494,7 +516,11 @@ void StoriesList::BindRows(size_t first, size_t end, bool refill) {
             card->Owner().SetName(kSpareCardName);
         }
     }
+}
+
+void StoriesList::OrderCardsAsRows(const std::vector<StoryUISpawner*>& bound) {
     // The cards in row order, then the hidden ones as they were.
+    const auto& children = Owner().Children();
     std::vector<size_t> from;
     from.reserve(children.size());
     std::vector<char> placed(children.size(), 0);
@@ -519,24 +545,28 @@ void StoriesList::BindRows(size_t first, size_t end, bool refill) {
     if (moved) {
         Owner().ReorderChildren(from);
     }
+}
+
+void StoriesList::KeepRoomOfRows(size_t first, size_t end) {
     // The rows without a card keep their room in the column.
-    if (UiRect* rect = Owner().GetComponent<UiRect>()) {
-        rect->rowCount = rows_.size();
-        rect->firstRow = first_;
+    UiRect* rect = Owner().GetComponent<UiRect>();
+    if (rect == nullptr) {
+        return;
     }
-    if (UiRect* rect = Owner().GetComponent<UiRect>(); rect != nullptr && tops_.size() > 1) {
-        const float spacing = rect->spacing;
-        const size_t n = rows_.size();
-        if (count == 0) {
-            rect->spaceBefore = std::max(0.0f, tops_[n] - tops_[0] - spacing);
-            rect->spaceAfter = 0.0f;
-        } else {
-            rect->spaceBefore = tops_[first] - tops_[0];
-            rect->spaceAfter = tops_[n] - tops_[end];
-        }
-    } else if (rect != nullptr) {
+    rect->rowCount = rows_.size();
+    rect->firstRow = first_;
+    if (tops_.size() <= 1) {
         rect->spaceBefore = 0.0f;
         rect->spaceAfter = 0.0f;
+        return;
+    }
+    const size_t n = rows_.size();
+    if (first == end) {
+        rect->spaceBefore = std::max(0.0f, tops_[n] - tops_[0] - rect->spacing);
+        rect->spaceAfter = 0.0f;
+    } else {
+        rect->spaceBefore = tops_[first] - tops_[0];
+        rect->spaceAfter = tops_[n] - tops_[end];
     }
 }
 
@@ -545,10 +575,12 @@ SceneObject* StoriesList::ShowRow(size_t row) {
         return nullptr;
     }
     UiRect* scroller = nullptr;
-    const float listTop = UiLayout::OffsetInScroller(Owner(), &scroller, GetEngine().Interface().cssUnit);
+    const float listTop =
+        UiLayout::OffsetInScroller(Owner(), &scroller, GetEngine().Interface().cssUnit);
     if (scroller != nullptr) {
-        const float most =
-            std::max(0.0f, UiLayout::ColumnHeight(scroller->Owner(), GetEngine().Interface().cssUnit) - scroller->viewHeight);
+        const float most = std::max(
+            0.0f, UiLayout::ColumnHeight(scroller->Owner(), GetEngine().Interface().cssUnit) -
+                      scroller->viewHeight);
         scroller->scroll = std::clamp(listTop + RowTop(row), 0.0f, most);
     }
     auto [first, end] = WantedRows();

@@ -173,6 +173,18 @@ class StoriesList : public Component {
     // that shows a row's story already keeps it) or making them; `refill` brings kept
     // cards up to date after a re-ordering. The rest of the pool is hidden.
     void BindRows(size_t first, size_t end, bool refill);
+    // BindRows' steps, in order: the cards among the children; the wanted rows whose story
+    // a card shows already (the rest of the pool is left in `pool`); cards for the other
+    // rows; the pool cut to what the rows could take, the rest hidden; the children in
+    // row order; the room of the rows without a card.
+    std::vector<StoryUISpawner*> CardPool();
+    std::vector<StoryUISpawner*> KeepShownCards(size_t first, size_t count,
+                                                std::vector<StoryUISpawner*>& pool);
+    void FillRows(size_t first, std::vector<StoryUISpawner*>& bound,
+                  std::vector<StoryUISpawner*>& spare, bool refill);
+    void RetireSpareCards(size_t count, std::vector<StoryUISpawner*>& spare);
+    void OrderCardsAsRows(const std::vector<StoryUISpawner*>& bound);
+    void KeepRoomOfRows(size_t first, size_t end);
     // A card of the pool for a new row: a hidden one, else a new one from the template.
     StoryUISpawner* TakeCard(std::vector<StoryUISpawner*>& spare);
 

@@ -84,6 +84,38 @@ std::function<void(SceneObject&)> With() {
     return [](SceneObject& object) { object.AddComponent<T>(); };
 }
 
+// One node per item of `items`, in their order, each described by `describe(item, index)`:
+// a node repeated for each entry of a list (the language panel's controls, one per
+// language). Nodes splices them among a node's other children.
+template <typename Items, typename Describe>
+std::vector<NodeDescription> Repeated(const Items& items, Describe describe) {
+    std::vector<NodeDescription> nodes;
+    size_t index = 0;
+    for (const auto& item : items) {
+        nodes.push_back(describe(item, index++));
+    }
+    return nodes;
+}
+
+namespace detail {
+inline void AppendNodes(std::vector<NodeDescription>& to, NodeDescription node) {
+    to.push_back(std::move(node));
+}
+inline void AppendNodes(std::vector<NodeDescription>& to, std::vector<NodeDescription> nodes) {
+    for (NodeDescription& node : nodes) {
+        to.push_back(std::move(node));
+    }
+}
+}  // namespace detail
+
+// Children in the order given: single nodes and lists of them (Repeated's).
+template <typename... Parts>
+std::vector<NodeDescription> Nodes(Parts... parts) {
+    std::vector<NodeDescription> nodes;
+    (detail::AppendNodes(nodes, std::move(parts)), ...);
+    return nodes;
+}
+
 // The target of a binding as the field wants it: the object itself, or its component.
 template <typename T>
 T& TargetAs(SceneObject& target, const std::string& path) {

@@ -9,6 +9,7 @@
 #include "platform/Button.h"
 #include "platform/Dropdown.h"
 #include "platform/TextLabel.h"
+#include "scenes/SceneInstantiator.h"
 #include "scenes/SceneParts.h"
 #include "scenes/UiText.h"
 
@@ -35,74 +36,111 @@ const UiText kTutorialText{
      "posizionare il personaggio. Poi ascolta la sua storia."}};
 const UiText kClose{{"Close", "Fechar", "Cerrar", "Fermer", "Chiudi"}};
 
-// The language panel's controls, in the order of the language codes. Each shows the
-// language's own name, which needs no translation.
-Button& AddControl(SceneObject& parent, const std::string& name) {
-    return parent.AddChild(name).AddComponent<Button>();
+// A control of the first-run panels with its caption (in English until the settings file
+// has a language).
+NodeDescription Control(const std::string& name, std::function<void(SceneObject&)> caption,
+                        std::vector<NodeBinding> onPress) {
+    return {.name = name,
+            .components = {With<Button>()},
+            .children = {{.name = "Label", .components = {std::move(caption)}}},
+            .bindings = std::move(onPress)};
+}
+
+// Hides the panel at `path` when the control is pressed.
+NodeBinding Closes(const std::string& path) {
+    return Link<Button, SceneObject>(path, [](Button& b, SceneObject& panel) {
+        b.onPress.Add([panelRef = Ref<SceneObject>(panel)] {
+            if (panelRef) {
+                panelRef->Hide();
+            }
+        });
+    });
+}
+
+// The dropdown's pick goes to the preference and the settings file (Language, on the same
+// node).
+NodeBinding SavesPick() {
+    return Link<Dropdown, Language>("Canvas/LanguageDropdown", [](Dropdown& d, Language& language) {
+        d.onChange.Add(language, [](Language* l, int) { l->SetLanguage(); });
+    });
+}
+
+// Shows the tutorial through the first-run flow, which counts it watched.
+NodeBinding OpensTutorial() {
+    return Link<Button, CheckIfOpen>("Canvas/FirstRun", [](Button& b, CheckIfOpen& firstRun) {
+        b.onPress.Add(firstRun, &CheckIfOpen::OpenTutorial);
+    });
+}
+
+// One of the language panel's controls, in the order of the language codes: it shows the
+// language's own name, which needs no translation, and saves the language. The dropdown
+// reads the file only when it starts; the choice made here is shown in it at once, without
+// firing its change event.
+NodeDescription LanguageControl(std::string_view code, size_t i) {
+    return Control(
+        std::string(kEnglishNames[i]), PlainLabel(std::string(NativeName(code))),
+        {Link<Button, SceneObject>("Canvas", [code = std::string(code),
+                                              index = static_cast<int>(i)](Button& b,
+                                                                           SceneObject& canvas) {
+            const Ref<Dropdown> dropdown =
+                SceneInstantiator::Require(canvas, "LanguageDropdown").RequireComponent<Dropdown>();
+            CheckIfOpen& firstRun =
+                SceneInstantiator::Require(canvas, "FirstRun").RequireComponent<CheckIfOpen>();
+            b.onPress.Add(firstRun, [code, index, dropdown](CheckIfOpen* c) {
+                c->SaveLanguage(code);
+                if (dropdown) {
+                    dropdown->SetSelectedIndex(index);
+                }
+            });
+        })});
 }
 
 }  // namespace
 
+// The first-run part of the start scene:
+//   "Canvas/FirstRun"          CheckIfOpen: on a first run shows "LanguagePanel", then the
+//                              tutorial; first in the tree, so that it has written the
+//                              settings file before the dropdown and the labels start
+//   "Canvas/Title"             the scene's title
+//   "Canvas/LanguageDropdown"  Dropdown of the languages' own names, Language: a pick
+//                              saves the language
+//   "Canvas/TutorialButton"    opens "TutorialPanel"
+//   "Canvas/LanguagePanel"     hidden: "Prompt" and a control per language, named in English
+//   "Canvas/TutorialPanel"     hidden: "Text" and "Close"
+//   "DeviceServices"           NoScreenOff: the screen stays on for the whole run (the
+//                              setting outlives the scene)
 void AddFirstRun(Engine& engine, SceneObject& root) {
     (void)engine;
-    SceneObject& canvas = *root.FindChild("Canvas");
-
-    // The first-run component comes first in the tree, so that on a first run it has
-    // written the settings file before the dropdown and the labels start and read it.
-    SceneObject& firstRunObject = canvas.AddChild("FirstRun");
-    auto& firstRun = firstRunObject.AddComponent<CheckIfOpen>();
-    firstRun.language = "en";
-
-    kTitle.AddLabel(canvas, "Title", "en");
-
-    SceneObject& dropdownObject = canvas.AddChild("LanguageDropdown");
-    auto& dropdown = dropdownObject.AddComponent<Dropdown>();
-    dropdown.options = NativeNames(kLanguageCodes);
-    auto& language = dropdownObject.AddComponent<Language>();
-    dropdown.onChange.Add(language, [](Language* l, int) { l->SetLanguage(); });
-
-    Button& tutorialButton = AddControl(canvas, "TutorialButton");
-    kTutorialButton.AddLabel(tutorialButton.Owner(), "Label", "en");
-    tutorialButton.onPress.Add(firstRun, &CheckIfOpen::OpenTutorial);
-
-    // The start step decides whether the language panel shows; the tutorial panel waits
-    // for a language choice or the tutorial control.
-    SceneObject& languagePanel = canvas.AddChild("LanguagePanel");
-    languagePanel.Hide();
-    kLanguagePrompt.AddLabel(languagePanel, "Prompt", "en");
-    const Ref<Dropdown> dropdownRef(dropdown);
-    for (size_t i = 0; i < kLanguageCodes.size(); ++i) {
-        const std::string code(kLanguageCodes[i]);
-        const int index = static_cast<int>(i);
-        Button& control = AddControl(languagePanel, std::string(kEnglishNames[i]));
-        control.Owner().AddChild("Label").AddComponent<TextLabel>(
-            std::string(NativeName(kLanguageCodes[i])));
-        // The dropdown reads the file only when it starts; the choice made here is shown
-        // in it at once, without firing its change event.
-        control.onPress.Add(firstRun, [code, index, dropdownRef](CheckIfOpen* c) {
-            c->SaveLanguage(code);
-            if (dropdownRef) {
-                dropdownRef->SetSelectedIndex(index);
-            }
-        });
-    }
-
-    SceneObject& tutorialPanel = canvas.AddChild("TutorialPanel");
-    tutorialPanel.Hide();
-    kTutorialText.AddLabel(tutorialPanel, "Text", "en");
-    Button& close = AddControl(tutorialPanel, "Close");
-    kClose.AddLabel(close.Owner(), "Label", "en");
-    close.onPress.Add([panel = Ref<SceneObject>(tutorialPanel)] {
-        if (panel) {
-            panel->Hide();
-        }
-    });
-
-    firstRun.languagePanel = languagePanel;
-    firstRun.tutorialPanel = tutorialPanel;
-
-    // Keeps the screen on for the whole run: the setting outlives the scene.
-    root.AddChild("DeviceServices").AddComponent<NoScreenOff>();
+    const std::vector<NodeDescription> nodes{
+        {.name = "Canvas",
+         .existing = true,
+         .children = {{.name = "FirstRun",
+                       .components = {With<CheckIfOpen>([](CheckIfOpen& c) { c.language = "en"; })},
+                       .bindings = {Bind("Canvas/LanguagePanel", &CheckIfOpen::languagePanel),
+                                    Bind("Canvas/TutorialPanel", &CheckIfOpen::tutorialPanel)}},
+                      {.name = "Title", .components = {kTitle.Label("en")}},
+                      {.name = "LanguageDropdown",
+                       .components = {With<Dropdown>([](Dropdown& d) {
+                                          d.options = NativeNames(kLanguageCodes);
+                                      }),
+                                      With<Language>()},
+                       .bindings = {SavesPick()}},
+                      Control("TutorialButton", kTutorialButton.Label("en"), {OpensTutorial()}),
+                      // The start step decides whether the language panel shows; the tutorial
+                      // panel waits for a language choice or the tutorial control.
+                      {.name = "LanguagePanel",
+                       .hidden = true,
+                       .children =
+                           Nodes(NodeDescription{.name = "Prompt",
+                                                 .components = {kLanguagePrompt.Label("en")}},
+                                 Repeated(kLanguageCodes, LanguageControl))},
+                      {.name = "TutorialPanel",
+                       .hidden = true,
+                       .children = {{.name = "Text", .components = {kTutorialText.Label("en")}},
+                                    Control("Close", kClose.Label("en"),
+                                            {Closes("Canvas/TutorialPanel")})}}}},
+        {.name = "DeviceServices", .components = {With<NoScreenOff>()}}};
+    SceneInstantiator::Instantiate(root, nodes);
 }
 
 }  // namespace wf

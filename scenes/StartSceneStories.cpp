@@ -149,93 +149,119 @@ Template CardTemplate(Engine& engine, Ref<SceneObject> loadingScreen, CardParts 
     };
 }
 
-SceneObject& AddLoadingScreen(Engine& engine, SceneObject& canvas) {
+// The screen a card's open control shows: showing it begins loading the story scene, and
+// its bar follows the loading. Dawn, noon and dusk follow each other behind the story
+// being opened (its thumbnail and name, set by the open control).
+NodeDescription LoadingScreen(Engine& engine) {
     std::string language;
     engine.Guard([&] { language = engine.Prefs().GetString(kLanguagePreference); });
+    const auto background = [](const char* name, size_t k) {
+        return NodeDescription{
+            .name = name, .hidden = true, .components = {With<ImageWidget>([k](ImageWidget& image) {
+                                              image.picture =
+                                                  ScenePictures::Backdrop(static_cast<int>(k));
+                                          })}};
+    };
+    return {
+        .name = "LoadingScreen",
+        .hidden = true,
+        .components = {With<UiRect>([](UiRect& r) {
+                           r.background = {0.08f, 0.09f, 0.14f, 1.0f};
+                       }),
+                       With<LoadingScreenBarSystem>([](LoadingScreenBarSystem& loading) {
+                           loading.backGroundImageAndLoop = true;
+                           loading.LoopTime = 0.4f;
+                           loading.vignetteEfectVolue = 0.8f;
+                       })},
+        .children = {{.name = "Backgrounds",
+                      .children = Repeated(std::array{"Background1", "Background2", "Background3"},
+                                           background)},
+                     {.name = "VignetteEfect", .components = {With<ImageWidget>([](ImageWidget& v) {
+                                                   v.picture = ScenePictures::Vignette();
+                                                   v.color = {0.0f, 0.0f, 0.0f, 1.0f};
+                                               })}},
+                     {.name = "Thumbnail", .components = {With<ImageWidget>([](ImageWidget& image) {
+                                               image.fallback = ScenePictures::Placeholder();
+                                           })}},
+                     {.name = "StoryName", .components = {PlainLabel()}},
+                     {.name = "Title", .components = {kLoading.Label(language)}},
+                     // The bar fills its track from the left.
+                     {.name = "BarTrack", .components = {With<UiRect>([](UiRect& r) {
+                                              r.background = {1.0f, 1.0f, 1.0f, 0.18f};
+                                          })}},
+                     {.name = "Bar",
+                      .components = {With<ImageWidget>([](ImageWidget& bar) {
+                                         bar.color = {0.95f, 0.75f, 0.3f, 1.0f};
+                                     }),
+                                     [](SceneObject& bar) {
+                                         bar.SetLocalScale({0.0f, 0.9f, 1.0f});
+                                     }}},
+                     {.name = "Percentage", .components = {PlainLabel()}}},
+        .bindings = {
+            Link<LoadingScreenBarSystem, SceneObject>(
+                "Canvas/LoadingScreen/Backgrounds",
+                [](LoadingScreenBarSystem& loading, SceneObject& backgrounds) {
+                    for (const auto& image : backgrounds.Children()) {
+                        loading.backgroundImages.emplace_back(*image);
+                    }
+                }),
+            Bind("Canvas/LoadingScreen/Bar", &LoadingScreenBarSystem::bar),
+            Bind("Canvas/LoadingScreen/Percentage", &LoadingScreenBarSystem::loadingText)}};
+}
 
-    SceneObject& screen = canvas.AddChild("LoadingScreen");
-    screen.AddComponent<UiRect>().background = {0.08f, 0.09f, 0.14f, 1.0f};
-    auto& loading = screen.AddComponent<LoadingScreenBarSystem>();
-
-    // Dawn, noon and dusk follow each other while the story loads.
-    SceneObject& backgrounds = screen.AddChild("Backgrounds");
-    int k = 0;
-    for (const char* name : {"Background1", "Background2", "Background3"}) {
-        SceneObject& image = backgrounds.AddChild(name);
-        image.AddComponent<ImageWidget>().picture = ScenePictures::Backdrop(k++);
-        image.Hide();
-        loading.backgroundImages.emplace_back(image);
-    }
-    loading.backGroundImageAndLoop = true;
-    loading.LoopTime = 0.4f;
-
-    auto& vignette = screen.AddChild("VignetteEfect").AddComponent<ImageWidget>();
-    vignette.picture = ScenePictures::Vignette();
-    vignette.color = {0.0f, 0.0f, 0.0f, 1.0f};
-    loading.vignetteEfectVolue = 0.8f;
-
-    // The story being opened: its thumbnail and name (set by the card's open control).
-    SceneObject& storyThumbnail = screen.AddChild("Thumbnail");
-    storyThumbnail.AddComponent<ImageWidget>().fallback = ScenePictures::Placeholder();
-    AddLabel(screen, "StoryName");
-    kLoading.AddLabel(screen, "Title", language);
-    // The bar fills its track from the left.
-    screen.AddChild("BarTrack").AddComponent<UiRect>().background = {1.0f, 1.0f, 1.0f, 0.18f};
-    SceneObject& bar = screen.AddChild("Bar");
-    bar.AddComponent<ImageWidget>().color = {0.95f, 0.75f, 0.3f, 1.0f};
-    bar.SetLocalScale({0.0f, 0.9f, 1.0f});
-    loading.bar = bar;
-    loading.loadingText = AddLabel(screen, "Percentage");
-
-    // Shown by a card's open control; showing it begins loading the story scene.
-    screen.Hide();
-    return screen;
+// A stories list: the stories it takes from the catalogue shared by both lists (read and
+// imported once), its cards, and the notices it shows in their place.
+NodeDescription ListNode(Engine& engine, const std::string& name, StoriesList::Source source,
+                         const std::shared_ptr<CatalogueImport>& catalogue, CardParts cards) {
+    return {.name = name,
+            .components = {With<StoriesList>([source, catalogue](StoriesList& list) {
+                list.storiesSource = source;
+                list.storiesJSONResource = StoryContent::kCatalogue;
+                list.catalogueImport = catalogue;
+            })},
+            .bindings = {Link<StoriesList, SceneObject>(
+                             "Canvas/LoadingScreen",
+                             [&engine, cards](StoriesList& list, SceneObject& screen) {
+                                 list.storyTemplate = CardTemplate(engine, screen, cards);
+                             }),
+                         Bind("Canvas/Stories/CatalogueUnreadable", &StoriesList::unreadableNotice),
+                         Bind("Canvas/Stories/CatalogueEmpty", &StoriesList::emptyNotice)}};
 }
 
 }  // namespace
 
+// The stories part of the start scene:
+//   "Canvas/Location"       OpenMaps: the device position for the lists; before them in the
+//                           tree, so the lists find it rather than a card's directions link
+//   "Canvas/Stories"        the panel: "CatalogueUnreadable" and "CatalogueEmpty" (hidden
+//                           until a list finds the catalogue so), and the lists "List" (the
+//                           stories with a place, nearest first) and "Everywhere" (those
+//                           without), their cards made from the card template
+//   "Canvas/LoadingScreen"  hidden: LoadingScreenBarSystem, shown by a card's open control
+//   "StorySceneData"        the carrier of the chosen story into the story scene
 void AddStoriesList(Engine& engine, SceneObject& root) {
-    SceneObject& canvas = *root.FindChild("Canvas");
-
-    // The device position for the lists. It comes before the lists in the tree, so the
-    // lists find it rather than a card's directions link.
-    canvas.AddChild("Location").AddComponent<OpenMaps>();
-
     std::string language;
     engine.Guard([&] { language = engine.Prefs().GetString(kLanguagePreference); });
-
-    SceneObject& panel = canvas.AddChild("Stories");
-    // Hidden until a list finds the catalogue unreadable or without a story.
-    SceneObject& unreadable = panel.AddChild("CatalogueUnreadable");
-    kCatalogueUnreadable.Attach(unreadable, language);
-    unreadable.Hide();
-    SceneObject& empty = panel.AddChild("CatalogueEmpty");
-    kCatalogueEmpty.Attach(empty, language);
-    empty.Hide();
-    SceneObject& placedList = panel.AddChild("List");
-    SceneObject& everywhereList = panel.AddChild("Everywhere");
-
-    SceneObject& loadingScreen = AddLoadingScreen(engine, canvas);
-    const Ref<SceneObject> loadingRef(loadingScreen);
-
-    // Both lists show parts of the one catalogue: it is read and imported once.
     const auto catalogue = std::make_shared<CatalogueImport>(StoryContent::kCatalogue);
-
-    // The lists differ in the stories they take and in their cards.
-    const auto addList = [&](SceneObject& object, StoriesList::Source source, bool placedCards) {
-        auto& list = object.AddComponent<StoriesList>();
-        list.storiesSource = source;
-        list.storiesJSONResource = StoryContent::kCatalogue;
-        list.storyTemplate = CardTemplate(engine, loadingRef, {.placed = placedCards});
-        list.catalogueImport = catalogue;
-        list.unreadableNotice = unreadable;
-        list.emptyNotice = empty;
-    };
-    addList(placedList, StoriesList::Source::WithLocation, true);
-    addList(everywhereList, StoriesList::Source::WithoutLocation, false);
-
-    // The carrier of the chosen story into the story scene.
-    root.AddChild("StorySceneData").AddComponent<StorySceneData>();
+    const std::vector<NodeDescription> nodes{
+        {.name = "Canvas",
+         .existing = true,
+         .children = {{.name = "Location", .components = {With<OpenMaps>()}},
+                      {.name = "Stories",
+                       .children = {{.name = "CatalogueUnreadable",
+                                     .hidden = true,
+                                     .components = {kCatalogueUnreadable.Label(language)}},
+                                    {.name = "CatalogueEmpty",
+                                     .hidden = true,
+                                     .components = {kCatalogueEmpty.Label(language)}},
+                                    ListNode(engine, "List", StoriesList::Source::WithLocation,
+                                             catalogue, {.placed = true}),
+                                    ListNode(engine, "Everywhere",
+                                             StoriesList::Source::WithoutLocation, catalogue,
+                                             {.placed = false})}},
+                      LoadingScreen(engine)}},
+        {.name = "StorySceneData", .components = {With<StorySceneData>()}}};
+    SceneInstantiator::Instantiate(root, nodes);
 }
 
 }  // namespace wf

@@ -141,6 +141,21 @@ TEST_F(FirstRunSceneTest, ChangingTheLanguageInTheDropdownAsksAgainOnTheNextStar
     EXPECT_TRUE(Shown("Canvas/TutorialPanel")) << "a new choice makes the tutorial due again";
 }
 
+// The tutorial control rewrites the settings file after the dropdown has: the file keeps
+// the dropdown's language, so the labels that follow it stay in that language.
+TEST_F(FirstRunSceneTest, TheTutorialControlKeepsTheLanguageTheDropdownChose) {
+    LoadStart();
+    ASSERT_TRUE(Press("Canvas/LanguagePanel/Portuguese"));
+    ASSERT_TRUE(Press("Canvas/TutorialPanel/Close"));
+    ASSERT_TRUE(Pick(2));
+    ASSERT_TRUE(Press("Canvas/TutorialButton"));
+    StepFrames(1);
+    EXPECT_EQ(Settings(), R"({"WatchedTutorial":1,"Language":"es","SelectedLanguage":1})");
+    EXPECT_EQ(prefs_.GetString("Language"), "es");
+    EXPECT_EQ(Text("Canvas/Title"), "Historias a tu alrededor");
+    EXPECT_EQ(Text("Canvas/TutorialPanel/Close/Label"), "Cerrar");
+}
+
 // A phone's storage that reads what is there and refuses every change with `error`, as a
 // full disk (ENOSPC) or a read-only folder (EROFS) does.
 class RefusingFileSystem : public FileSystem {

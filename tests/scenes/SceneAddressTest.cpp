@@ -9,6 +9,7 @@
 #include "catalogue/ScreenAddress.h"
 #include "platform/AddressBar.h"
 #include "platform/Button.h"
+#include "platform/Dropdown.h"
 #include "platform/UiRect.h"
 #include "scenes/AppScenes.h"
 #include "tests/support/SceneFixture.h"
@@ -208,6 +209,25 @@ TEST_F(SceneAddressTest, TheShareControlSharesTheStorysAddress) {
     ASSERT_TRUE(Press("Canvas/StoryCard/Description/TalkButtons/Share"));
     EXPECT_EQ(bar_.shared,
               std::vector<std::string>{"story/LIS03 | Praça do Comércio | Link copied"});
+}
+
+// A language picked in the list's dropdown, and then the tutorial opened from the list:
+// the story's card shows every caption in that language, its share control too.
+TEST_F(SceneAddressTest, TheCardsControlsFollowTheDropdownsLanguage) {
+    StartInEnglish();
+    engine().QueueInput(
+        [this] { Object("Canvas/LanguageDropdown").RequireComponent<Dropdown>().Pick(3); });
+    StepFrames(1);
+    ASSERT_TRUE(Press("Canvas/TutorialButton"));
+    ASSERT_TRUE(Press("Canvas/TutorialPanel/Close"));
+    ASSERT_TRUE(Press("Canvas/Stories/List/LIS03/Open"));
+    StepUntilScene("Story");
+    ASSERT_TRUE(Press("Canvas/StoryCard/Toggle"));
+    StepFrames(1);
+    EXPECT_EQ(Text("Canvas/StoryCard/StoryName"), "Place du Commerce");
+    EXPECT_EQ(Text("Canvas/StoryCard/Description/TalkButtons/MoreAbout/Label"),
+              "En savoir plus sur ce lieu");
+    EXPECT_EQ(Text("Canvas/StoryCard/Description/TalkButtons/Share/Label"), "Partager");
 }
 
 // A host without addresses (the desktop) has no share control, and the card's "More about"

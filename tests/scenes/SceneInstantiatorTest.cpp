@@ -85,6 +85,33 @@ TEST_F(InstantiatorTest, AWrongReferenceFailsNamingThePath) {
     }
 }
 
+// A node repeated from a list stands among the fixed children in the order given, each
+// described from its own item and index, with bindings of its own; an empty list adds none.
+TEST_F(InstantiatorTest, RepeatedNodesComeFromTheirListInOrder) {
+    const auto labelled = [](const std::string& name, size_t index) {
+        return NodeDescription{.name = name,
+                               .components = {With<TextLabel>([index](TextLabel& l) {
+                                                  l.SetText(std::to_string(index));
+                                              }),
+                                              With<Holder>()},
+                               .bindings = {Bind("Panel/Title", &Holder::box)}};
+    };
+    const std::vector<std::string> none;
+    const std::vector<NodeDescription> panel{
+        {.name = "Panel",
+         .children = Nodes(NodeDescription{.name = "Title"},
+                           Repeated(std::vector<std::string>{"One", "Two", "Three"}, labelled),
+                           Repeated(none, labelled), NodeDescription{.name = "Footer"})}};
+    SceneInstantiator::Instantiate(root(), panel);
+    std::vector<std::string> names;
+    for (const auto& child : Object("Panel").Children()) {
+        names.push_back(child->Name());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Title", "One", "Two", "Three", "Footer"}));
+    EXPECT_EQ(Text("Panel/Three"), "2");
+    EXPECT_EQ(Object("Panel/Two").RequireComponent<Holder>().box.Get(), &Object("Panel/Title"));
+}
+
 TEST_F(InstantiatorTest, ALayoutOfANodeThatIsNotThereFailsUnlessOptional) {
     SceneInstantiator::Instantiate(root(), Panels("Right", "Right/Title"));
     int placed = 0;
