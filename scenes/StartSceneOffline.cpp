@@ -44,12 +44,18 @@ const UiText kFailed{{"Not kept: some files could not be fetched",
                       "No guardadas: algunos archivos no se descargaron",
                       "Non gardées : des fichiers n'ont pas pu être téléchargés",
                       "Non conservate: alcuni file non sono stati scaricati"}};
+const UiText kOnline{{"Told only with a connection", "Só com ligação à internet",
+                      "Solo con conexión a internet", "Uniquement avec une connexion",
+                      "Solo con una connessione"}};
 const UiText kEverywhere{{"Stories for anywhere", "Histórias para qualquer lugar",
                           "Historias para cualquier lugar", "Histoires pour partout",
                           "Storie per ogni luogo"}};
 const UiText kClose{{"Close", "Fechar", "Cerrar", "Fermer", "Chiudi"}};
 
 constexpr const char* kPanel = "Canvas/OfflinePanel";
+// The component lives beside the canvas: it follows the remembered cities while the panel
+// is hidden.
+constexpr const char* kKeeper = "KeepOffline";
 
 // The files the story scene reads for these stories: for each story, every character
 // whose id begins the story's id (the rule by which the scene picks its characters), and
@@ -157,6 +163,7 @@ void ShowState(SceneObject& row, KeepOffline& keep, size_t city) {
     show("Keep", state == State::None);
     show("Remove", state == State::Kept);
     show("Retry", state == State::Failed);
+    show("Status/Online", state == State::None);
     show("Status/Keeping", state == State::Keeping);
     show("Status/Kept", state == State::Kept);
     show("Status/Failed", state == State::Failed);
@@ -173,7 +180,7 @@ void ShowState(SceneObject& row, KeepOffline& keep, size_t city) {
 NodeDescription CityRow(size_t index, const KeepOffline::City& city, const std::string& language) {
     const auto toggles = [index] {
         return std::vector<NodeBinding>{
-            Link<Button, KeepOffline>(kPanel, [index](Button& b, KeepOffline& keep) {
+            Link<Button, KeepOffline>(kKeeper, [index](Button& b, KeepOffline& keep) {
                 b.onPress.Add(keep, [index](KeepOffline* k) { k->Toggle(index); });
             })};
     };
@@ -184,7 +191,8 @@ NodeDescription CityRow(size_t index, const KeepOffline::City& city, const std::
                       .components = {everywhere ? kEverywhere.Label(language)
                                                 : PlainLabel(city.name)}},
                      {.name = "Status",
-                      .children = {{.name = "Keeping", .hidden = true, .components = {PlainLabel()}},
+                      .children = {{.name = "Online", .components = {kOnline.Label(language)}},
+                                   {.name = "Keeping", .hidden = true, .components = {PlainLabel()}},
                                    {.name = "Kept",
                                     .hidden = true,
                                     .components = {kKept.Label(language)}},
@@ -195,7 +203,7 @@ NodeDescription CityRow(size_t index, const KeepOffline::City& city, const std::
                      Control("Remove", kRemove, language, true, toggles()),
                      Control("Retry", kRetry, language, true, toggles())},
         .bindings = {Link<SceneObject, KeepOffline>(
-            kPanel, [index](SceneObject& row, KeepOffline& keep) {
+            kKeeper, [index](SceneObject& row, KeepOffline& keep) {
                 keep.onChange.Add(keep, [index, rowRef = Ref<SceneObject>(row)](KeepOffline* k,
                                                                                 size_t city) {
                     if (SceneObject* row = rowRef.Get(); row != nullptr && city == index) {
@@ -203,6 +211,17 @@ NodeDescription CityRow(size_t index, const KeepOffline::City& city, const std::
                     }
                 });
             })}};
+}
+
+// The panel's rows as they stand when it opens (the language may have changed since).
+NodeBinding RefreshesRows() {
+    return Link<Button, KeepOffline>(kKeeper, [](Button& b, KeepOffline& keep) {
+        b.onPress.Add(keep, [](KeepOffline* k) {
+            for (size_t i = 0; i < k->cities.size(); ++i) {
+                k->onChange.Invoke(k->GetEngine().GetLog(), i);
+            }
+        });
+    });
 }
 
 NodeBinding ShowsPanel(bool shown) {
@@ -263,13 +282,13 @@ void LayOut(SceneObject& root, size_t cities) {
         rows.push_back({fmt::format("City{}", i + 1), LayOutRow});
     }
     rows.push_back({"Title", [](SceneObject& o) {
-                        UiRect& title = Text(CentredRow(o, kWidth, 120), kTitle, Align::Center);
-                        title.sortOrder = -1;  // above the cities
+                        UiRect& title = Text(CentredRow(o, kWidth, 100), kTitle, Align::Center);
+                        title.sortOrder = -2;  // above the cities
                     }});
     rows.push_back({"Close", [](SceneObject& o) {
                         UiRect& close =
                             Text(CentredRow(o, 320, kControlHeight), kBody, Align::Center);
-                        close.sortOrder = 1;  // below the cities
+                        close.sortOrder = -1;  // under the title: in reach without scrolling
                         Surface(o, close, kControl, kControlHeight * 0.5f);
                     }});
     SceneInstantiator::LayOut(
@@ -299,12 +318,13 @@ void LayOut(SceneObject& root, size_t cities) {
 
 // The choice to keep a city's stories for use without network, where the host's content
 // comes over the network and can be kept (the phone's browser); elsewhere nothing:
+//   "KeepOffline"              KeepOffline with the catalogue's cities and their files
 //   "Canvas/Stories/Offline"   the list's first row: opens the panel
-//   "Canvas/OfflinePanel"      KeepOffline with the catalogue's cities and their files;
-//                              hidden until opened, over the list
+//   "Canvas/OfflinePanel"      hidden until opened, over the list
 //     "Title", "Close"
 //     "City1" …                 one per city, the stories for anywhere last: "Name",
-//                              "Status" ("Keeping" with the share, "Kept", "Failed") and
+//                              "Status" ("Online", "Keeping" with the share, "Kept",
+//                              "Failed") and
 //                              the controls "Keep", "Remove" and "Retry", one shown at a time
 void AddKeepOffline(Engine& engine, SceneObject& root) {
     const ContentFetch* fetch = engine.FindService<ContentFetch>();
@@ -319,20 +339,24 @@ void AddKeepOffline(Engine& engine, SceneObject& root) {
     NodeDescription panel{
         .name = "OfflinePanel",
         .hidden = true,
-        .components = {With<KeepOffline>([cities](KeepOffline& k) { k.cities = cities; })},
         .children = {{.name = "Title", .components = {kOpenPanel.Label(language)}}}};
     for (size_t i = 0; i < cities.size(); ++i) {
         panel.children.push_back(CityRow(i, cities[i], language));
     }
     panel.children.push_back(Control("Close", kClose, language, false, {ShowsPanel(false)}));
-    SceneInstantiator::Instantiate(
-        root, {{.name = "Canvas",
-                .existing = true,
-                .children = {{.name = "Stories",
-                              .existing = true,
-                              .children = {Control("Offline", kOpenPanel, language, false,
-                                                   {ShowsPanel(true)})}},
-                             std::move(panel)}}});
+    std::vector<NodeDescription> nodes;
+    nodes.push_back(
+        {.name = kKeeper,
+         .components = {With<KeepOffline>([cities](KeepOffline& k) { k.cities = cities; })}});
+    nodes.push_back(
+        {.name = "Canvas",
+         .existing = true,
+         .children = {NodeDescription{.name = "Stories",
+                                      .existing = true,
+                                      .children = {Control("Offline", kOpenPanel, language, false,
+                                                           {ShowsPanel(true), RefreshesRows()})}},
+                      std::move(panel)}});
+    SceneInstantiator::Instantiate(root, nodes);
     LayOut(root, cities.size());
 }
 

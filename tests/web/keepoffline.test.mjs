@@ -1,0 +1,174 @@
+// Keeping a city's stories for offline: a first visit downloads no story, the stories list
+// keeps one city's files in the service worker's cache with their progress, the choice
+// outlives a reload without network (where that city's story is told), and undoing it
+// takes the files out of the cache.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { FIRST_OPEN, SITE, TALK, crashes, dump, formatLines, launchBrowser, openApp, serveSite, step, stepUntil, tapControl, waitForFirstFrameOf } from './harness.mjs';
+
+const TIMEOUT = { timeout: 240000 };
+const SHELL = ['index.html', 'loader.js', 'wayfable.js', 'wayfable.wasm', 'wayfable.data', 'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/maskable-512.png', 'icons/apple-touch-icon.png', 'story-files.json'];
+// Lisbon's stories are told by one character: its clips, sentences and models.
+const LISBON = JSON.parse(fs.readFileSync(path.join(SITE, 'story-files.json'), 'utf8'))
+  .map((e) => `content/${e.path}`)
+  .filter((p) => /\/LIS[^/]*$/.test(p));
+const ROW = 'Canvas/OfflinePanel/City1';
+
+// Every path the worker's cache holds, sorted.
+function cached(page) {
+  return page.evaluate(async () => {
+    const out = [];
+    for (const name of await caches.keys()) {
+      const cache = await caches.open(name);
+      for (const r of await cache.keys()) out.push(new URL(r.url).pathname.slice(1));
+    }
+    return out.sort();
+  });
+}
+
+async function firstVisit(browser, server) {
+  const opened = await openApp(browser, server);
+  await opened.page.evaluate(async () => {
+    await window.wayfable.serviceWorker;
+    await navigator.serviceWorker.ready;
+  });
+  await opened.page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  return opened;
+}
+
+async function toTheList(page) {
+  await tapControl(page, 'Canvas/LanguagePanel/English');
+  await tapControl(page, 'Canvas/TutorialPanel/Close');
+  await step(page, 2);
+}
+
+const visible = async (page, controlPath) => (await page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._wf_web_controls())))).some((c) => c.path === controlPath);
+
+// Steps frames (the page's fetches and cache writes run between them) until `condition`.
+async function settle(page, condition, what) {
+  for (let i = 0; i < 600; i++) {
+    if (await condition()) return;
+    await step(page, 1);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  throw new Error(`${what} did not come`);
+}
+
+describe('keeping stories for offline', () => {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+  });
+
+  test('a first visit keeps the app and downloads no story', TIMEOUT, async () => {
+    const server = await serveSite();
+    try {
+      const { page, lines } = await firstVisit(browser, server);
+      await toTheList(page);
+      await step(page, 30);
+      assert.deepEqual(
+        server.requests.filter((p) => p.startsWith('/content/')),
+        [],
+        'no story file was requested',
+      );
+      assert.deepEqual(await cached(page), [...SHELL].sort());
+      assert.ok(await visible(page, 'Canvas/Stories/Offline'), 'the list offers to keep stories');
+      assert.deepEqual(crashes(lines), [], formatLines(crashes(lines)));
+      await page.close();
+    } finally {
+      await server.cut();
+    }
+  });
+
+  test('a kept city is told without network on a later visit, and undoing it empties the cache', TIMEOUT, async () => {
+    const server = await serveSite();
+    try {
+      const { page, lines } = await firstVisit(browser, server);
+      await toTheList(page);
+      await tapControl(page, 'Canvas/Stories/Offline');
+      await step(page, 2);
+      assert.equal(await dump(page, `text ${ROW}/Name`), 'Lisbon');
+      await tapControl(page, `${ROW}/Keep`);
+      // While the files come the row says how far it is, then that they are kept.
+      assert.match(await dump(page, `text ${ROW}/Status/Keeping`), /^Keeping for offline… \d+%$/);
+      await settle(page, () => visible(page, `${ROW}/Remove`), 'Kept for offline');
+      assert.equal(await dump(page, `text ${ROW}/Status/Kept`), 'Kept for offline');
+      assert.deepEqual(await cached(page), [...SHELL, ...LISBON].sort(), 'Lisbon and nothing else is kept');
+      assert.deepEqual(
+        server.requests.filter((p) => p.startsWith('/content/')).sort(),
+        LISBON.map((p) => `/${p}`).sort(),
+        'each of its files came once',
+      );
+      assert.equal(await dump(page, 'pref KeptOffline'), '["Lisbon"]');
+      await tapControl(page, 'Canvas/OfflinePanel/Close');
+      await settle(page, async () => !(await dump(page, 'storage')).dirty, 'the preferences written');
+      await step(page, 5);
+
+      // A later visit with no network: the row still says kept, and a Lisbon story plays.
+      await page.setOfflineMode(true);
+      await server.cut();
+      const served = server.requests.length;
+      await page.reload({ waitUntil: 'load' });
+      await waitForFirstFrameOf(page, lines);
+      await page.waitForFunction(() => window.__wfTest.positions > 0);
+      await stepUntil(page, async () => (await dump(page, 'cards Canvas/Stories/List'))[0]?.distance === '0.00 km', { what: 'the sorted cards' });
+      await tapControl(page, 'Canvas/Stories/Offline');
+      await settle(page, () => visible(page, `${ROW}/Remove`), 'Kept for offline after the reload');
+      await tapControl(page, 'Canvas/OfflinePanel/Close');
+      await step(page, 2);
+      await tapControl(page, FIRST_OPEN);
+      await stepUntil(page, async () => (await dump(page, 'scene')) === 'Story', { what: 'the story scene', limit: 300 });
+      assert.equal((await dump(page, 'story')).card.id, 'LIS03');
+      await tapControl(page, TALK);
+      assert.ok((await dump(page, 'audio')).some((a) => a.clip === 'LIS_en'), 'the narration plays from the kept files');
+      assert.equal(server.requests.length, served, 'nothing reached the server');
+
+      // Back on the list, undoing it takes Lisbon's files out of the cache.
+      await tapControl(page, 'Canvas/Back');
+      await stepUntil(page, async () => (await dump(page, 'scene')) === 'Start', { what: 'the list', limit: 300 });
+      await tapControl(page, 'Canvas/Stories/Offline');
+      await step(page, 2);
+      await tapControl(page, `${ROW}/Remove`);
+      await step(page, 2);
+      assert.ok(await visible(page, `${ROW}/Keep`));
+      await settle(page, async () => (await cached(page)).every((p) => !LISBON.includes(p)), 'the files gone');
+      assert.equal(await dump(page, 'pref KeptOffline'), '[]');
+      assert.deepEqual(crashes(lines), [], formatLines(crashes(lines)));
+      await page.close();
+    } finally {
+      await server.cut();
+    }
+  });
+
+  test('a city that cannot be fetched says so, is not kept, and can be tried again', TIMEOUT, async () => {
+    const lost = `/${LISBON[0]}`;
+    let dropping = true;
+    const server = await serveSite(SITE, { drop: (pathname) => dropping && pathname === lost });
+    try {
+      const { page, lines } = await firstVisit(browser, server);
+      await toTheList(page);
+      await tapControl(page, 'Canvas/Stories/Offline');
+      await step(page, 2);
+      await tapControl(page, `${ROW}/Keep`);
+      await settle(page, () => visible(page, `${ROW}/Retry`), 'the failure');
+      assert.equal(await dump(page, `shown ${ROW}/Status/Kept`), false);
+      assert.match(await dump(page, `text ${ROW}/Status/Failed`), /could not be fetched/);
+      assert.ok(lines.some((l) => l.text.includes(LISBON[0]) && l.text.includes('could not be fetched')), 'the lost file is named');
+
+      dropping = false;
+      await tapControl(page, `${ROW}/Retry`);
+      await settle(page, () => visible(page, `${ROW}/Remove`), 'Kept for offline on the second try');
+      assert.deepEqual(await cached(page), [...SHELL, ...LISBON].sort());
+      assert.deepEqual(crashes(lines), [], formatLines(crashes(lines)));
+      await page.close();
+    } finally {
+      await server.cut();
+    }
+  });
+});
