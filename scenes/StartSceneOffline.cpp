@@ -294,10 +294,12 @@ void LayOut(SceneObject& root, size_t cities) {
     SceneInstantiator::LayOut(
         root, {{"Canvas/Stories/Offline",
                 [](SceneObject& o) {
-                    // The list's first row, above the cards.
+                    // The list's last row, below the stories for anywhere: it takes none
+                    // of the room of the cards in view, which a landscape screen has
+                    // little of.
                     UiRect& open = Text(CentredRow(o, kWidth, kControlHeight), kSecondary,
                                         Align::Center);
-                    open.sortOrder = -1;
+                    open.sortOrder = 1;
                     Surface(o, open, kControl, kControlHeight * 0.5f);
                 }},
                {kPanel,
@@ -319,7 +321,7 @@ void LayOut(SceneObject& root, size_t cities) {
 // The choice to keep a city's stories for use without network, where the host's content
 // comes over the network and can be kept (the phone's browser); elsewhere nothing:
 //   "KeepOffline"              KeepOffline with the catalogue's cities and their files
-//   "Canvas/Stories/Offline"   the list's first row: opens the panel
+//   "Canvas/Stories/Offline"   the list's last row: opens the panel
 //   "Canvas/OfflinePanel"      hidden until opened, over the list
 //     "Title", "Close"
 //     "City1" …                 one per city, the stories for anywhere last: "Name",

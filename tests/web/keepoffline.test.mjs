@@ -45,6 +45,28 @@ async function toTheList(page) {
   await step(page, 2);
 }
 
+// Swipes the stories list up to its last row and opens the panel from there.
+async function openPanel(page) {
+  const { width, height } = page.viewport();
+  for (let i = 0; i < 40; i++) {
+    const c = (await page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._wf_web_controls())))).find((x) => x.path === 'Canvas/Stories/Offline');
+    if (c && !c.cut) {
+      await tapControl(page, 'Canvas/Stories/Offline');
+      await step(page, 2);
+      return;
+    }
+    const touch = await page.touchscreen.touchStart(width / 2, height * 0.8);
+    await step(page, 1);
+    for (let k = 1; k <= 4; k++) {
+      await touch.move(width / 2, height * (0.8 - 0.1 * k));
+      await step(page, 1);
+    }
+    await touch.end();
+    await step(page, 1);
+  }
+  throw new Error('the list did not reach its last row');
+}
+
 const visible = async (page, controlPath) => (await page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._wf_web_controls())))).some((c) => c.path === controlPath);
 
 // Steps frames (the page's fetches and cache writes run between them) until `condition`.
@@ -78,7 +100,8 @@ describe('keeping stories for offline', () => {
         'no story file was requested',
       );
       assert.deepEqual(await cached(page), [...SHELL].sort());
-      assert.ok(await visible(page, 'Canvas/Stories/Offline'), 'the list offers to keep stories');
+      await openPanel(page);
+      assert.ok(await visible(page, `${ROW}/Keep`), 'the list offers to keep stories');
       assert.deepEqual(crashes(lines), [], formatLines(crashes(lines)));
       await page.close();
     } finally {
@@ -91,8 +114,7 @@ describe('keeping stories for offline', () => {
     try {
       const { page, lines } = await firstVisit(browser, server);
       await toTheList(page);
-      await tapControl(page, 'Canvas/Stories/Offline');
-      await step(page, 2);
+      await openPanel(page);
       assert.equal(await dump(page, `text ${ROW}/Name`), 'Lisbon');
       await tapControl(page, `${ROW}/Keep`);
       // While the files come the row says how far it is, then that they are kept.
@@ -107,7 +129,10 @@ describe('keeping stories for offline', () => {
       );
       assert.equal(await dump(page, 'pref KeptOffline'), '["Lisbon"]');
       await tapControl(page, 'Canvas/OfflinePanel/Close');
-      await settle(page, async () => !(await dump(page, 'storage')).dirty, 'the preferences written');
+      await settle(page, async () => {
+        const storage = await dump(page, 'storage');
+        return !storage.dirty && !storage.syncing;
+      }, 'the preferences written');
       await step(page, 5);
 
       // A later visit with no network: the row still says kept, and a Lisbon story plays.
@@ -118,7 +143,7 @@ describe('keeping stories for offline', () => {
       await waitForFirstFrameOf(page, lines);
       await page.waitForFunction(() => window.__wfTest.positions > 0);
       await stepUntil(page, async () => (await dump(page, 'cards Canvas/Stories/List'))[0]?.distance === '0.00 km', { what: 'the sorted cards' });
-      await tapControl(page, 'Canvas/Stories/Offline');
+      await openPanel(page);
       await settle(page, () => visible(page, `${ROW}/Remove`), 'Kept for offline after the reload');
       await tapControl(page, 'Canvas/OfflinePanel/Close');
       await step(page, 2);
@@ -132,8 +157,7 @@ describe('keeping stories for offline', () => {
       // Back on the list, undoing it takes Lisbon's files out of the cache.
       await tapControl(page, 'Canvas/Back');
       await stepUntil(page, async () => (await dump(page, 'scene')) === 'Start', { what: 'the list', limit: 300 });
-      await tapControl(page, 'Canvas/Stories/Offline');
-      await step(page, 2);
+      await openPanel(page);
       await tapControl(page, `${ROW}/Remove`);
       await step(page, 2);
       assert.ok(await visible(page, `${ROW}/Keep`));
@@ -153,8 +177,7 @@ describe('keeping stories for offline', () => {
     try {
       const { page, lines } = await firstVisit(browser, server);
       await toTheList(page);
-      await tapControl(page, 'Canvas/Stories/Offline');
-      await step(page, 2);
+      await openPanel(page);
       await tapControl(page, `${ROW}/Keep`);
       await settle(page, () => visible(page, `${ROW}/Retry`), 'the failure');
       assert.equal(await dump(page, `shown ${ROW}/Status/Kept`), false);

@@ -4,7 +4,8 @@
 // screen of a first journey is at least 44 × 44 CSS pixels and inside the safe area, and
 // no text is smaller than 12 CSS pixels; and in every language of the app, no control a
 // finger can reach overlaps or touches another, nor a text that is not its own. The sizes
-// measured are written to build/web-tests/layout-sizes.json.
+// measured are written to build/web-tests/layout-sizes.json. The stories list's panel for
+// keeping stories offline is looked at too, at its start and scrolled to its end.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -103,9 +104,9 @@ async function problemsOf(page, phone, screen, sizes) {
 
 // Swipes a scrolling panel up until the control at `controlPath` shows whole (a landscape
 // screen is shorter than the first-run panels), then taps it.
-async function scrollToAndTap(page, phone, controlPath) {
+async function scrollToAndTap(page, phone, controlPath, { swipes = 8 } = {}) {
   const { width, height } = phone.viewport;
-  for (let i = 0; i < 8; i++) {
+  for (let i = 0; i < swipes; i++) {
     const c = (await controls(page)).find((x) => x.path === controlPath);
     if (c && !c.cut) return tapAt(page, c.x + c.w / 2, c.y + c.h / 2);
     const touch = await page.touchscreen.touchStart(width / 2, height * 0.7);
@@ -142,6 +143,29 @@ async function scrollToLast(page, phone, columnPath) {
     if (!after.cut && after.path === before.path && after.y === before.y) return;
   }
   throw new Error(`${columnPath} did not scroll to its end`);
+}
+
+// Swipes a scrolling column down until its first control shows whole again.
+async function scrollToFirst(page, phone, columnPath, { swipes = 8 } = {}) {
+  const { width, height } = phone.viewport;
+  const first = async () => {
+    const mine = (await controls(page)).filter((c) => c.path.startsWith(`${columnPath}/`));
+    return mine.sort((a, b) => a.y - b.y)[0];
+  };
+  for (let i = 0; i < swipes; i++) {
+    const before = await first();
+    const touch = await page.touchscreen.touchStart(width * 0.8, height * 0.2);
+    await step(page, 1);
+    for (let k = 1; k <= 4; k++) {
+      await touch.move(width * 0.8, height * (0.2 + 0.1 * k));
+      await step(page, 1);
+    }
+    await touch.end();
+    await step(page, 1);
+    const after = await first();
+    if (!after.cut && after.path === before.path && after.y === before.y) return;
+  }
+  throw new Error(`${columnPath} did not scroll to its start`);
 }
 
 describe('layout at phone sizes', () => {
@@ -190,6 +214,18 @@ describe('layout at phone sizes', () => {
           await step(page, 2);
         }
         await look(at('stories list'));
+        // The panel that keeps cities' stories for offline (opened from the list's last
+        // row), at its start and its end.
+        await scrollToAndTap(page, phone, 'Canvas/Stories/Offline', { swipes: 40 });
+        await step(page, 2);
+        await look(at('offline panel'));
+        await scrollToLast(page, phone, 'Canvas/OfflinePanel');
+        await look(at('offline panel scrolled to its end'));
+        await scrollToFirst(page, phone, 'Canvas/OfflinePanel');
+        await tapControl(page, 'Canvas/OfflinePanel/Close');
+        await step(page, 2);
+        await look(at('stories list scrolled to its end'));
+        await scrollToFirst(page, phone, 'Canvas/Stories', { swipes: 40 });
         await tapControl(page, 'Canvas/TutorialButton');
         await step(page, 2);
         await look(at('tutorial from the list'));
