@@ -67,6 +67,29 @@ async function openPanel(page) {
   throw new Error('the list did not reach its last row');
 }
 
+// Swipes the stories list back down to its first card.
+async function listToTop(page) {
+  const { width, height } = page.viewport();
+  let last = null;
+  for (let i = 0; i < 40; i++) {
+    const first = (await page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._wf_web_controls()))))
+      .filter((c) => c.path.startsWith('Canvas/Stories/'))
+      .sort((a, b) => a.y - b.y)[0];
+    const now = first && !first.cut ? `${first.path}@${first.y}` : null;
+    if (now && now === last) return;
+    last = now;
+    const touch = await page.touchscreen.touchStart(width / 2, height * 0.45);
+    await step(page, 1);
+    for (let k = 1; k <= 4; k++) {
+      await touch.move(width / 2, height * (0.45 + 0.1 * k));
+      await step(page, 1);
+    }
+    await touch.end();
+    await step(page, 1);
+  }
+  throw new Error('the list did not come back to its first card');
+}
+
 const visible = async (page, controlPath) => (await page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._wf_web_controls())))).some((c) => c.path === controlPath);
 
 // Steps frames (the page's fetches and cache writes run between them) until `condition`.
@@ -147,6 +170,7 @@ describe('keeping stories for offline', () => {
       await settle(page, () => visible(page, `${ROW}/Remove`), 'Kept for offline after the reload');
       await tapControl(page, 'Canvas/OfflinePanel/Close');
       await step(page, 2);
+      await listToTop(page);
       await tapControl(page, FIRST_OPEN);
       await stepUntil(page, async () => (await dump(page, 'scene')) === 'Story', { what: 'the story scene', limit: 300 });
       assert.equal((await dump(page, 'story')).card.id, 'LIS03');

@@ -51,7 +51,7 @@ function contains(outer, inner) {
 // and a reader reach counts: the page's accessible mirror leaves out what a panel covers.
 // A control that holds another whole is a surface around it (a menu's scrim that closes
 // it, a card pressed as a whole), and a text it holds whole is printed on it.
-async function crowdingOf(page, screen) {
+async function crowdingOf(page, screen, { texts: withTexts = true } = {}) {
   const mirror = await page.evaluate(() =>
     [...document.querySelectorAll('#a11y button, #a11y select, #a11y [data-role="text"]')].map((el) => {
       const r = el.getBoundingClientRect();
@@ -61,7 +61,10 @@ async function crowdingOf(page, screen) {
   const reachable = new Set(mirror.filter((m) => !m.text).map((m) => m.path));
   // The controls as the layout has them (not rounded, cut at their scrolling list).
   const targets = (await controls(page)).filter((c) => c.kind !== 'entry' && reachable.has(c.path));
-  const texts = mirror.filter((m) => m.text && m.w > 0 && m.h > 0);
+  // A text scrolled out of its list stays in the mirror, for a reader to reach, but is not
+  // drawn: it crowds nothing.
+  const drawn = new Set((await dump(page, 'texts')).map((t) => t.path));
+  const texts = withTexts ? mirror.filter((m) => m.text && m.w > 0 && m.h > 0 && drawn.has(m.path)) : [];
   const problems = [];
   for (let i = 0; i < targets.length; i++) {
     const a = targets[i];
@@ -154,10 +157,11 @@ async function scrollToFirst(page, phone, columnPath, { swipes = 8 } = {}) {
   };
   for (let i = 0; i < swipes; i++) {
     const before = await first();
-    const touch = await page.touchscreen.touchStart(width * 0.8, height * 0.2);
+    // From inside the list (which begins below the header) downwards.
+    const touch = await page.touchscreen.touchStart(width / 2, height * 0.45);
     await step(page, 1);
     for (let k = 1; k <= 4; k++) {
-      await touch.move(width * 0.8, height * (0.2 + 0.1 * k));
+      await touch.move(width / 2, height * (0.45 + 0.1 * k));
       await step(page, 1);
     }
     await touch.end();
@@ -191,9 +195,9 @@ describe('layout at phone sizes', () => {
       const { page } = await openApp(browser, server, { query, viewport: phone.viewport });
       const { width, height } = phone.viewport;
       const problems = [];
-      const look = async (screen, { crowding = true } = {}) => {
+      const look = async (screen, { crowding = true, texts = true } = {}) => {
         problems.push(...(await problemsOf(page, phone, screen, sizes)));
-        if (crowding) problems.push(...(await crowdingOf(page, screen)));
+        if (crowding) problems.push(...(await crowdingOf(page, screen, { texts })));
       };
       const sorted = () => stepUntil(page, async () => (await dump(page, 'cards Canvas/Stories/List'))[0]?.distance === '0.00 km', { what: 'the cards sorted by distance' });
 
@@ -224,7 +228,10 @@ describe('layout at phone sizes', () => {
         await scrollToFirst(page, phone, 'Canvas/OfflinePanel');
         await tapControl(page, 'Canvas/OfflinePanel/Close');
         await step(page, 2);
-        await look(at('stories list scrolled to its end'));
+        // Scrolled, the list's top row is cut at the list's edge: the mirror keeps its texts
+        // whole, over the header, though only their part in the list is drawn. There only
+        // the controls are compared with each other.
+        await look(at('stories list scrolled to its end'), { texts: false });
         await scrollToFirst(page, phone, 'Canvas/Stories', { swipes: 40 });
         await tapControl(page, 'Canvas/TutorialButton');
         await step(page, 2);
