@@ -167,6 +167,10 @@ void ShowState(SceneObject& row, KeepOffline& keep, size_t city) {
     show("Status/Keeping", state == State::Keeping);
     show("Status/Kept", state == State::Kept);
     show("Status/Failed", state == State::Failed);
+    show("Progress", state == State::Keeping);
+    if (SceneObject* bar = row.FindPath("Progress/Bar")) {
+        bar->SetLocalScale({state == State::Keeping ? keep.ShareOf(city) : 0.0f, 1.0f, 1.0f});
+    }
     if (state == State::Keeping) {
         if (SceneObject* o = row.FindPath("Status/Keeping")) {
             o->RequireComponent<TextLabel>().SetText(
@@ -199,6 +203,10 @@ NodeDescription CityRow(size_t index, const KeepOffline::City& city, const std::
                                    {.name = "Failed",
                                     .hidden = true,
                                     .components = {kFailed.Label(language)}}}},
+                     // In the control's place while the files come: how far they are.
+                     {.name = "Progress",
+                      .hidden = true,
+                      .children = {{.name = "Bar", .components = {With<UiRect>()}}}},
                      Control("Keep", kKeep, language, false, toggles()),
                      Control("Remove", kRemove, language, true, toggles()),
                      Control("Retry", kRetry, language, true, toggles())},
@@ -266,6 +274,18 @@ void LayOutRow(SceneObject& row) {
         }
     });
     const float controlTop = kRowHeight - kGap - kControlHeight;
+    At(row, "Progress", [&](SceneObject& o) {
+        UiRect& track = UiRect::TopLeft(o, {kGap, controlTop + kControlHeight * 0.5f - 10.0f},
+                                        {inner, 20.0f});
+        track.background = {1.0f, 1.0f, 1.0f, 0.18f};
+        track.cornerRadius = 10.0f;
+        At(o, "Bar", [](SceneObject& b) {
+            UiRect& bar = UiRect::Fill(b);
+            bar.background = kAccent;
+            bar.cornerRadius = 10.0f;
+            bar.pivot = {0.0f, 0.5f};  // it grows from the left
+        });
+    });
     for (const char* name : {"Keep", "Remove", "Retry"}) {
         At(row, name, [&](SceneObject& o) {
             UiRect& control = Text(UiRect::TopLeft(o, {kGap, controlTop}, {inner, kControlHeight}),
@@ -324,10 +344,10 @@ void LayOut(SceneObject& root, size_t cities) {
 //   "Canvas/Stories/Offline"   the list's last row: opens the panel
 //   "Canvas/OfflinePanel"      hidden until opened, over the list
 //     "Title", "Close"
-//     "City1" …                 one per city, the stories for anywhere last: "Name",
+//     "City1" …                one per city, the stories for anywhere last: "Name",
 //                              "Status" ("Online", "Keeping" with the share, "Kept",
-//                              "Failed") and
-//                              the controls "Keep", "Remove" and "Retry", one shown at a time
+//                              "Failed"), "Progress" (a bar while keeping) and the
+//                              controls "Keep", "Remove" and "Retry", one shown at a time
 void AddKeepOffline(Engine& engine, SceneObject& root) {
     const ContentFetch* fetch = engine.FindService<ContentFetch>();
     if (fetch == nullptr || !fetch->CanKeep() || root.FindPath("Canvas/Stories") == nullptr) {

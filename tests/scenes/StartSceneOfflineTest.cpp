@@ -124,6 +124,8 @@ TEST_F(StartSceneOfflineTest, KeepsAndLetsGoOfACityThroughItsControls) {
     StepFrames(1);
     EXPECT_TRUE(Shown(row + "Status/Keeping"));
     EXPECT_EQ(Text(row + "Status/Keeping"), "Mise hors ligne… 25%");
+    EXPECT_TRUE(Shown(row + "Progress"));
+    EXPECT_FLOAT_EQ(Object(row + "Progress/Bar").LocalScale().x, 0.25f);
     for (const char* control : {"Keep", "Remove", "Retry"}) {
         EXPECT_FALSE(Shown(row + control)) << control;
     }
@@ -138,6 +140,7 @@ TEST_F(StartSceneOfflineTest, KeepsAndLetsGoOfACityThroughItsControls) {
     EXPECT_TRUE(Shown(row + "Status/Kept"));
     EXPECT_EQ(Text(row + "Status/Kept"), "Gardées hors ligne");
     EXPECT_FALSE(Shown(row + "Status/Failed"));
+    EXPECT_FALSE(Shown(row + "Progress"));
 
     ASSERT_TRUE(Press(row + "Remove"));
     EXPECT_EQ(fetch_.released, std::vector<std::string>{"Porto"});
