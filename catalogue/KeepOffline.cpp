@@ -27,11 +27,17 @@ const KeepOffline::Progress& KeepOffline::At(size_t city) const {
     return city < progress_.size() ? progress_[city] : kNone;
 }
 
-KeepOffline::State KeepOffline::StateOf(size_t city) const { return At(city).keeping.state; }
+KeepOffline::State KeepOffline::StateOf(size_t city) const {
+    return At(city).keeping.state;
+}
 
-float KeepOffline::ShareOf(size_t city) const { return At(city).keeping.share; }
+float KeepOffline::ShareOf(size_t city) const {
+    return At(city).keeping.share;
+}
 
-bool KeepOffline::Chosen(size_t city) const { return At(city).chosen; }
+bool KeepOffline::Chosen(size_t city) const {
+    return At(city).chosen;
+}
 
 void KeepOffline::OnStart() {
     progress_.assign(cities.size(), {});

@@ -81,8 +81,7 @@ std::vector<std::string> StoryFiles(const Resources& resources,
                 continue;
             }
             tried.insert(prefix);
-            std::vector<std::string> named(character.narration.begin(),
-                                           character.narration.end());
+            std::vector<std::string> named(character.narration.begin(), character.narration.end());
             named.push_back(character.sentences);
             named.push_back(character.model);
             for (const auto& [storyId, model] : character.objects) {
@@ -109,8 +108,8 @@ std::vector<KeepOffline::City> Cities(Engine& engine) {
     std::vector<StoriesList::StoryPtr> stories;
     try {
         std::vector<StoryRule::Problem> refused;
-        stories = JSONImporter::ImportKeptStories(resources->LoadText(StoryContent::kCatalogue),
-                                                  refused);
+        stories =
+            JSONImporter::ImportKeptStories(resources->LoadText(StoryContent::kCatalogue), refused);
     } catch (const std::exception&) {
         // The stories list says what is wrong with the catalogue; nothing to keep.
         return cities;
@@ -141,9 +140,8 @@ std::vector<KeepOffline::City> Cities(Engine& engine) {
 }
 
 // A control with a caption that follows the language, shown or not.
-NodeDescription Control(const std::string& name, const UiText& caption,
-                        const std::string& language, bool hidden,
-                        std::vector<NodeBinding> bindings) {
+NodeDescription Control(const std::string& name, const UiText& caption, const std::string& language,
+                        bool hidden, std::vector<NodeBinding> bindings) {
     return {.name = name,
             .hidden = hidden,
             .components = {With<Button>()},
@@ -191,33 +189,30 @@ NodeDescription CityRow(size_t index, const KeepOffline::City& city, const std::
     const bool everywhere = city.name == JSONImporter::kEverywhere;
     return {
         .name = fmt::format("City{}", index + 1),
-        .children = {{.name = "Name",
-                      .components = {everywhere ? kEverywhere.Label(language)
-                                                : PlainLabel(city.name)}},
-                     {.name = "Status",
-                      .children = {{.name = "Online", .components = {kOnline.Label(language)}},
-                                   {.name = "Keeping", .hidden = true, .components = {PlainLabel()}},
-                                   {.name = "Kept",
-                                    .hidden = true,
-                                    .components = {kKept.Label(language)}},
-                                   {.name = "Failed",
-                                    .hidden = true,
-                                    .components = {kFailed.Label(language)}}}},
-                     // In the control's place while the files come: how far they are.
-                     {.name = "Progress",
-                      .hidden = true,
-                      .children = {{.name = "Bar", .components = {With<UiRect>()}}}},
-                     Control("Keep", kKeep, language, false, toggles()),
-                     Control("Remove", kRemove, language, true, toggles()),
-                     Control("Retry", kRetry, language, true, toggles())},
-        .bindings = {Link<SceneObject, KeepOffline>(
-            kKeeper, [index](SceneObject& row, KeepOffline& keep) {
-                keep.onChange.Add(keep, [index, rowRef = Ref<SceneObject>(row)](KeepOffline* k,
-                                                                                size_t city) {
-                    if (SceneObject* row = rowRef.Get(); row != nullptr && city == index) {
-                        ShowState(*row, *k, city);
-                    }
-                });
+        .children =
+            {{.name = "Name",
+              .components = {everywhere ? kEverywhere.Label(language) : PlainLabel(city.name)}},
+             {.name = "Status",
+              .children =
+                  {{.name = "Online", .components = {kOnline.Label(language)}},
+                   {.name = "Keeping", .hidden = true, .components = {PlainLabel()}},
+                   {.name = "Kept", .hidden = true, .components = {kKept.Label(language)}},
+                   {.name = "Failed", .hidden = true, .components = {kFailed.Label(language)}}}},
+             // In the control's place while the files come: how far they are.
+             {.name = "Progress",
+              .hidden = true,
+              .children = {{.name = "Bar", .components = {With<UiRect>()}}}},
+             Control("Keep", kKeep, language, false, toggles()),
+             Control("Remove", kRemove, language, true, toggles()),
+             Control("Retry", kRetry, language, true, toggles())},
+        .bindings = {
+            Link<SceneObject, KeepOffline>(kKeeper, [index](SceneObject& row, KeepOffline& keep) {
+                keep.onChange.Add(
+                    keep, [index, rowRef = Ref<SceneObject>(row)](KeepOffline* k, size_t city) {
+                        if (SceneObject* row = rowRef.Get(); row != nullptr && city == index) {
+                            ShowState(*row, *k, city);
+                        }
+                    });
             })}};
 }
 
@@ -275,8 +270,8 @@ void LayOutRow(SceneObject& row) {
     });
     const float controlTop = kRowHeight - kGap - kControlHeight;
     At(row, "Progress", [&](SceneObject& o) {
-        UiRect& track = UiRect::TopLeft(o, {kGap, controlTop + kControlHeight * 0.5f - 10.0f},
-                                        {inner, 20.0f});
+        UiRect& track =
+            UiRect::TopLeft(o, {kGap, controlTop + kControlHeight * 0.5f - 10.0f}, {inner, 20.0f});
         track.background = {1.0f, 1.0f, 1.0f, 0.18f};
         track.cornerRadius = 10.0f;
         At(o, "Bar", [](SceneObject& b) {
@@ -311,29 +306,29 @@ void LayOut(SceneObject& root, size_t cities) {
                         close.sortOrder = -1;  // under the title: in reach without scrolling
                         Surface(o, close, kControl, kControlHeight * 0.5f);
                     }});
-    SceneInstantiator::LayOut(
-        root, {{"Canvas/Stories/Offline",
-                [](SceneObject& o) {
-                    // The list's last row, below the stories for anywhere: it takes none
-                    // of the room of the cards in view, which a landscape screen has
-                    // little of.
-                    UiRect& open = Text(CentredRow(o, kWidth, kControlHeight), kSecondary,
-                                        Align::Center);
-                    open.sortOrder = 1;
-                    Surface(o, open, kControl, kControlHeight * 0.5f);
-                }},
-               {kPanel,
-                [](SceneObject& o) {
-                    // A sheet over the whole list, whose rows scroll where the screen is short.
-                    UiRect& panel = UiRect::Fill(o);
-                    panel.background = kSheet;
-                    panel.sortOrder = 10;
-                    panel.childLayout = UiRect::ChildLayout::Column;
-                    panel.scrollable = true;
-                    panel.padding = kGap;
-                    panel.spacing = kGap;
-                },
-                std::move(rows)}});
+    SceneInstantiator::LayOut(root, {{"Canvas/Stories/Offline",
+                                      [](SceneObject& o) {
+                                          // The list's last row, below the stories for anywhere: it
+                                          // takes none of the room of the cards in view, which a
+                                          // landscape screen has little of.
+                                          UiRect& open = Text(CentredRow(o, kWidth, kControlHeight),
+                                                              kSecondary, Align::Center);
+                                          open.sortOrder = 1;
+                                          Surface(o, open, kControl, kControlHeight * 0.5f);
+                                      }},
+                                     {kPanel,
+                                      [](SceneObject& o) {
+                                          // A sheet over the whole list, whose rows scroll where
+                                          // the screen is short.
+                                          UiRect& panel = UiRect::Fill(o);
+                                          panel.background = kSheet;
+                                          panel.sortOrder = 10;
+                                          panel.childLayout = UiRect::ChildLayout::Column;
+                                          panel.scrollable = true;
+                                          panel.padding = kGap;
+                                          panel.spacing = kGap;
+                                      },
+                                      std::move(rows)}});
 }
 
 }  // namespace
@@ -367,9 +362,9 @@ void AddKeepOffline(Engine& engine, SceneObject& root) {
     }
     panel.children.push_back(Control("Close", kClose, language, false, {ShowsPanel(false)}));
     std::vector<NodeDescription> nodes;
-    nodes.push_back(
-        {.name = kKeeper,
-         .components = {With<KeepOffline>([cities](KeepOffline& k) { k.cities = cities; })}});
+    nodes.push_back({.name = kKeeper, .components = {With<KeepOffline>([cities](KeepOffline& k) {
+                                          k.cities = cities;
+                                      })}});
     nodes.push_back(
         {.name = "Canvas",
          .existing = true,

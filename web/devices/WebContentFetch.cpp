@@ -20,7 +20,9 @@ float WebContentFetch::Fetch(int buildIndex) {
     return static_cast<float>(wf_js_content_fetch()) / 1000.0f;
 }
 
-bool WebContentFetch::CanKeep() const { return wf_js_content_can_keep() != 0; }
+bool WebContentFetch::CanKeep() const {
+    return wf_js_content_can_keep() != 0;
+}
 
 void WebContentFetch::Keep(const std::string& group, const std::vector<std::string>& files) {
     // One path a line: the content's paths hold no line breaks (the page refuses any path
@@ -33,7 +35,9 @@ void WebContentFetch::Keep(const std::string& group, const std::vector<std::stri
     wf_js_content_keep(group.c_str(), list.c_str());
 }
 
-void WebContentFetch::Release(const std::string& group) { wf_js_content_release(group.c_str()); }
+void WebContentFetch::Release(const std::string& group) {
+    wf_js_content_release(group.c_str());
+}
 
 ContentFetch::Keeping WebContentFetch::Kept(const std::string& group) const {
     // The page answers in thousandths while keeping, 1000 kept, -1 not kept, -2 failed.

@@ -166,8 +166,17 @@ mergeInto(LibraryManager.library, {
       if (!C.named) {
         if (!C.watching && C.canKeep()) {
           C.watching = true;
+          // A new version's worker has dropped the old cache, kept stories and all: the
+          // groups kept are stored again in the new one.
           navigator.serviceWorker.addEventListener('controllerchange', function () {
             C.named = null;
+            Object.keys(C.groups).forEach(function (name) {
+              var kept = C.groups[name];
+              if (kept.state !== 'kept') return;
+              var again = { paths: kept.paths, state: 'keeping', loaded: 0, total: 0 };
+              C.groups[name] = again;
+              C.keep(name, again);
+            });
           });
         }
         C.named = (async function () {
