@@ -19,8 +19,10 @@ mergeInto(LibraryManager.library, {
     MAX_FILE: 64 * 1024 * 1024,
     MAX_LIST: 1024 * 1024,
     PARALLEL: 4,
-    // null: no pass yet; else {loaded, total, done, failed, wanted}.
+    // null: no pass yet; else {loaded, total, done, failed}.
     pass: null,
+    // The paths the pass under way fetches.
+    passWanted: [],
     // The groups kept or being kept, by name: {paths, state: 'keeping' | 'kept' | 'failed',
     // loaded, total}.
     groups: {},
@@ -118,7 +120,7 @@ mergeInto(LibraryManager.library, {
         var wanted = (await C.list()).filter(function (e) {
           return !C.has(e.path);
         });
-        pass.wanted = wanted.map(function (e) {
+        C.passWanted = wanted.map(function (e) {
           return e.path;
         });
         pass.total = wanted.reduce(function (sum, e) {
@@ -286,8 +288,8 @@ mergeInto(LibraryManager.library, {
           held[path] = true;
         });
       });
-      if (C.pass && !C.pass.done && C.pass.wanted) {
-        C.pass.wanted.forEach(function (path) {
+      if (C.pass && !C.pass.done) {
+        C.passWanted.forEach(function (path) {
           held[path] = true;
         });
       }
