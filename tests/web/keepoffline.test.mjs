@@ -1,9 +1,11 @@
 // Keeping a city's stories for offline: a first visit downloads no story, the stories list
 // keeps one city's files in the service worker's cache with their progress, the choice
-// outlives a reload without network (where that city's story is told), and undoing it
-// takes the files out of the cache.
+// outlives a reload without network (where that city's story is told) and a new version
+// (whose cache gets the files again), undoing it takes the files out of the cache, and a
+// failed fetch is not reported as kept.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -191,6 +193,43 @@ describe('keeping stories for offline', () => {
       await page.close();
     } finally {
       await server.cut();
+    }
+  });
+
+  test('a new version keeps the kept city again in its own cache', TIMEOUT, async () => {
+    // A copy of the site whose worker's version changes, as a new build's does.
+    const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'wf-site-'));
+    fs.cpSync(SITE, copy, { recursive: true });
+    const server = await serveSite(copy);
+    try {
+      const { page, lines } = await firstVisit(browser, server);
+      await toTheList(page);
+      await openPanel(page);
+      await tapControl(page, `${ROW}/Keep`);
+      await settle(page, () => visible(page, `${ROW}/Remove`), 'Kept for offline');
+      await settle(page, async () => {
+        const storage = await dump(page, 'storage');
+        return !storage.dirty && !storage.syncing;
+      }, 'the preferences written');
+
+      const sw = path.join(copy, 'sw.js');
+      const old = /const VERSION = '([^']*)'/.exec(fs.readFileSync(sw, 'utf8'))[1];
+      fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8').replace(`const VERSION = '${old}'`, `const VERSION = '${old}-next'`));
+      await page.reload({ waitUntil: 'load' });
+      await waitForFirstFrameOf(page, lines);
+      // The new worker drops the old cache as it takes the page; the page then stores the
+      // kept city again in the new one.
+      await settle(page, async () => {
+        const names = await page.evaluate(() => caches.keys());
+        const files = await cached(page);
+        return names.join() === `wayfable-${old}-next` && LISBON.every((p) => files.includes(p));
+      }, "the new version's cache with Lisbon's files");
+      assert.deepEqual(await cached(page), [...SHELL, ...LISBON].sort());
+      assert.deepEqual(crashes(lines), [], formatLines(crashes(lines)));
+      await page.close();
+    } finally {
+      await server.cut();
+      fs.rmSync(copy, { recursive: true, force: true });
     }
   });
 
