@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,36 +61,39 @@ constexpr const char* kKeeper = "KeepOffline";
 // The files the story scene reads for these stories: for each story, every character
 // whose id begins the story's id (the rule by which the scene picks its characters), and
 // what each names. A character file that cannot be read names nothing; the story scene
-// reports it when it loads.
+// reports it when it loads. `named` keeps what each prefix gave, as stories share them.
 std::vector<std::string> StoryFiles(const Resources& resources,
                                     const std::vector<StoriesList::StoryPtr>& stories,
-                                    std::set<std::string>& tried) {
+                                    std::map<std::string, std::vector<std::string>>& named) {
     std::set<std::string> files;
     for (const auto& story : stories) {
         const std::string& id = story->StoryId;
         for (size_t length = 1; length <= std::min(id.size(), CharacterFile::kMaxIdLength);
              ++length) {
             const std::string prefix = id.substr(0, length);
-            const std::string path = CharacterFile::PathOf(prefix);
-            if (!CharacterFile::IsSafeId(prefix) || !resources.Exists(path)) {
-                continue;
+            auto [at, fresh] = named.try_emplace(prefix);
+            if (fresh) {
+                const std::string path = CharacterFile::PathOf(prefix);
+                if (!CharacterFile::IsSafeId(prefix) || !resources.Exists(path)) {
+                    continue;
+                }
+                try {
+                    const CharacterFile character =
+                        CharacterFile::Parse(resources.LoadText(path), path);
+                    std::vector<std::string>& own = at->second;
+                    own.assign(character.narration.begin(), character.narration.end());
+                    own.push_back(character.sentences);
+                    own.push_back(character.model);
+                    for (const auto& [storyId, model] : character.objects) {
+                        own.push_back(model);
+                    }
+                } catch (const std::exception&) {
+                    continue;
+                }
             }
-            CharacterFile character;
-            try {
-                character = CharacterFile::Parse(resources.LoadText(path), path);
-            } catch (const std::exception&) {
-                continue;
-            }
-            tried.insert(prefix);
-            std::vector<std::string> named(character.narration.begin(), character.narration.end());
-            named.push_back(character.sentences);
-            named.push_back(character.model);
-            for (const auto& [storyId, model] : character.objects) {
-                named.push_back(model);
-            }
-            for (std::string& file : named) {
+            for (const std::string& file : at->second) {
                 if (!file.empty() && CharacterFile::IsSafeContentPath(file)) {
-                    files.insert(std::move(file));
+                    files.insert(file);
                 }
             }
         }
@@ -115,23 +119,23 @@ std::vector<KeepOffline::City> Cities(Engine& engine) {
         return cities;
     }
     std::vector<std::string> names;
+    std::map<std::string, size_t> indexOf;
     std::vector<std::vector<StoriesList::StoryPtr>> byCity;
     for (const auto& story : stories) {
-        const auto at = std::find(names.begin(), names.end(), story->City);
-        if (at == names.end()) {
+        auto at = indexOf.find(story->City);
+        if (at == indexOf.end()) {
             if (names.size() >= KeepOffline::kMaxCities) {
                 continue;
             }
+            at = indexOf.emplace(story->City, names.size()).first;
             names.push_back(story->City);
             byCity.emplace_back();
-            byCity.back().push_back(story);
-        } else {
-            byCity[static_cast<size_t>(at - names.begin())].push_back(story);
         }
+        byCity[at->second].push_back(story);
     }
-    std::set<std::string> tried;
+    std::map<std::string, std::vector<std::string>> named;
     for (size_t i = 0; i < names.size(); ++i) {
-        cities.push_back({names[i], StoryFiles(*resources, byCity[i], tried)});
+        cities.push_back({names[i], StoryFiles(*resources, byCity[i], named)});
     }
     std::stable_partition(cities.begin(), cities.end(), [](const KeepOffline::City& c) {
         return c.name != JSONImporter::kEverywhere;
