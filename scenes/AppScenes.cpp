@@ -26,6 +26,7 @@ void BuildStartScene(Engine& engine, SceneObject& root) {
     AddFirstRun(engine, root);
     AddStoriesList(engine, root);
     LayOutStartScene(engine, root);
+    AddKeepOffline(engine, root);
     AddStartAddress(engine, root);
 }
 

@@ -12,6 +12,7 @@ class StoryContent;
 // Start scene ("Canvas" exists under the root when these run).
 void AddFirstRun(Engine& engine, SceneObject& root);     // StartSceneFirstRun.cpp
 void AddStoriesList(Engine& engine, SceneObject& root);  // StartSceneStories.cpp
+void AddKeepOffline(Engine& engine, SceneObject& root);  // StartSceneOffline.cpp, laid out
 
 // Story scene ("AR Session" tagged "XRController", "Main Camera" tagged "MainCamera",
 // "Directional Light" and "Canvas" exist under the root when these run). The characters'

@@ -4,7 +4,8 @@
 // screen of a first journey is at least 44 × 44 CSS pixels and inside the safe area, and
 // no text is smaller than 12 CSS pixels; and in every language of the app, no control a
 // finger can reach overlaps or touches another, nor a text that is not its own. The sizes
-// measured are written to build/web-tests/layout-sizes.json.
+// measured are written to build/web-tests/layout-sizes.json. The stories list's panel for
+// keeping stories offline is looked at too, at its start and scrolled to its end.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -50,7 +51,7 @@ function contains(outer, inner) {
 // and a reader reach counts: the page's accessible mirror leaves out what a panel covers.
 // A control that holds another whole is a surface around it (a menu's scrim that closes
 // it, a card pressed as a whole), and a text it holds whole is printed on it.
-async function crowdingOf(page, screen) {
+async function crowdingOf(page, screen, { texts: withTexts = true } = {}) {
   const mirror = await page.evaluate(() =>
     [...document.querySelectorAll('#a11y button, #a11y select, #a11y [data-role="text"]')].map((el) => {
       const r = el.getBoundingClientRect();
@@ -60,7 +61,10 @@ async function crowdingOf(page, screen) {
   const reachable = new Set(mirror.filter((m) => !m.text).map((m) => m.path));
   // The controls as the layout has them (not rounded, cut at their scrolling list).
   const targets = (await controls(page)).filter((c) => c.kind !== 'entry' && reachable.has(c.path));
-  const texts = mirror.filter((m) => m.text && m.w > 0 && m.h > 0);
+  // A text scrolled out of its list stays in the mirror, for a reader to reach, but is not
+  // drawn: it crowds nothing.
+  const drawn = new Set((await dump(page, 'texts')).map((t) => t.path));
+  const texts = withTexts ? mirror.filter((m) => m.text && m.w > 0 && m.h > 0 && drawn.has(m.path)) : [];
   const problems = [];
   for (let i = 0; i < targets.length; i++) {
     const a = targets[i];
@@ -103,9 +107,9 @@ async function problemsOf(page, phone, screen, sizes) {
 
 // Swipes a scrolling panel up until the control at `controlPath` shows whole (a landscape
 // screen is shorter than the first-run panels), then taps it.
-async function scrollToAndTap(page, phone, controlPath) {
+async function scrollToAndTap(page, phone, controlPath, { swipes = 8 } = {}) {
   const { width, height } = phone.viewport;
-  for (let i = 0; i < 8; i++) {
+  for (let i = 0; i < swipes; i++) {
     const c = (await controls(page)).find((x) => x.path === controlPath);
     if (c && !c.cut) return tapAt(page, c.x + c.w / 2, c.y + c.h / 2);
     const touch = await page.touchscreen.touchStart(width / 2, height * 0.7);
@@ -144,6 +148,30 @@ async function scrollToLast(page, phone, columnPath) {
   throw new Error(`${columnPath} did not scroll to its end`);
 }
 
+// Swipes a scrolling column down until its first control shows whole again.
+async function scrollToFirst(page, phone, columnPath, { swipes = 8 } = {}) {
+  const { width, height } = phone.viewport;
+  const first = async () => {
+    const mine = (await controls(page)).filter((c) => c.path.startsWith(`${columnPath}/`));
+    return mine.sort((a, b) => a.y - b.y)[0];
+  };
+  for (let i = 0; i < swipes; i++) {
+    const before = await first();
+    // From inside the list (which begins below the header) downwards.
+    const touch = await page.touchscreen.touchStart(width / 2, height * 0.45);
+    await step(page, 1);
+    for (let k = 1; k <= 4; k++) {
+      await touch.move(width / 2, height * (0.45 + 0.1 * k));
+      await step(page, 1);
+    }
+    await touch.end();
+    await step(page, 1);
+    const after = await first();
+    if (!after.cut && after.path === before.path && after.y === before.y) return;
+  }
+  throw new Error(`${columnPath} did not scroll to its start`);
+}
+
 describe('layout at phone sizes', () => {
   let server;
   let browser;
@@ -167,9 +195,9 @@ describe('layout at phone sizes', () => {
       const { page } = await openApp(browser, server, { query, viewport: phone.viewport });
       const { width, height } = phone.viewport;
       const problems = [];
-      const look = async (screen, { crowding = true } = {}) => {
+      const look = async (screen, { crowding = true, texts = true } = {}) => {
         problems.push(...(await problemsOf(page, phone, screen, sizes)));
-        if (crowding) problems.push(...(await crowdingOf(page, screen)));
+        if (crowding) problems.push(...(await crowdingOf(page, screen, { texts })));
       };
       const sorted = () => stepUntil(page, async () => (await dump(page, 'cards Canvas/Stories/List'))[0]?.distance === '0.00 km', { what: 'the cards sorted by distance' });
 
@@ -190,6 +218,21 @@ describe('layout at phone sizes', () => {
           await step(page, 2);
         }
         await look(at('stories list'));
+        // The panel that keeps cities' stories for offline (opened from the list's last
+        // row), at its start and its end.
+        await scrollToAndTap(page, phone, 'Canvas/Stories/Offline', { swipes: 40 });
+        await step(page, 2);
+        await look(at('offline panel'));
+        await scrollToLast(page, phone, 'Canvas/OfflinePanel');
+        await look(at('offline panel scrolled to its end'));
+        await scrollToFirst(page, phone, 'Canvas/OfflinePanel');
+        await tapControl(page, 'Canvas/OfflinePanel/Close');
+        await step(page, 2);
+        // Scrolled, the list's top row is cut at the list's edge: the mirror keeps its texts
+        // whole, over the header, though only their part in the list is drawn. There only
+        // the controls are compared with each other.
+        await look(at('stories list scrolled to its end'), { texts: false });
+        await scrollToFirst(page, phone, 'Canvas/Stories', { swipes: 40 });
         await tapControl(page, 'Canvas/TutorialButton');
         await step(page, 2);
         await look(at('tutorial from the list'));

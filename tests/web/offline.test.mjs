@@ -1,6 +1,7 @@
-// After one visit the app works with no network: the service worker keeps every file of
-// the build, a reload with the network cut starts the app and opens a story, and a new
-// build replaces the kept one on the next visit.
+// After one visit the app works with no network: the service worker keeps the app's files
+// at install and the stories' files as a story fetches them, a reload with the network cut
+// starts the app and opens the story opened before, and a new build replaces the kept one
+// on the next visit.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -24,10 +25,10 @@ import {
 } from './harness.mjs';
 
 const TIMEOUT = { timeout: 180000 };
-// Everything the page loads, and the stories' files it fetches when a story opens; each
-// must be kept for a start without network.
+// Everything the page loads before a story opens, kept at install for a start without
+// network; the stories' files, fetched when a story opens and kept then.
 const STORY_FILES = JSON.parse(fs.readFileSync(path.join(SITE, 'story-files.json'), 'utf8')).map((e) => `content/${e.path}`);
-const KEPT = ['index.html', 'loader.js', 'wayfable.js', 'wayfable.wasm', 'wayfable.data', 'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/maskable-512.png', 'icons/apple-touch-icon.png', 'story-files.json', ...STORY_FILES];
+const KEPT = ['index.html', 'loader.js', 'wayfable.js', 'wayfable.wasm', 'wayfable.data', 'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/maskable-512.png', 'icons/apple-touch-icon.png', 'story-files.json'];
 
 // The kept caches: {name: [paths]}.
 function keptCaches(page) {
@@ -74,12 +75,27 @@ describe('offline', () => {
     for (const file of KEPT) assert.ok(fs.existsSync(path.join(SITE, file)), `the site has ${file}`);
   });
 
-  test('with the network cut, a reload starts the app and opens a story', TIMEOUT, async () => {
+  test('with the network cut, a reload starts the app and opens the story opened before', TIMEOUT, async () => {
     const server = await serveSite();
     try {
       const { page, lines } = await firstVisit(browser, server);
       const version = workerVersion(path.join(SITE, 'sw.js'));
       assert.deepEqual(await keptCaches(page), { [`wayfable-${version}`]: [...KEPT].sort() });
+      const sorted = () => stepUntil(page, async () => (await dump(page, 'cards Canvas/Stories/List'))[0]?.distance === '0.00 km', { what: 'the sorted cards' });
+
+      // Opening a story fetches the stories' files, and the worker keeps each.
+      await tapControl(page, 'Canvas/LanguagePanel/English');
+      await tapControl(page, 'Canvas/TutorialPanel/Close');
+      await page.waitForFunction(() => window.__wfTest.positions > 0);
+      await sorted();
+      await tapControl(page, FIRST_OPEN);
+      await stepUntil(page, async () => (await dump(page, 'scene')) === 'Story', { what: 'the story scene', limit: 150 });
+      await page.waitForFunction(async (count) => (await (await caches.open((await caches.keys())[0])).keys()).length === count, { polling: 100 }, KEPT.length + STORY_FILES.length);
+      assert.deepEqual(await keptCaches(page), { [`wayfable-${version}`]: [...KEPT, ...STORY_FILES].sort() });
+      await stepUntil(page, async () => {
+        const storage = await dump(page, 'storage');
+        return !storage.dirty && !storage.syncing;
+      }, { what: 'the settings written' });
 
       await page.setOfflineMode(true);
       await server.cut();
@@ -89,10 +105,8 @@ describe('offline', () => {
       assert.equal(server.requests.length, served, 'nothing reached the server');
       assert.deepEqual((await notices(page)).filter((n) => n.kind === 'offline' || n.kind === 'error'), []);
 
-      await tapControl(page, 'Canvas/LanguagePanel/English');
-      await tapControl(page, 'Canvas/TutorialPanel/Close');
       await page.waitForFunction(() => window.__wfTest.positions > 0);
-      await stepUntil(page, async () => (await dump(page, 'cards Canvas/Stories/List'))[0]?.distance === '0.00 km', { what: 'the sorted cards' });
+      await sorted();
       await tapControl(page, FIRST_OPEN);
       await stepUntil(page, async () => (await dump(page, 'scene')) === 'Story', { what: 'the story scene', limit: 150 });
       assert.equal((await dump(page, 'story')).card.id, 'LIS03');

@@ -4,6 +4,10 @@
 
 extern "C" {
 int wf_js_content_fetch();
+int wf_js_content_can_keep();
+void wf_js_content_keep(const char* group, const char* files);
+void wf_js_content_release(const char* group);
+int wf_js_content_kept(const char* group);
 }
 
 namespace wf {
@@ -14,6 +18,40 @@ float WebContentFetch::Fetch(int buildIndex) {
         return 1.0f;
     }
     return static_cast<float>(wf_js_content_fetch()) / 1000.0f;
+}
+
+bool WebContentFetch::CanKeep() const {
+    return wf_js_content_can_keep() != 0;
+}
+
+void WebContentFetch::Keep(const std::string& group, const std::vector<std::string>& files) {
+    // One path a line: the content's paths hold no line breaks (the page refuses any path
+    // that is not a plain story file's).
+    std::string list;
+    for (const std::string& file : files) {
+        list += file;
+        list += '\n';
+    }
+    wf_js_content_keep(group.c_str(), list.c_str());
+}
+
+void WebContentFetch::Release(const std::string& group) {
+    wf_js_content_release(group.c_str());
+}
+
+ContentFetch::Keeping WebContentFetch::Kept(const std::string& group) const {
+    // The page answers in thousandths while keeping, 1000 kept, -1 not kept, -2 failed.
+    const int kept = wf_js_content_kept(group.c_str());
+    if (kept == -2) {
+        return {KeepState::Failed, 0.0f};
+    }
+    if (kept < 0) {
+        return {};
+    }
+    if (kept >= 1000) {
+        return {KeepState::Kept, 1.0f};
+    }
+    return {KeepState::Keeping, static_cast<float>(kept) / 1000.0f};
 }
 
 }  // namespace wf

@@ -1,16 +1,22 @@
-// Keeps Way Fable on the phone after the first visit, so that it starts and tells its
-// stories with no network. All files of one build live in one cache named after the
-// build's version; the build substitutes the version, so a new build is a new worker
-// script, which the browser installs on the next visit in place of the kept one.
+// Keeps Way Fable on the phone after the first visit, so that it starts with no network.
+// All files of one build live in one cache named after the build's version; the build
+// substitutes the version, so a new build is a new worker script, which the browser
+// installs on the next visit in place of the kept one.
+//
+// The app shell is kept at install. The stories' narration, sentence and model files are
+// not: each is kept when the page fetches it (a story the traveller opened is told without
+// network afterwards), and the page stores a city's stories here itself when the traveller
+// keeps them for offline, asking this worker for the cache's name. An earlier build's
+// cache goes at activation, stories and all; the page keeps the chosen cities again on
+// its next start, fetching their files afresh.
 'use strict';
 
 const VERSION = '__WF_VERSION__';
 const PREFIX = 'wayfable-';
 const CACHE = PREFIX + VERSION;
 
-// The app shell and its content: everything the page loads, and the stories' narration
-// and sentence files, which the page fetches when a story opens (the build fills in their
-// list), so that every story is told without network after the first visit.
+// The app shell and its content: everything the page loads before a story opens, and the
+// list of the stories' files.
 const FILES = [
   'index.html',
   'loader.js',
@@ -23,12 +29,20 @@ const FILES = [
   'icons/maskable-512.png',
   'icons/apple-touch-icon.png',
   'story-files.json',
-  '__WF_STORY_FILES__',
 ];
 
 const scope = new URL(self.registration.scope);
 const indexUrl = new URL('index.html', scope).href;
 const ownUrls = new Set(FILES.map((file) => new URL(file, scope).href));
+// A story file's address, as the build names them (story-files.json).
+const contentBase = new URL('content/', scope).href;
+const STORY_FILE = /^(Narration|SubsLib|Models)\/[A-Za-z0-9_.-]{1,128}$/;
+
+function isStoryFile(href) {
+  if (!href.startsWith(contentBase)) return false;
+  const path = href.slice(contentBase.length);
+  return STORY_FILE.test(path) && !path.includes('..');
+}
 
 self.addEventListener('install', (event) => {
   event.waitUntil(
@@ -53,9 +67,32 @@ self.addEventListener('activate', (event) => {
   );
 });
 
-// The app's own files come from the cache first; the query of a page address
-// (?step=manual, ?ar=...) selects behaviour, not a different file. Anything else goes
-// to the network untouched.
+// The page asks where the stories it keeps go.
+self.addEventListener('message', (event) => {
+  if (event.data && event.data.type === 'wayfable-cache-name' && event.ports[0]) {
+    event.ports[0].postMessage({ cache: CACHE });
+  }
+});
+
+// A story file from the network, kept for next time when it came whole. The copy is put
+// while the page reads the response.
+async function fetchAndKeep(event, href) {
+  const response = await fetch(event.request);
+  if (response.status === 200 && response.type === 'basic') {
+    const copy = response.clone();
+    event.waitUntil(
+      caches
+        .open(CACHE)
+        .then((cache) => cache.put(href, copy))
+        .catch(() => {}),
+    );
+  }
+  return response;
+}
+
+// The app's own files and the stories' files come from the cache first; the query of a
+// page address (?step=manual, ?ar=...) selects behaviour, not a different file. Anything
+// else goes to the network untouched.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET') return;
@@ -63,11 +100,13 @@ self.addEventListener('fetch', (event) => {
   url.search = '';
   url.hash = '';
   const isPage = request.mode === 'navigate' && (url.href === scope.href || url.href === indexUrl);
-  if (!isPage && !ownUrls.has(url.href)) return;
+  const story = !isPage && isStoryFile(url.href) && !request.headers.has('range');
+  if (!isPage && !story && !ownUrls.has(url.href)) return;
   event.respondWith(
     (async () => {
       const kept = await caches.match(isPage ? indexUrl : url.href, { cacheName: CACHE });
-      return kept || fetch(request);
+      if (kept) return kept;
+      return story ? fetchAndKeep(event, url.href) : fetch(request);
     })(),
   );
 });
