@@ -11,10 +11,15 @@ void LoadStoryScene::Load() {
         throw PlatformError("LoadStoryScene on \"" + Owner().Name() + "\" has no story to open");
     }
     // Showing the loading screen begins the background load of the story scene; the
-    // carrier's load below completes that same load, so the scene changes once.
+    // carrier's load below completes that same load, so the scene changes once. The
+    // carrier names the story first: the reading that begins reads for it.
+    StorySceneData* carrier = engine.FindFirst<StorySceneData>();
+    if (carrier != nullptr) {
+        carrier->story = story;
+    }
     loadingScene->Show();
     engine.GetLog().Info("load" + story->StoryId);
-    if (StorySceneData* carrier = engine.FindFirst<StorySceneData>()) {
+    if (carrier != nullptr) {
         carrier->Load(story);
     } else {
         engine.GetLog().Error("no StorySceneData singleton found in the scene");

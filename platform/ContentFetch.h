@@ -34,6 +34,10 @@ class ContentFetch {
     // file is then missing, which the scene's reader reports as it does for any content.
     // After a pass with failures, the next call begins a new one for what is still missing.
     virtual float Fetch(int buildIndex) = 0;
+    // Narrows what the story scene's fetches bring to `files` (content paths: what the story
+    // being opened reads), from the next pass on. Until it is called a fetch brings every
+    // story file.
+    virtual void FetchOnly(const std::vector<std::string>& files) { (void)files; }
 
     // Whether this host can keep files for use without network at all; the others below
     // do nothing where it cannot.

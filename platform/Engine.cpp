@@ -215,18 +215,29 @@ PlatformError UnknownScene(int buildIndex) {
 }  // namespace
 
 void Engine::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {
-    ScenePreload preload;
+    ScenePreloadMaker makePreload;
     if (const auto it = scenes_.find(buildIndex); it != scenes_.end()) {
-        preload = std::move(it->second.preload);
+        makePreload = std::move(it->second.makePreload);
     }
-    scenes_[buildIndex] = SceneEntry{std::move(name), std::move(builder), std::move(preload)};
+    scenes_[buildIndex] = SceneEntry{std::move(name), std::move(builder), std::move(makePreload)};
 }
 
 void Engine::SetScenePreload(int buildIndex, ScenePreload preload) {
+    SetScenePreloadMaker(buildIndex, preload
+                                         ? ScenePreloadMaker([preload](Engine&) { return preload; })
+                                         : ScenePreloadMaker());
+}
+
+void Engine::SetScenePreloadMaker(int buildIndex, ScenePreloadMaker make) {
     if (!HasScene(buildIndex)) {
         throw UnknownScene(buildIndex);
     }
-    scenes_.at(buildIndex).preload = std::move(preload);
+    scenes_.at(buildIndex).makePreload = std::move(make);
+}
+
+ScenePreload Engine::PreloadOf(int buildIndex) {
+    const ScenePreloadMaker& make = scenes_.at(buildIndex).makePreload;
+    return make ? make(*this) : ScenePreload();
 }
 
 void Engine::LoadScene(int buildIndex) {
@@ -257,7 +268,7 @@ std::shared_ptr<SceneLoad> Engine::LoadSceneInBackground(int buildIndex) {
     auto load = std::make_shared<SceneLoad>(buildIndex);
     load->SetAllowActivation(false);
     background_ = load;
-    const ScenePreload& preload = scenes_.at(buildIndex).preload;
+    const ScenePreload preload = PreloadOf(buildIndex);
     if (!preload) {
         load->FinishReading({}, {});
         return load;
@@ -544,7 +555,7 @@ void Engine::ApplySceneChange() {
     std::any payload;
     std::string error;
     RunPreload(
-        scenes_.at(index).preload, services_.resources, [](float) {}, payload, error);
+        PreloadOf(index), services_.resources, [](float) {}, payload, error);
     if (!error.empty()) {
         log_.Error(error);
     }

@@ -54,6 +54,8 @@ class Resources;
 // the builder takes it back with Engine::PreloadedData().
 using ScenePreload =
     std::function<std::any(const Resources* resources, const std::function<void(float)>& progress)>;
+class Engine;
+using ScenePreloadMaker = std::function<ScenePreload(Engine& engine)>;
 
 // A scene loading in the background: its resources are read on a worker thread, then the
 // scene replaces the current one at the start of the first frame at which the reading is
@@ -212,6 +214,10 @@ class Engine {
     void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
     // Gives a registered scene a function that reads its resources ahead of building.
     void SetScenePreload(int buildIndex, ScenePreload preload);
+    // The same for a reading that depends on what the app asks for when the scene begins
+    // loading (the story chosen, say): `make` runs on the main thread then, and the preload
+    // it returns reads on the worker.
+    void SetScenePreloadMaker(int buildIndex, ScenePreloadMaker make);
     bool HasScene(int buildIndex) const { return scenes_.count(buildIndex) != 0; }
     // Replaces the current scene by the scene with this build index at the start of the
     // next frame. An unknown index throws. When that scene is already loading in the
@@ -412,8 +418,10 @@ class Engine {
     struct SceneEntry {
         std::string name;
         SceneBuilder builder;
-        ScenePreload preload;
+        ScenePreloadMaker makePreload;
     };
+    // The preload of a scene as it begins loading (none without one).
+    ScenePreload PreloadOf(int buildIndex);
     std::map<int, SceneEntry> scenes_;
     int pendingIndex_ = -1;
     int currentIndex_ = -1;

@@ -4,6 +4,7 @@
 #include "app/NoScreenOff.h"
 
 #include "app/SceneIndex.h"
+#include "catalogue/StorySceneData.h"
 #include "scenes/SceneLayouts.h"
 #include "scenes/SceneParts.h"
 #include "scenes/StoryContent.h"
@@ -14,10 +15,17 @@ void RegisterAppScenes(Engine& engine) {
     engine.RegisterScene(kStartSceneIndex, "Start", BuildStartScene);
     engine.RegisterScene(kStorySceneIndex, "Story", BuildStoryScene);
     // The story scene's characters, their clips and sentence files are read while the
-    // loading screen shows, and its bar follows the reading.
-    engine.SetScenePreload(kStorySceneIndex, [](const Resources* resources,
-                                                const std::function<void(float)>& progress) {
-        return std::any(StoryContent::Read(resources, progress));
+    // loading screen shows, and its bar follows the reading. The story being opened decides
+    // whose missing files are problems (the others' may not have been fetched).
+    engine.SetScenePreloadMaker(kStorySceneIndex, [](Engine& loading) -> ScenePreload {
+        std::string storyId;
+        if (const auto* carrier = loading.FindFirst<StorySceneData>();
+            carrier != nullptr && carrier->story) {
+            storyId = carrier->story->StoryId;
+        }
+        return [storyId](const Resources* resources, const std::function<void(float)>& progress) {
+            return std::any(StoryContent::Read(resources, progress, storyId));
+        };
     });
 }
 

@@ -58,49 +58,6 @@ constexpr const char* kPanel = "Canvas/OfflinePanel";
 // is hidden.
 constexpr const char* kKeeper = "KeepOffline";
 
-// The files the story scene reads for these stories: for each story, every character
-// whose id begins the story's id (the rule by which the scene picks its characters), and
-// what each names. A character file that cannot be read names nothing; the story scene
-// reports it when it loads. `named` keeps what each prefix gave, as stories share them.
-std::vector<std::string> StoryFiles(const Resources& resources,
-                                    const std::vector<StoriesList::StoryPtr>& stories,
-                                    std::map<std::string, std::vector<std::string>>& named) {
-    std::set<std::string> files;
-    for (const auto& story : stories) {
-        const std::string& id = story->StoryId;
-        for (size_t length = 1; length <= std::min(id.size(), CharacterFile::kMaxIdLength);
-             ++length) {
-            const std::string prefix = id.substr(0, length);
-            auto [at, fresh] = named.try_emplace(prefix);
-            if (fresh) {
-                const std::string path = CharacterFile::PathOf(prefix);
-                if (!CharacterFile::IsSafeId(prefix) || !resources.Exists(path)) {
-                    continue;
-                }
-                try {
-                    const CharacterFile character =
-                        CharacterFile::Parse(resources.LoadText(path), path);
-                    std::vector<std::string>& own = at->second;
-                    own.assign(character.narration.begin(), character.narration.end());
-                    own.push_back(character.sentences);
-                    own.push_back(character.model);
-                    for (const auto& [storyId, model] : character.objects) {
-                        own.push_back(model);
-                    }
-                } catch (const std::exception&) {
-                    continue;
-                }
-            }
-            for (const std::string& file : at->second) {
-                if (!file.empty() && CharacterFile::IsSafeContentPath(file)) {
-                    files.insert(file);
-                }
-            }
-        }
-    }
-    return {files.begin(), files.end()};
-}
-
 // The catalogue's stories by City, in the order the catalogue first names each; the
 // stories for anywhere last.
 std::vector<KeepOffline::City> Cities(Engine& engine) {
@@ -135,7 +92,7 @@ std::vector<KeepOffline::City> Cities(Engine& engine) {
     }
     std::map<std::string, std::vector<std::string>> named;
     for (size_t i = 0; i < names.size(); ++i) {
-        cities.push_back({names[i], StoryFiles(*resources, byCity[i], named)});
+        cities.push_back({names[i], StoryContent::FilesOf(*resources, byCity[i], named)});
     }
     std::stable_partition(cities.begin(), cities.end(), [](const KeepOffline::City& c) {
         return c.name != JSONImporter::kEverywhere;

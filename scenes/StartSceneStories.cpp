@@ -14,6 +14,7 @@
 #include "catalogue/StorySceneData.h"
 #include "catalogue/StoryUISpawner.h"
 #include "platform/Button.h"
+#include "platform/ContentFetch.h"
 #include "platform/ImageWidget.h"
 #include "platform/Preferences.h"
 #include "platform/Resources.h"
@@ -45,6 +46,18 @@ const UiText kCatalogueEmpty{{"There are no stories yet", "Ainda não há histó
                               "Non ci sono ancora storie"}};
 const UiText kLoading{{"Loading your story", "A carregar a sua história", "Cargando tu historia",
                        "Chargement de votre histoire", "Caricamento della storia"}};
+
+// A host that fetches the stories' files as they open brings only those of the story an
+// open control is about to open.
+void FetchOnlyItsFiles(LoadStoryScene& open) {
+    Engine& engine = open.GetEngine();
+    auto* fetch = engine.FindService<ContentFetch>();
+    const Resources* resources = engine.GetServices().resources;
+    if (fetch == nullptr || resources == nullptr || !open.story) {
+        return;
+    }
+    fetch->FetchOnly(StoryContent::FilesOf(*resources, open.story));
+}
 
 // Puts the story an open control is about to open on the loading screen it shows.
 void ShowOnLoadingScreen(LoadStoryScene& open) {
@@ -110,8 +123,10 @@ NodeDescription ListCard(const std::string& language, const Ref<SceneObject>& lo
          [](SceneObject& o) {
              auto& load = o.RequireComponent<LoadStoryScene>();
              auto& button = o.AddComponent<Button>();
-             // The loading screen names the story it brings in.
+             // The loading screen names the story it brings in, and the story's files alone
+             // are fetched.
              button.onPress.Add(load, [](LoadStoryScene* l) { ShowOnLoadingScreen(*l); });
+             button.onPress.Add(load, [](LoadStoryScene* l) { FetchOnlyItsFiles(*l); });
              button.onPress.Add(load, &LoadStoryScene::Load);
          }}));
     card.bindings.push_back(Bind("Open", &StoryUISpawner::storySceneData));

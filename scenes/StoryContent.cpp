@@ -42,17 +42,45 @@ std::vector<std::string> CharacterIds(const Resources& resources, const std::str
     return ids;
 }
 
+// The files the character file of this id names (none when there is no such file, or it
+// cannot be read).
+std::vector<std::string> NamedFiles(const Resources& resources, const std::string& id) {
+    const std::string path = CharacterFile::PathOf(id);
+    if (!CharacterFile::IsSafeId(id) || !resources.Exists(path)) {
+        return {};
+    }
+    try {
+        const CharacterFile character = CharacterFile::Parse(resources.LoadText(path), path);
+        std::vector<std::string> named(character.narration.begin(), character.narration.end());
+        named.push_back(character.sentences);
+        named.push_back(character.model);
+        for (const auto& [storyId, model] : character.objects) {
+            named.push_back(model);
+        }
+        return named;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 // Reads the files one character names (its sentence file, clips and models), one step
 // each; what is missing or refused is a problem naming the character's file.
-void ReadCharacterFiles(const Resources& resources, StoryContent::Character& character,
+// `told`: the character is one of the story's being opened (or no story was named), so a
+// missing file is a problem; another character's missing file was not brought, and is not.
+void ReadCharacterFiles(const Resources& resources, StoryContent::Character& character, bool told,
                         std::vector<std::string>& problems, const std::function<void()>& step) {
     const CharacterFile& file = character.file;
     const std::string path = CharacterFile::PathOf(file.id);
     auto problem = [&](const CharacterFile::Problem& p) {
         problems.push_back(CharacterFile::Line(path, p));
     };
+    auto missing = [&](const std::string& entry, std::string_view what, const std::string& at) {
+        if (told) {
+            problem(CharacterFile::Missing(entry, what, at));
+        }
+    };
     if (!resources.Exists(file.sentences)) {
-        problem(CharacterFile::Missing("sentences", "the sentence file", file.sentences));
+        missing("sentences", "the sentence file", file.sentences);
     } else {
         try {
             std::string text = resources.LoadText(file.sentences);
@@ -68,7 +96,7 @@ void ReadCharacterFiles(const Resources& resources, StoryContent::Character& cha
         const std::string what =
             fmt::format("the \"{}\" clip", CharacterFile::kNarrationLanguages[slot]);
         if (!resources.Exists(clip)) {
-            problem(CharacterFile::Missing("narration", what, clip));
+            missing("narration", what, clip);
         } else {
             try {
                 character.clips[slot] = resources.LoadAudioClip(clip);
@@ -83,7 +111,7 @@ void ReadCharacterFiles(const Resources& resources, StoryContent::Character& cha
                          const std::string& model) -> ModelPtr {
         ModelPtr read;
         if (!resources.Exists(model)) {
-            problem(CharacterFile::Missing(entry, what, model));
+            missing(entry, what, model);
         } else {
             try {
                 read = ModelReader::Read(resources.LoadText(model), model);
@@ -108,7 +136,8 @@ void ReadCharacterFiles(const Resources& resources, StoryContent::Character& cha
 }  // namespace
 
 StoryContent StoryContent::Read(const Resources* resources,
-                                const std::function<void(float)>& progress) {
+                                const std::function<void(float)>& progress,
+                                std::string_view storyId) {
     StoryContent content;
     if (resources == nullptr) {
         return content;
@@ -152,9 +181,39 @@ StoryContent StoryContent::Read(const Resources* resources,
     step((ids.size() - content.characters.size()) * kFilesPerCharacter);
 
     for (Character& character : content.characters) {
-        ReadCharacterFiles(*resources, character, content.problems, [&] { step(); });
+        const bool told = storyId.empty() || storyId.starts_with(character.file.id);
+        ReadCharacterFiles(*resources, character, told, content.problems, [&] { step(); });
     }
     return content;
+}
+
+std::vector<std::string> StoryContent::FilesOf(
+    const Resources& resources, const std::vector<StoriesList::StoryPtr>& stories,
+    std::map<std::string, std::vector<std::string>>& named) {
+    std::set<std::string> files;
+    for (const auto& story : stories) {
+        const std::string& id = story->StoryId;
+        for (size_t length = 1; length <= std::min(id.size(), CharacterFile::kMaxIdLength);
+             ++length) {
+            const std::string prefix = id.substr(0, length);
+            auto [at, fresh] = named.try_emplace(prefix);
+            if (fresh) {
+                at->second = NamedFiles(resources, prefix);
+            }
+            for (const std::string& file : at->second) {
+                if (!file.empty() && CharacterFile::IsSafeContentPath(file)) {
+                    files.insert(file);
+                }
+            }
+        }
+    }
+    return {files.begin(), files.end()};
+}
+
+std::vector<std::string> StoryContent::FilesOf(const Resources& resources,
+                                               const StoriesList::StoryPtr& story) {
+    std::map<std::string, std::vector<std::string>> named;
+    return FilesOf(resources, {story}, named);
 }
 
 StoryContent StoryContent::ForScene(Engine& engine) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/StoriesList.h"
 #include "platform/AudioClip.h"
 #include "platform/Model.h"
 #include "scenes/CharacterFile.h"
@@ -43,8 +44,23 @@ class StoryContent {
 
     // Reads the content through `resources` (none: an empty content), reporting the share
     // done after each file. Safe on a worker thread: it touches only `resources`.
+    // With `storyId` (the story being opened), a file that is missing is a problem only
+    // when it belongs to one of that story's characters: a host that fetches each story's
+    // files as it opens (the phone's browser) has not brought the others'. The others' files
+    // that are there are read as always.
     static StoryContent Read(const Resources* resources,
-                             const std::function<void(float)>& progress = {});
+                             const std::function<void(float)>& progress = {},
+                             std::string_view storyId = {});
+    // What the story scene reads for these stories: for each, every character whose id
+    // begins the story's id (the rule by which the scene picks its characters) and the
+    // files it names, each once, sorted. A character file that cannot be read names
+    // nothing; the story scene reports it when it loads. `named` keeps what each prefix
+    // gave, for calls over many stories that share characters.
+    static std::vector<std::string> FilesOf(const Resources& resources,
+                                            const std::vector<StoriesList::StoryPtr>& stories,
+                                            std::map<std::string, std::vector<std::string>>& named);
+    static std::vector<std::string> FilesOf(const Resources& resources,
+                                            const StoriesList::StoryPtr& story);
     // What the scene being built got from its preload; read here (on the main thread)
     // when it has none, as when a test builds the scene without its preload.
     static StoryContent ForScene(Engine& engine);

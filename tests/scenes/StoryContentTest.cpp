@@ -9,9 +9,10 @@
 #include "backends/DesktopGallery.h"
 #include "backends/SilentAudioOutput.h"
 #include "backends/SimulatedAREngine.h"
-#include "platform/Button.h"
-#include "platform/Dropdown.h"
 #include "platform/AnimatedModel.h"
+#include "platform/Button.h"
+#include "platform/ContentFetch.h"
+#include "platform/Dropdown.h"
 #include "platform/ImageWidget.h"
 #include "platform/LipSync.h"
 #include "scenes/AppScenes.h"
@@ -129,6 +130,47 @@ TEST_F(AuthoredContentTest, ABrokenStoryCostsOnlyItsOwnCharacter) {
     EXPECT_EQ(read.problems.size(), 1u);  // Tess's French clip
 }
 
+// A host that fetches each story's files as it opens has brought only the opened story's:
+// the others' missing files are no problem then, the opened story's still are.
+TEST_F(AuthoredContentTest, OnlyTheOpenedStorysMissingFilesAreProblems) {
+    const std::string tessClip =
+        "Characters/TST.json: narration: the \"fr\" clip \"Narration/TST_fr.wav\" is not in "
+        "the content";
+    EXPECT_EQ(StoryContent::Read(content_.get(), {}, "TST01").problems,
+              (std::vector<std::string>{"Characters/BRK.json: sentences: is missing", tessClip}));
+    // A character file that cannot be read is still one, whoever's story opens.
+    EXPECT_EQ(StoryContent::Read(content_.get(), {}, "MIS01").problems,
+              std::vector<std::string>{"Characters/BRK.json: sentences: is missing"});
+}
+
+class RecordingFetch : public ContentFetch {
+  public:
+    float Fetch(int) override { return 1.0f; }
+    void FetchOnly(const std::vector<std::string>& files) override { only.push_back(files); }
+    std::vector<std::vector<std::string>> only;
+};
+
+// The open control names the story's files to the fetch before the loading screen asks
+// for them: the character's clips and sentence file, sorted, and nothing of the others'.
+TEST_F(AuthoredContentTest, OpeningAStoryFetchesOnlyItsFiles) {
+    RecordingFetch fetch;
+    engine().ProvideService<ContentFetch>(&fetch);
+    engine().LoadScene(0);
+    StepFrames(1);
+    ASSERT_TRUE(Press("Canvas/LanguagePanel/English"));
+    ASSERT_TRUE(Press("Canvas/TutorialPanel/Close"));
+    StepSeconds(1);
+    ASSERT_TRUE(Press("Canvas/Stories/List/TST01/Open"));
+    EXPECT_EQ(fetch.only,
+              (std::vector<std::vector<std::string>>{
+                  {"Narration/TST_en.wav", "Narration/TST_es.wav", "Narration/TST_fr.wav",
+                   "Narration/TST_pt.wav", "SubsLib/TST.json"}}));
+    for (int frame = 0; frame < 30 && engine().CurrentSceneName() != "Story"; ++frame) {
+        StepFrames(1);
+    }
+    ASSERT_EQ(engine().CurrentSceneName(), "Story");
+}
+
 // The new story is listed, opens through the loading screen (whose bar shows the reading
 // step by step) and its character tells it; the broken file costs only its character.
 TEST_F(AuthoredContentTest, ANewStoryAndCharacterMadeOfFilesAloneOpenAndTalk) {
@@ -195,7 +237,8 @@ TEST_F(AuthoredContentTest, ACharacterWithAModelIsDrawnFromItWithHerStorysObject
     folder.Write("Models/TST02.glb", "glTF broken");
 
     std::vector<float> steps;
-    const StoryContent read = StoryContent::Read(content_.get(), [&](float s) { steps.push_back(s); });
+    const StoryContent read =
+        StoryContent::Read(content_.get(), [&](float s) { steps.push_back(s); });
     ASSERT_EQ(read.characters.size(), 1u);
     EXPECT_NE(read.characters[0].model, nullptr);
     EXPECT_EQ(read.characters[0].objects.size(), 1u);
@@ -232,7 +275,8 @@ TEST_F(AuthoredContentTest, ACharacterWithAModelIsDrawnFromItWithHerStorysObject
     Object("Story Object").SetWorldPosition({1.0f, -1.2f, 2.0f});
     StepFrames(1);
     EXPECT_EQ(Object("Story Model").WorldPosition(), glm::vec3(1.0f, -1.2f, 2.0f));
-    EXPECT_FALSE(log().Contains(LogLevel::Warning, "The model on \"Story Model/Model\" has no clip \"Idle\""));
+    EXPECT_FALSE(log().Contains(LogLevel::Warning,
+                                "The model on \"Story Model/Model\" has no clip \"Idle\""));
 
     // Talking plays her clip "Talking"; the lip-sync follows her narration into the model.
     ASSERT_TRUE(Press("Canvas/Characters/TST/Talk"));

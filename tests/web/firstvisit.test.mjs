@@ -131,6 +131,9 @@ describe('the first visit', () => {
       assert.ok(lines.some((l) => /content\/Narration\/LIS_fr\.ogg could not be fetched/.test(l.text)), 'the lost file is named');
       // The other files arrived: only the lost clip is missing.
       assert.deepEqual(engineErrors(lines).map((l) => l.text), [missing]);
+      // Only the opened story's files came: the other stories' stay on the server.
+      const fetched = server.requests.filter((p) => p.startsWith('/content/'));
+      assert.ok(fetched.length > 0 && fetched.every((p) => /^\/content\/[A-Za-z]+\/LIS[^/]*$/.test(p)), fetched.join(' '));
 
       lose = false;
       await tapControl(page, 'Canvas/Back');

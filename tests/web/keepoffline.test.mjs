@@ -179,6 +179,9 @@ describe('keeping stories for offline', () => {
       await tapControl(page, TALK);
       assert.ok((await dump(page, 'audio')).some((a) => a.clip === 'LIS_en'), 'the narration plays from the kept files');
       assert.equal(server.requests.length, served, 'nothing reached the server');
+      // The other cities' files were never brought, and the story scene does not miss them.
+      const missing = lines.filter((l) => /is not in the content/.test(l.text));
+      assert.deepEqual(missing, [], formatLines(missing));
 
       // Back on the list, undoing it takes Lisbon's files out of the cache.
       await tapControl(page, 'Canvas/Back');

@@ -7,6 +7,7 @@ int wf_js_content_fetch();
 int wf_js_content_can_keep();
 void wf_js_content_keep(const char* group, const char* files);
 void wf_js_content_release(const char* group);
+void wf_js_content_fetch_only(const char* files);
 int wf_js_content_kept(const char* group);
 }
 
@@ -24,15 +25,27 @@ bool WebContentFetch::CanKeep() const {
     return wf_js_content_can_keep() != 0;
 }
 
-void WebContentFetch::Keep(const std::string& group, const std::vector<std::string>& files) {
-    // One path a line: the content's paths hold no line breaks (the page refuses any path
-    // that is not a plain story file's).
+namespace {
+
+// One path a line: the content's paths hold no line breaks (the page refuses any path that
+// is not a plain story file's).
+std::string Lines(const std::vector<std::string>& files) {
     std::string list;
     for (const std::string& file : files) {
         list += file;
         list += '\n';
     }
-    wf_js_content_keep(group.c_str(), list.c_str());
+    return list;
+}
+
+}  // namespace
+
+void WebContentFetch::FetchOnly(const std::vector<std::string>& files) {
+    wf_js_content_fetch_only(Lines(files).c_str());
+}
+
+void WebContentFetch::Keep(const std::string& group, const std::vector<std::string>& files) {
+    wf_js_content_keep(group.c_str(), Lines(files).c_str());
 }
 
 void WebContentFetch::Release(const std::string& group) {

@@ -18,6 +18,7 @@ namespace wf {
 class WebContentFetch : public ContentFetch {
   public:
     float Fetch(int buildIndex) override;
+    void FetchOnly(const std::vector<std::string>& files) override;
     bool CanKeep() const override;
     void Keep(const std::string& group, const std::vector<std::string>& files) override;
     void Release(const std::string& group) override;

@@ -23,6 +23,10 @@ mergeInto(LibraryManager.library, {
     pass: null,
     // The paths the pass under way fetches.
     passWanted: [],
+    // The files of the story being opened, when the app has named them (null: every
+    // story file), and those named when the last pass began, which it fetches.
+    only: null,
+    passOnly: null,
     // The groups kept or being kept, by name: {paths, state: 'keeping' | 'kept' | 'failed',
     // loaded, total}.
     groups: {},
@@ -117,8 +121,9 @@ mergeInto(LibraryManager.library, {
     run: async function (pass) {
       var C = WF_CONTENT;
       try {
+        var only = C.passOnly;
         var wanted = (await C.list()).filter(function (e) {
-          return !C.has(e.path);
+          return !C.has(e.path) && (!only || only.indexOf(e.path) >= 0);
         });
         C.passWanted = wanted.map(function (e) {
           return e.path;
@@ -342,6 +347,20 @@ mergeInto(LibraryManager.library, {
     C.keep(name, group);
   },
 
+  // Names the files the story scene's next fetches bring (one path a line): those of the
+  // story being opened. Paths that are no story file's are left out.
+  wf_js_content_fetch_only__deps: ['$WF_CONTENT'],
+  wf_js_content_fetch_only: function (filesPtr) {
+    var C = WF_CONTENT;
+    var name = new RegExp(C.NAME);
+    C.only = UTF8ToString(filesPtr)
+      .split('\n')
+      .filter(function (path) {
+        return name.test(path) && path.indexOf('..') < 0;
+      })
+      .slice(0, C.MAX_FILES);
+  },
+
   wf_js_content_release__deps: ['$WF_CONTENT'],
   wf_js_content_release: function (namePtr) {
     var C = WF_CONTENT;
@@ -369,6 +388,10 @@ mergeInto(LibraryManager.library, {
   wf_js_content_fetch: function () {
     var C = WF_CONTENT;
     var pass = C.pass;
+    if (pass && pass.done && C.passOnly !== C.only) {
+      // Another story's files are named now: a new pass brings them.
+      pass = C.pass = null;
+    }
     if (pass && pass.done) {
       // A pass with failures is reported as ended once; the next call tries again.
       if (pass.failed > 0) C.pass = null;
@@ -376,6 +399,7 @@ mergeInto(LibraryManager.library, {
     }
     if (!pass) {
       pass = C.pass = { loaded: 0, total: 0, done: false, failed: 0 };
+      C.passOnly = C.only;
       if (window.wayfable) window.wayfable.storyFiles = pass;
       C.run(pass);
     }
