@@ -21,28 +21,12 @@ namespace wf {
 static_assert(AnimatedModel::kGpuJointLimit == RenderPrograms::kMaxJoints);
 static_assert(AnimatedModel::kGpuMorphTargetLimit == MeshStore::kMaxMorphTargets);
 
+// The line ribbons: position xyz and colour rgba a vertex, without normals (all of them
+// face up, a constant set where they are drawn).
 ScenePass::ScenePass(const RenderPrograms& programs, PipelineState& state)
-    : programs_(programs), state_(state) {
-    glGenVertexArrays(1, &lineVao_);
-    glGenBuffers(1, &lineVbo_);
-    glBindVertexArray(lineVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-    const GLsizei stride = SceneDrawList::kLineFloats * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    // Lines have no normals: all of them face up.
-    glDisableVertexAttribArray(1);
-    glVertexAttrib3f(1, 0.0f, 1.0f, 0.0f);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(3 * sizeof(float)));
-    glBindVertexArray(0);
-}
-
-ScenePass::~ScenePass() {
-    glDeleteBuffers(1, &lineVbo_);
-    glDeleteVertexArrays(1, &lineVao_);
-}
+    : programs_(programs),
+      state_(state),
+      lines_({{MeshStore::kPosition, 3}, {MeshStore::kNormal, 0}, {MeshStore::kColor, 4}}) {}
 
 Pipeline ScenePass::PipelineFor(const SceneDrawItem& item, unsigned program, bool bare) const {
     Pipeline p;
@@ -82,10 +66,10 @@ void ScenePass::Draw(const SceneDrawList& list, MeshStore& meshes, TextureStore&
         glUniform3fv(program.ambient, 1, glm::value_ptr(list.ambient));
     };
     if (!list.lineVertices.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(list.lineVertices.size() * sizeof(float)),
-                     list.lineVertices.data(), GL_STREAM_DRAW);
+        lines_.Upload(list.lineVertices.data(), list.lineVertices.size());
+        // The lines' normal is GL's constant for the attribute, which others (a host) may
+        // have changed since the last frame.
+        glVertexAttrib3f(MeshStore::kNormal, 0.0f, 1.0f, 0.0f);
     }
     for (const SceneDrawItem& item : list.items) {
         const MeshStore::GpuMesh* mesh = item.mesh.Valid() ? meshes.Prepare(item.mesh) : nullptr;
@@ -135,7 +119,7 @@ void ScenePass::Draw(const SceneDrawList& list, MeshStore& meshes, TextureStore&
             glVertexAttrib4f(MeshStore::kColor, 1.0f, 1.0f, 1.0f, 1.0f);
             glDrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
         } else {
-            glBindVertexArray(lineVao_);
+            lines_.Bind();
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(item.lineFirst),
                          static_cast<GLsizei>(item.lineCount));
         }

@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include "render/RenderPrograms.h"
+#include "render/VertexStream.h"
 
 namespace wf {
 
@@ -25,7 +26,6 @@ struct Pipeline;
 class ScenePass {
   public:
     ScenePass(const RenderPrograms& programs, PipelineState& state);
-    ~ScenePass();
     ScenePass(const ScenePass&) = delete;
     ScenePass& operator=(const ScenePass&) = delete;
 
@@ -38,7 +38,7 @@ class ScenePass {
 
     const RenderPrograms& programs_;
     PipelineState& state_;
-    unsigned lineVao_ = 0, lineVbo_ = 0;
+    VertexStream lines_;
     std::vector<float> jointRows_;  // the joint matrices as the skinned program takes them
 };
 
