@@ -137,6 +137,11 @@ in vec3 vEllipse;
 out vec4 fragColor;
 void main() {
     float r = length(vEllipse.xy);
+    // Past the rim the shadow is clear: those pixels stay as they are, without the cost
+    // of blending them.
+    if (r >= 1.0) {
+        discard;
+    }
     float a = vEllipse.z * (1.0 - smoothstep(0.0, 1.0, r));
     fragColor = vec4(0.0, 0.0, 0.0, a);
 }
