@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "render/GpuHandle.h"
 
@@ -62,6 +63,17 @@ class MeshStore {
 
   private:
     static void Release(GpuMesh& gpu);
+    // What a mesh's vertices carry to the GPU besides positions and normals.
+    struct Layout {
+        bool uvs = false;
+        bool skinned = false;
+        int morphs = 0;
+    };
+    static Layout LayoutOf(const Mesh& mesh);
+    // The vertices as the bound vertex array reads them: position, unit normal, then what
+    // the layout has, in the order of the attributes' locations.
+    static std::vector<float> Interleave(const Mesh& mesh, const Layout& layout);
+    static void PointAttributes(const Layout& layout);
     static void Upload(GpuMesh& gpu, const Mesh& mesh);
 
     GpuHandlePool<MeshTag, GpuMesh> pool_;

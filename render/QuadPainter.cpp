@@ -62,27 +62,7 @@ void AppendTurned(std::vector<float>& data, const QuadPainter::Quad& quad) {
 }  // namespace
 
 QuadPainter::QuadPainter(const RenderPrograms& programs, PipelineState& state)
-    : programs_(programs), state_(state) {
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const GLsizei stride = kVertexFloats * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(2 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(4 * sizeof(float)));
-    glBindVertexArray(0);
-}
-
-QuadPainter::~QuadPainter() {
-    glDeleteBuffers(1, &vbo_);
-    glDeleteVertexArrays(1, &vao_);
-}
+    : programs_(programs), state_(state), vertices_({{0, 2}, {1, 2}, {2, 4}}) {}
 
 void QuadPainter::BeginFrame(glm::ivec2 size, bool bare) {
     size_ = size;
@@ -93,13 +73,6 @@ glm::ivec4 QuadPainter::ScissorBox(const UiBox& clip) const {
     const glm::ivec2 lo = glm::ivec2(glm::floor(glm::max(clip.min, glm::vec2(0.0f))));
     const glm::ivec2 hi = glm::ivec2(glm::ceil(glm::min(clip.max, glm::vec2(size_))));
     return {lo.x, lo.y, std::max(0, hi.x - lo.x), std::max(0, hi.y - lo.y)};
-}
-
-void QuadPainter::Upload(const float* data, size_t floats) {
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(floats * sizeof(float)), data,
-                 GL_STREAM_DRAW);
 }
 
 void QuadPainter::Split(const Quad& quad, float radius) {
@@ -153,7 +126,7 @@ bool QuadPainter::Draw(const Quad& quad) {
     const auto plainVertices = static_cast<GLsizei>(plain_.size() / kVertexFloats);
     const auto edgeVertices = static_cast<GLsizei>(edges_.size() / kVertexFloats);
     plain_.insert(plain_.end(), edges_.begin(), edges_.end());
-    Upload(plain_.data(), plain_.size());
+    vertices_.Upload(plain_.data(), plain_.size());
     Pipeline pipeline;
     pipeline.scissor = true;
     pipeline.scissorBox = ScissorBox(quad.clip);
@@ -201,7 +174,7 @@ void QuadPainter::DrawGradient(glm::vec4 top, glm::vec4 bottom) {
     Pipeline pipeline;
     pipeline.program = programs_.UiProgram(UiProgramKind::Plain).id;
     state_.Apply(pipeline);
-    Upload(data, std::size(data));
+    vertices_.Upload(data, std::size(data));
     glDrawArrays(GL_TRIANGLES, 0, 6);
     glBindVertexArray(0);
 }
@@ -217,7 +190,7 @@ void QuadPainter::DrawGlyphs(const std::vector<float>& vertices, const UiBox& cl
     state_.Apply(pipeline);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, bare_ ? 0 : atlas);
-    Upload(vertices.data(), vertices.size());
+    vertices_.Upload(vertices.data(), vertices.size());
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / kVertexFloats));
     glBindVertexArray(0);
 }

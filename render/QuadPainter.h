@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/UiLayout.h"
+#include "render/VertexStream.h"
 
 namespace wf {
 
@@ -33,7 +34,6 @@ class QuadPainter {
     };
 
     QuadPainter(const RenderPrograms& programs, PipelineState& state);
-    ~QuadPainter();
     QuadPainter(const QuadPainter&) = delete;
     QuadPainter& operator=(const QuadPainter&) = delete;
 
@@ -52,12 +52,11 @@ class QuadPainter {
     // Splits a quad into the pixels it covers whole (plain_) and its rounded corners and
     // edges (edges_).
     void Split(const Quad& quad, float radius);
-    void Upload(const float* data, size_t floats);
     glm::ivec4 ScissorBox(const UiBox& clip) const;
 
     const RenderPrograms& programs_;
     PipelineState& state_;
-    unsigned vao_ = 0, vbo_ = 0;
+    VertexStream vertices_;  // position xy, uv, colour rgba a vertex
     glm::ivec2 size_{1, 1};
     bool bare_ = false;
     std::vector<float> plain_;

@@ -14,73 +14,51 @@ namespace wf {
 
 namespace {
 
-const char* kMeshVertex = R"(#version 300 es
+// Every shader starts with this line (GLSL ES 3.00: the desktop's GLES 3.0 contexts and
+// WebGL2), then the definitions of its variant, then its source.
+constexpr const char* kVersion = "#version 300 es\n";
+
+std::string Source(const char* definitions, const char* body) {
+    return std::string(kVersion) + definitions + body;
+}
+
+// The scene's meshes and lines, and the variants for models (MORPHED): morph offsets are
+// added first, then the joints bend the vertex (SKINNED), as Skinning does on the CPU:
+// each joint matrix comes as the three rows of an affine matrix, and a vertex that no
+// joint holds (weights summing to 0, or joints beyond the skin) stays as modelled.
+const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uMvp;
 uniform mat3 uNormalMatrix;
-out vec3 vNormal;
-out vec4 vColor;
-void main() {
-    vNormal = uNormalMatrix * aNormal;
-    vColor = aColor;
-    gl_Position = uMvp * vec4(aPos, 1.0);
-}
-)";
-
-const char* kMeshFragment = R"(#version 300 es
-precision mediump float;
-in vec3 vNormal;
-in vec4 vColor;
-uniform vec4 uColor;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform int uMode;  // 0 lit, 1 unlit, 2 unlit premultiplied
-out vec4 fragColor;
-void main() {
-    vec4 c = uColor * vColor;
-    if (uMode == 0) {
-        vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
-        float d = max(dot(n, uToLight), 0.0);
-        c.rgb *= uAmbient + uLightColor * d;
-    }
-    if (uMode == 2) {
-        c.rgb *= c.a;
-    }
-    fragColor = vec4(min(c.rgb, vec3(1.0)), c.a);
-}
-)";
-
-// The mesh shaders for a model's meshes, built per variant by the definitions put before
-// them. Morph offsets are added first, then the joints bend the vertex, as Skinning does
-// on the CPU: each joint matrix comes as the three rows of an affine matrix, and a vertex
-// that no joint holds (weights summing to 0, or joints beyond the skin) stays as modelled.
-const char* kModelVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec2 aUv;
+#if defined(MORPHED)
 layout(location = 6) in vec3 aMorphPos0;
 layout(location = 7) in vec3 aMorphNormal0;
 layout(location = 8) in vec3 aMorphPos1;
 layout(location = 9) in vec3 aMorphNormal1;
-uniform mat4 uMvp;
-uniform mat3 uNormalMatrix;
 uniform vec2 uMorphWeights;
+#endif
 #if defined(SKINNED)
 layout(location = 4) in vec4 aJoints;
 layout(location = 5) in vec4 aWeights;
 uniform mat3x4 uJoints[64];
 uniform int uJointCount;
 #endif
+#if defined(TEXTURED)
+layout(location = 3) in vec2 aUv;
+out vec2 vUv;
+#endif
 out vec3 vNormal;
 out vec4 vColor;
-out vec2 vUv;
 void main() {
+#if defined(MORPHED)
     vec3 p = aPos + uMorphWeights.x * aMorphPos0 + uMorphWeights.y * aMorphPos1;
     vec3 n = aNormal + uMorphWeights.x * aMorphNormal0 + uMorphWeights.y * aMorphNormal1;
+#else
+    vec3 p = aPos;
+    vec3 n = aNormal;
+#endif
 #if defined(SKINNED)
     mat3x4 m = mat3x4(0.0);
     float sum = 0.0;
@@ -99,24 +77,29 @@ void main() {
 #endif
     vNormal = uNormalMatrix * n;
     vColor = aColor;
+#if defined(TEXTURED)
     vUv = aUv;
+#endif
     gl_Position = uMvp * vec4(p, 1.0);
 }
 )";
 
-const char* kModelFragment = R"(
+// The light of every mesh program: the sun's direction and colour and the ambient light,
+// on both sides of a face (a face seen from its back is lit as its back), then the
+// unlit modes. TEXTURED tints the colour by the base colour texture first.
+const char* kMeshFragment = R"(
 precision mediump float;
 in vec3 vNormal;
 in vec4 vColor;
+#if defined(TEXTURED)
 in vec2 vUv;
+uniform sampler2D uTex;
+#endif
 uniform vec4 uColor;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform int uMode;  // 0 lit, 1 unlit, 2 unlit premultiplied
-#if defined(TEXTURED)
-uniform sampler2D uTex;
-#endif
 out vec4 fragColor;
 void main() {
     vec4 c = uColor * vColor;
@@ -137,7 +120,7 @@ void main() {
 
 // A shadow's quad: its corners on the ground, each with where it lies in the ellipse
 // (the rim at a distance of 1 from the middle) and the shadow's darkness.
-const char* kShadowVertex = R"(#version 300 es
+const char* kShadowVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aEllipse;
 uniform mat4 uViewProjection;
@@ -148,18 +131,23 @@ void main() {
 }
 )";
 
-const char* kShadowFragment = R"(#version 300 es
+const char* kShadowFragment = R"(
 precision mediump float;
 in vec3 vEllipse;
 out vec4 fragColor;
 void main() {
     float r = length(vEllipse.xy);
+    // Past the rim the shadow is clear: those pixels stay as they are, without the cost
+    // of blending them.
+    if (r >= 1.0) {
+        discard;
+    }
     float a = vEllipse.z * (1.0 - smoothstep(0.0, 1.0, r));
     fragColor = vec4(0.0, 0.0, 0.0, a);
 }
 )";
 
-const char* kUiVertex = R"(#version 300 es
+const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -274,29 +262,27 @@ void RenderPrograms::Build() {
         GLuint fragment;
     };
     std::vector<Pending> pending;
-    pending.push_back({&mesh_.id, compile(GL_VERTEX_SHADER, kMeshVertex),
-                       compile(GL_FRAGMENT_SHADER, kMeshFragment)});
+    pending.push_back({&mesh_.id, compile(GL_VERTEX_SHADER, Source("", kMeshVertex)),
+                       compile(GL_FRAGMENT_SHADER, Source("", kMeshFragment))});
     const char* definitions[] = {"", "#define PICTURE\n", "#define GLYPHS\n", "#define ROUNDED\n",
                                  "#define ROUNDED\n#define PICTURE\n"};
     static_assert(std::size(definitions) == static_cast<size_t>(UiProgramKind::Count));
-    const GLuint uiVertex = compile(GL_VERTEX_SHADER, kUiVertex);
+    const GLuint uiVertex = compile(GL_VERTEX_SHADER, Source("", kUiVertex));
     for (size_t kind = 0; kind < std::size(definitions); ++kind) {
-        pending.push_back(
-            {&ui_[kind].id, uiVertex,
-             compile(GL_FRAGMENT_SHADER,
-                     std::string("#version 300 es\n") + definitions[kind] + kUiFragment)});
+        pending.push_back({&ui_[kind].id, uiVertex,
+                           compile(GL_FRAGMENT_SHADER, Source(definitions[kind], kUiFragment))});
     }
-    // The models' four variants: bent by joints or not, textured or not.
+    // The models' four variants of the mesh program: bent by joints or not, textured or not.
     for (int variant = 0; variant < 4; ++variant) {
-        const std::string defines = std::string("#version 300 es\n") +
+        const std::string defines = std::string("#define MORPHED\n") +
                                     ((variant & 2) != 0 ? "#define SKINNED\n" : "") +
                                     ((variant & 1) != 0 ? "#define TEXTURED\n" : "");
         pending.push_back({&model_[static_cast<size_t>(variant)].id,
-                           compile(GL_VERTEX_SHADER, defines + kModelVertex),
-                           compile(GL_FRAGMENT_SHADER, defines + kModelFragment)});
+                           compile(GL_VERTEX_SHADER, Source(defines.c_str(), kMeshVertex)),
+                           compile(GL_FRAGMENT_SHADER, Source(defines.c_str(), kMeshFragment))});
     }
-    pending.push_back({&shadow_.id, compile(GL_VERTEX_SHADER, kShadowVertex),
-                       compile(GL_FRAGMENT_SHADER, kShadowFragment)});
+    pending.push_back({&shadow_.id, compile(GL_VERTEX_SHADER, Source("", kShadowVertex)),
+                       compile(GL_FRAGMENT_SHADER, Source("", kShadowFragment))});
     for (const Pending& p : pending) {
         *p.program = StartLink(p.vertex, p.fragment);
     }
@@ -319,14 +305,22 @@ void RenderPrograms::Build() {
     FindUniforms();
 }
 
+namespace {
+
+void FindMeshUniforms(RenderPrograms::Mesh& program) {
+    program.mvp = glGetUniformLocation(program.id, "uMvp");
+    program.normalMatrix = glGetUniformLocation(program.id, "uNormalMatrix");
+    program.color = glGetUniformLocation(program.id, "uColor");
+    program.toLight = glGetUniformLocation(program.id, "uToLight");
+    program.lightColor = glGetUniformLocation(program.id, "uLightColor");
+    program.ambient = glGetUniformLocation(program.id, "uAmbient");
+    program.mode = glGetUniformLocation(program.id, "uMode");
+}
+
+}  // namespace
+
 void RenderPrograms::FindUniforms() {
-    mesh_.mvp = glGetUniformLocation(mesh_.id, "uMvp");
-    mesh_.normalMatrix = glGetUniformLocation(mesh_.id, "uNormalMatrix");
-    mesh_.color = glGetUniformLocation(mesh_.id, "uColor");
-    mesh_.toLight = glGetUniformLocation(mesh_.id, "uToLight");
-    mesh_.lightColor = glGetUniformLocation(mesh_.id, "uLightColor");
-    mesh_.ambient = glGetUniformLocation(mesh_.id, "uAmbient");
-    mesh_.mode = glGetUniformLocation(mesh_.id, "uMode");
+    FindMeshUniforms(mesh_);
     for (Ui& program : ui_) {
         program.screen = glGetUniformLocation(program.id, "uScreen");
         program.tex = glGetUniformLocation(program.id, "uTex");
@@ -337,13 +331,7 @@ void RenderPrograms::FindUniforms() {
         glUniform1i(program.tex, 0);
     }
     for (Model& program : model_) {
-        program.mvp = glGetUniformLocation(program.id, "uMvp");
-        program.normalMatrix = glGetUniformLocation(program.id, "uNormalMatrix");
-        program.color = glGetUniformLocation(program.id, "uColor");
-        program.toLight = glGetUniformLocation(program.id, "uToLight");
-        program.lightColor = glGetUniformLocation(program.id, "uLightColor");
-        program.ambient = glGetUniformLocation(program.id, "uAmbient");
-        program.mode = glGetUniformLocation(program.id, "uMode");
+        FindMeshUniforms(program);
         program.joints = glGetUniformLocation(program.id, "uJoints");
         program.jointCount = glGetUniformLocation(program.id, "uJointCount");
         program.morphWeights = glGetUniformLocation(program.id, "uMorphWeights");

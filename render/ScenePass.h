@@ -6,12 +6,14 @@
 // weights, and tinted by its texture. Owns the buffer the frame's line ribbons stream
 // through.
 
+#include <optional>
 #include <span>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "render/RenderPrograms.h"
+#include "render/VertexStream.h"
 
 namespace wf {
 
@@ -25,7 +27,6 @@ struct Pipeline;
 class ScenePass {
   public:
     ScenePass(const RenderPrograms& programs, PipelineState& state);
-    ~ScenePass();
     ScenePass(const ScenePass&) = delete;
     ScenePass& operator=(const ScenePass&) = delete;
 
@@ -34,12 +35,29 @@ class ScenePass {
 
   private:
     Pipeline PipelineFor(const SceneDrawItem& item, unsigned program, bool bare) const;
+    // What a program's uniforms hold in the frame being drawn.
+    struct Uniforms {
+        bool light = false;
+        std::optional<int> mode;
+        std::optional<glm::vec4> color;
+        std::optional<glm::mat4> model;  // the transform mvp and the normal matrix come from
+        std::optional<glm::vec2> morphWeights;
+        std::span<const glm::mat4> joints;
+    };
+
+    void DrawItem(const SceneDrawList& list, const SceneDrawItem& item, MeshStore& meshes,
+                  TextureStore& textures, bool bare);
+    // The light, the shading mode, the colour and the transforms.
+    void SetCommon(const RenderPrograms::Mesh& program, Uniforms& held, const SceneDrawList& list,
+                   const SceneDrawItem& item, bool bare);
     void UploadJoints(const RenderPrograms::Model& program, std::span<const glm::mat4> joints);
 
     const RenderPrograms& programs_;
     PipelineState& state_;
-    unsigned lineVao_ = 0, lineVbo_ = 0;
+    VertexStream lines_;
     std::vector<float> jointRows_;  // the joint matrices as the skinned program takes them
+    Uniforms uniforms_[5];          // the plain program's, then the model variants'
+    unsigned boundTexture_ = 0;     // on texture unit 0 in this pass
 };
 
 }  // namespace wf

@@ -21,24 +21,7 @@ constexpr float kLift = 0.002f;
 }  // namespace
 
 ShadowPass::ShadowPass(const RenderPrograms& programs, PipelineState& state)
-    : programs_(programs), state_(state) {
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const GLsizei stride = kFloats * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(3 * sizeof(float)));
-    glBindVertexArray(0);
-}
-
-ShadowPass::~ShadowPass() {
-    glDeleteBuffers(1, &vbo_);
-    glDeleteVertexArrays(1, &vao_);
-}
+    : programs_(programs), state_(state), vertices_({{0, 3}, {1, 3}}) {}
 
 void ShadowPass::Quads(const SceneDrawList& list, std::vector<float>& out) {
     for (const SceneShadow& s : list.shadows) {
@@ -62,8 +45,8 @@ void ShadowPass::Draw(const SceneDrawList& list, bool bare) {
     if (bare || list.camera == nullptr || list.shadows.empty()) {
         return;
     }
-    vertices_.clear();
-    Quads(list, vertices_);
+    quads_.clear();
+    Quads(list, quads_);
     const RenderPrograms::Shadow& program = programs_.ShadowProgram();
     Pipeline pipeline;
     pipeline.program = program.id;
@@ -71,11 +54,8 @@ void ShadowPass::Draw(const SceneDrawList& list, bool bare) {
     pipeline.depthWrite = false;
     state_.Apply(pipeline);
     glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, glm::value_ptr(list.viewProjection));
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)),
-                 vertices_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size() / kFloats));
+    vertices_.Upload(quads_.data(), quads_.size());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads_.size() / kFloats));
     glBindVertexArray(0);
     state_.Apply(Pipeline{});
 }

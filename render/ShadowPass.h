@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "render/VertexStream.h"
+
 namespace wf {
 
 class PipelineState;
@@ -16,7 +18,6 @@ struct SceneDrawList;
 class ShadowPass {
   public:
     ShadowPass(const RenderPrograms& programs, PipelineState& state);
-    ~ShadowPass();
     ShadowPass(const ShadowPass&) = delete;
     ShadowPass& operator=(const ShadowPass&) = delete;
 
@@ -32,8 +33,8 @@ class ShadowPass {
   private:
     const RenderPrograms& programs_;
     PipelineState& state_;
-    unsigned vao_ = 0, vbo_ = 0;
-    std::vector<float> vertices_;
+    VertexStream vertices_;
+    std::vector<float> quads_;  // the frame's shadows, as vertices_ takes them
 };
 
 }  // namespace wf

@@ -162,6 +162,15 @@ std::vector<Char> Flatten(const std::vector<TextLayout::Run>& runs) {
     return chars;
 }
 
+// Where the word that starts at `begin` ends: at the next space or the text's end.
+size_t WordEnd(const std::vector<Char>& chars, size_t begin) {
+    size_t end = begin;
+    while (end < chars.size() && !IsSpace(chars[end].code)) {
+        ++end;
+    }
+    return end;
+}
+
 // A word's glyphs: each stretch of one run shaped on its own.
 struct WordGlyph {
     FontLibrary::Shaped shaped;
@@ -206,10 +215,7 @@ float TextLayout::LongestWord(FontLibrary& fonts, const std::vector<Run>& runs, 
             ++i;
             continue;
         }
-        size_t end = i;
-        while (end < chars.size() && !IsSpace(chars[end].code)) {
-            ++end;
-        }
+        const size_t end = WordEnd(chars, i);
         float width = 0.0f;
         ShapeWord(fonts, runs, chars, i, end, pixelSize, width);
         longest = std::max(longest, width);
@@ -265,10 +271,7 @@ TextLayout::Block TextLayout::Arrange(FontLibrary& fonts, const std::vector<Run>
             ++i;
             continue;
         }
-        size_t end = i;
-        while (end < chars.size() && !IsSpace(chars[end].code)) {
-            ++end;
-        }
+        const size_t end = WordEnd(chars, i);
         float wordWidth = 0.0f;
         const auto word = ShapeWord(fonts, runs, chars, i, end, pixelSize, wordWidth);
         if (x > 0.0f && x + wordWidth > maxWidth) {

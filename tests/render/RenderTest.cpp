@@ -766,6 +766,38 @@ TEST_F(RenderTest, AModelBentOnTheGpuDrawsAsTheCpuBendsIt) {
     EXPECT_GT(poses.differing, 20 * ways.differing + 0.002);
 }
 
+// Two instances of one character in one frame, one talking and one at rest, are each bent
+// on the GPU by their own joints and weights, as the CPU bends them: the draws of one
+// instance do not leave the other's pose behind in the program.
+TEST_F(RenderTest, TwoInstancesOfAModelAreEachBentByTheirOwnPose) {
+    WF_REQUIRE_RENDERER(renderer);
+    const ModelPtr model = ShippedModel("LIS.glb");
+    ASSERT_TRUE(model);
+    AddCamera();
+    AddSun({50.0f, 30.0f, 0.0f});
+    SceneObject& left = MakeObject("Left");
+    left.SetWorldPosition({-0.6f, 0.0f, 0.0f});
+    SceneObject& right = MakeObject("Right");
+    right.SetWorldPosition({0.6f, 0.0f, 0.0f});
+    AnimatedModel& talking = AnimatedModel::Build(left, model);
+    AnimatedModel& resting = AnimatedModel::Build(right, model);
+    ASSERT_TRUE(talking.BentByRenderer() && resting.BentByRenderer());
+    talking.Play("Talking");
+    talking.SetMorphWeight("MouthOpen", 1.0f);
+    StepSeconds(0.6);
+    engine().SetTimeScale(0.0f);
+    StepFrames(1);
+    const PicturePtr gpu = Draw(*renderer);
+    talking.bendOnCpu = resting.bendOnCpu = true;
+    StepFrames(1);
+    const PicturePtr cpu = Draw(*renderer);
+    ASSERT_TRUE(gpu && cpu);
+
+    const FrameDifference ways = Compare(*gpu, *cpu);
+    EXPECT_LT(ways.mean, 0.3);
+    EXPECT_LT(ways.differing, 0.002);
+}
+
 // A model (a quad 1 m wide and tall, facing the camera) stands on a soft shadow: under a
 // sun straight above, the backdrop just in front of its foot is darkened, most near the
 // middle; a sun behind the camera casts it back, behind the quad; far off, nothing changes.
