@@ -27,7 +27,10 @@ import {
 const TIMEOUT = { timeout: 180000 };
 // Everything the page loads before a story opens, kept at install for a start without
 // network; the stories' files, fetched when a story opens and kept then.
-const STORY_FILES = JSON.parse(fs.readFileSync(path.join(SITE, 'story-files.json'), 'utf8')).map((e) => `content/${e.path}`);
+// The files of the nearest story's character (Lisbon's): what opening it fetches.
+const STORY_FILES = JSON.parse(fs.readFileSync(path.join(SITE, 'story-files.json'), 'utf8'))
+  .map((e) => `content/${e.path}`)
+  .filter((p) => /\/LIS[^/]*$/.test(p));
 const KEPT = ['index.html', 'loader.js', 'wayfable.js', 'wayfable.wasm', 'wayfable.data', 'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/maskable-512.png', 'icons/apple-touch-icon.png', 'story-files.json'];
 
 // The kept caches: {name: [paths]}.
@@ -83,7 +86,7 @@ describe('offline', () => {
       assert.deepEqual(await keptCaches(page), { [`wayfable-${version}`]: [...KEPT].sort() });
       const sorted = () => stepUntil(page, async () => (await dump(page, 'cards Canvas/Stories/List'))[0]?.distance === '0.00 km', { what: 'the sorted cards' });
 
-      // Opening a story fetches the stories' files, and the worker keeps each.
+      // Opening a story fetches its files, and the worker keeps each.
       await tapControl(page, 'Canvas/LanguagePanel/English');
       await tapControl(page, 'Canvas/TutorialPanel/Close');
       await page.waitForFunction(() => window.__wfTest.positions > 0);
