@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "app/SceneIndex.h"
 #include "ar/XREngine.h"
@@ -671,7 +673,6 @@ std::string WebApp::Controls() {
 }
 
 std::string WebApp::Dump(const std::string& request) {
-    Engine& engine = *parts_->engine;
     // "what ARGUMENT", the argument in double quotes when it has spaces, as in run scripts.
     const size_t space = request.find(' ');
     const std::string what = request.substr(0, space);
@@ -679,6 +680,24 @@ std::string WebApp::Dump(const std::string& request) {
     if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"') {
         argument = argument.substr(1, argument.size() - 2);
     }
+    Json error = Json::object();
+    try {
+        std::optional<Json> v = DumpScene(what, argument);
+        if (!v) {
+            v = DumpPage(what, argument);
+        }
+        if (v) {
+            return v->dump();
+        }
+        error["error"] = "no dump \"" + request + "\"";
+    } catch (const std::exception& e) {
+        error["error"] = e.what();
+    }
+    return error.dump();
+}
+
+std::optional<Json> WebApp::DumpScene(const std::string& what, const std::string& argument) {
+    Engine& engine = *parts_->engine;
     auto object = [&]() -> SceneObject& {
         SceneObject* found = engine.FindObject(argument);
         if (found == nullptr) {
@@ -686,94 +705,98 @@ std::string WebApp::Dump(const std::string& request) {
         }
         return *found;
     };
-    Json v;
-    try {
-        if (what == "scene") {
-            v = engine.CurrentSceneName();
-        } else if (what == "cards") {
-            v = report::Cards(object());
-        } else if (what == "transform") {
-            v = report::Transform(object());
-        } else if (what == "shown") {
-            v = object().ShownInHierarchy();
-        } else if (what == "text") {
-            auto* label = object().GetComponent<TextLabel>();
-            v = label != nullptr ? Json(label->Text()) : Json();
-        } else if (what == "texts") {
-            // The texts on screen with their size in CSS pixels, as the renderer draws them.
-            const UiLayout& layout = parts_->renderer->Layout();
-            double cssWidth = 1.0;
-            double cssHeight = 1.0;
-            emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
-            const float perPixel = static_cast<float>(cssHeight) / layout.ScreenSize().y;
-            v = Json::array();
-            for (const UiLayout::Node& node : layout.Nodes()) {
-                const auto* label = node.object->GetComponent<TextLabel>();
-                if (label == nullptr || !label->IsActive() || label->Text().empty() ||
-                    node.box.Intersect(node.clip).Empty() || !node.object->ShownInHierarchy()) {
-                    continue;
-                }
-                Json t = Json::object();
-                t["path"] = node.object->Path();
-                t["text"] = label->Text();
-                t["size"] = layout.FontPixels(node.rect != nullptr ? node.rect->fontSize : 30.0f) *
-                            perPixel;
-                v.push_back(t);
-            }
-        } else if (what == "frames") {
-            // The frames drawn so far, and whether the page runs frames at the display's
-            // pace now (it rests otherwise).
-            v = Json::object();
-            v["drawn"] = parts_->app->FramesDrawn();
-            v["running"] = pacer_.Running();
-        } else if (what == "storage") {
-            // Whether what the app wrote is still being copied to the browser's storage
-            // (a reload before the copy ends loses the last writes).
-            v = Json::object();
-            v["dirty"] = parts_->storage.Dirty();
-            v["syncing"] = parts_->storage.Syncing();
-        } else if (what == "loading") {
-            v = report::Loading(engine);
-        } else if (what == "story") {
-            v = report::Story(engine);
-        } else if (what == "ground") {
-            v = report::Ground(engine);
-        } else if (what == "lighting") {
-            v = report::Lighting(engine);
-        } else if (what == "subtitles") {
-            v = report::Subtitles(engine);
-        } else if (what == "audio") {
-            v = report::Audio(engine);
-        } else if (what == "gallery") {
-            // A page keeps no album: each picture is offered to the user and removed, so
-            // this lists the pictures saved during this visit.
-            v = Json::array();
-            for (const std::string& path : parts_->gallery->SavedFiles()) {
-                v.push_back(std::filesystem::path(path).filename().string());
-            }
-        } else if (what == "sound") {
-            v = Json::object();
-            v["audible"] = parts_->audio.Audible();
-            v["playing"] = Json(parts_->audio.PlayingClips());
-        } else if (what == "file") {
-            if (argument.empty() || argument.find('/') != std::string::npos || argument == "." ||
-                argument == "..") {
-                throw PlatformError("\"" + argument + "\" is not a file of the cache folder");
-            }
-            v = parts_->files->ReadText(parts_->files->CachePath() + "/" + argument);
-        } else if (what == "pref") {
-            v = parts_->prefs->GetString(argument);
-        } else {
-            Json error = Json::object();
-            error["error"] = "no dump \"" + request + "\"";
-            return error.dump();
-        }
-    } catch (const std::exception& e) {
-        Json error = Json::object();
-        error["error"] = e.what();
-        return error.dump();
+    if (what == "scene") {
+        return engine.CurrentSceneName();
     }
-    return v.dump();
+    if (what == "cards") {
+        return report::Cards(object());
+    }
+    if (what == "transform") {
+        return report::Transform(object());
+    }
+    if (what == "shown") {
+        return object().ShownInHierarchy();
+    }
+    if (what == "text") {
+        auto* label = object().GetComponent<TextLabel>();
+        return label != nullptr ? Json(label->Text()) : Json();
+    }
+    using Report = Json (*)(Engine&);
+    static const std::pair<const char*, Report> kReports[] = {
+        {"loading", report::Loading},     {"story", report::Story},
+        {"ground", report::Ground},       {"lighting", report::Lighting},
+        {"subtitles", report::Subtitles}, {"audio", report::Audio},
+    };
+    for (const auto& [name, make] : kReports) {
+        if (what == name) {
+            return make(engine);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Json> WebApp::DumpPage(const std::string& what, const std::string& argument) {
+    Parts& p = *parts_;
+    Json v = Json::object();
+    if (what == "texts") {
+        return TextsOnScreen();
+    }
+    if (what == "frames") {
+        // The frames drawn so far, and whether the page runs frames at the display's
+        // pace now (it rests otherwise).
+        v["drawn"] = p.app->FramesDrawn();
+        v["running"] = pacer_.Running();
+    } else if (what == "storage") {
+        // Whether what the app wrote is still being copied to the browser's storage
+        // (a reload before the copy ends loses the last writes).
+        v["dirty"] = p.storage.Dirty();
+        v["syncing"] = p.storage.Syncing();
+    } else if (what == "gallery") {
+        // A page keeps no album: each picture is offered to the user and removed, so
+        // this lists the pictures saved during this visit.
+        v = Json::array();
+        for (const std::string& path : p.gallery->SavedFiles()) {
+            v.push_back(std::filesystem::path(path).filename().string());
+        }
+    } else if (what == "sound") {
+        v["audible"] = p.audio.Audible();
+        v["playing"] = Json(p.audio.PlayingClips());
+    } else if (what == "file") {
+        if (argument.empty() || argument.find('/') != std::string::npos || argument == "." ||
+            argument == "..") {
+            throw PlatformError("\"" + argument + "\" is not a file of the cache folder");
+        }
+        return p.files->ReadText(p.files->CachePath() + "/" + argument);
+    } else if (what == "pref") {
+        return p.prefs->GetString(argument);
+    } else {
+        return std::nullopt;
+    }
+    return v;
+}
+
+Json WebApp::TextsOnScreen() const {
+    // The texts on screen with their size in CSS pixels, as the renderer draws them.
+    const UiLayout& layout = parts_->renderer->Layout();
+    double cssWidth = 1.0;
+    double cssHeight = 1.0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    const float perPixel = static_cast<float>(cssHeight) / layout.ScreenSize().y;
+    Json v = Json::array();
+    for (const UiLayout::Node& node : layout.Nodes()) {
+        const auto* label = node.object->GetComponent<TextLabel>();
+        if (label == nullptr || !label->IsActive() || label->Text().empty() ||
+            node.box.Intersect(node.clip).Empty() || !node.object->ShownInHierarchy()) {
+            continue;
+        }
+        Json t = Json::object();
+        t["path"] = node.object->Path();
+        t["text"] = label->Text();
+        t["size"] =
+            layout.FontPixels(node.rect != nullptr ? node.rect->fontSize : 30.0f) * perPixel;
+        v.push_back(t);
+    }
+    return v;
 }
 
 }  // namespace wf

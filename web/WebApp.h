@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <glm/glm.hpp>
 
 #include "platform/FramePacer.h"
+#include "platform/Json.h"
 #include "platform/Services.h"
 #include "web/devices/WebXREngine.h"
 
@@ -122,6 +124,12 @@ class WebApp {
     void Show();
     void MirrorShown();
     glm::vec2 ToScreen(double cssX, double cssY) const;
+    // Dump's two kinds: of the scene (its objects and the run scripts' reports) and of the
+    // page (its layout's texts, frames, storage, gallery, sound, files and preferences);
+    // nothing for a name of neither kind.
+    std::optional<Json> DumpScene(const std::string& what, const std::string& argument);
+    std::optional<Json> DumpPage(const std::string& what, const std::string& argument);
+    Json TextsOnScreen() const;
 
     WebOptions options_;
     std::unique_ptr<Parts> parts_;
