@@ -163,7 +163,7 @@ EMSCRIPTEN_KEEPALIVE void wf_web_pointer(int kind, int pointer, double x, double
 // The page's address went to `address` ("story/LIS03"; the browser's Back or Forward, or
 // the address the page was opened at).
 EMSCRIPTEN_KEEPALIVE void wf_web_go(const char* address) {
-    if (app && address != nullptr) {
+    if (Ready() && address != nullptr) {
         app->GoTo(address);
         WakeLoop();
     }

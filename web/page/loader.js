@@ -340,8 +340,8 @@
 
   // ---------------------------------------------------------------- start
   // The attributes of the app's WebGL2 context (web/WebApp.cpp, OpenCanvas). The page makes
-  // the canvas's context itself and the app takes it over: the first context made on a
-  // canvas is the one it keeps, and making a second on a canvas of its own cost as much again.
+  // the canvas's context itself and the app takes it over (the first context made on a
+  // canvas is the one it keeps), where a check on a canvas of its own made a context more.
   const CONTEXT_ATTRIBUTES = {
     alpha: true,
     depth: false,
