@@ -284,10 +284,6 @@ bool WebApp::MakeRenderer() {
         // Its programs are checked in a later step: the browser builds them meanwhile.
         p.renderer = std::make_unique<GlRenderer>(nullptr, GlRenderer::ProgramCheck::Later);
         p.renderer->SetInterfaceAtPresent(true);  // onto the canvas, over the scene
-        // Two samples a pixel, not the desktop's four: a phone's browser fills every sample
-        // of the frame (a software GL on the CPU), and two smooth the figures' edges over
-        // the camera picture nearly as well.
-        p.renderer->SetSamples(2);
     } catch (const std::exception& e) {
         wf_js_host_notice("webgl", e.what());
         std::fprintf(stderr, "[error] %s\n", e.what());
