@@ -518,6 +518,10 @@ FrameDue Engine::NextFrameDue() {
     return due;
 }
 
+void Engine::BuildAskedScene() {
+    ApplySceneChange();
+}
+
 void Engine::ApplySceneChange() {
     if (mainThreadRead_) {
         auto load = std::exchange(mainThreadRead_, nullptr);

@@ -225,6 +225,10 @@ class Engine {
     // scene comes in as soon as its reading is done), so the scene changes only once; a
     // background load of another scene is abandoned.
     void LoadScene(int buildIndex);
+    // Builds the scene that LoadScene asked for now, not at the start of the next frame:
+    // a host that starts the app in steps gives the building a step of its own. Outside a
+    // frame only; nothing happens when no scene is asked for.
+    void BuildAskedScene();
     // Begins loading a scene in the background, with activation held back until the
     // handle allows it. Asking again for the scene already loading returns the same
     // handle; asking for another scene abandons the pending load. An unknown index throws.

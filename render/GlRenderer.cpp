@@ -34,13 +34,17 @@ std::unique_ptr<GlContext> GlRenderer::MadeCurrent(std::unique_ptr<GlContext> co
     return context;
 }
 
-GlRenderer::GlRenderer(std::unique_ptr<GlContext> context)
+GlRenderer::GlRenderer(std::unique_ptr<GlContext> context, ProgramCheck check)
     : context_(MadeCurrent(std::move(context))),
       fonts_(std::make_unique<FontLibrary>()),
       quads_(programs_, state_),
       shadowPass_(programs_, state_),
       scenePass_(programs_, state_),
-      interfacePass_(*fonts_, quads_, textures_) {}
+      interfacePass_(*fonts_, quads_, textures_) {
+    if (check == ProgramCheck::Now) {
+        programs_.Finish();
+    }
+}
 
 GlRenderer::~GlRenderer() {
     Detach();
@@ -120,6 +124,7 @@ void GlRenderer::Render(Engine& engine) {
     if (context_) {
         context_->MakeCurrent();
     }
+    programs_.Finish();
     const glm::vec2 screen = glm::max(engine.Touches().screenSize, glm::vec2(1.0f));
     const glm::ivec2 size(glm::round(screen));
     if (target_.Ensure(size, samples_)) {

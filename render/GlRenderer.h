@@ -52,9 +52,14 @@ class CameraFeed;
 // current.
 class GlRenderer : public FrameSink, public FrameCapture {
   public:
+    // When the programs' builds are checked: at once (a failed one throws here), or at
+    // FinishPrograms or the first Render, so that a browser builds them on threads of its
+    // own while the page does other things.
+    enum class ProgramCheck { Now, Later };
     // A renderer for `context`, or without one for the GL ES 3.0 context current on this
     // thread (a window's, a canvas's). A headless one: MakeHeadlessRenderer.
-    explicit GlRenderer(std::unique_ptr<GlContext> context = nullptr);
+    explicit GlRenderer(std::unique_ptr<GlContext> context = nullptr,
+                        ProgramCheck check = ProgramCheck::Now);
     ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
@@ -65,6 +70,9 @@ class GlRenderer : public FrameSink, public FrameCapture {
     void Attach(Engine& engine, bool everyFrame);
     void Detach();
 
+    // Waits for the programs' builds (ProgramCheck::Later); throws PlatformError naming
+    // one that failed.
+    void FinishPrograms() { programs_.Finish(); }
     // Draws the engine's current state into the off-screen frame.
     void Render(Engine& engine);
     // Leaves the interface of each frame to its first use (ReadFrame, Present,

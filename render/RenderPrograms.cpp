@@ -237,72 +237,74 @@ void RequireLinked(GLuint program, GLuint vertex, GLuint fragment) {
 
 RenderPrograms::RenderPrograms() {
     try {
-        Build();
+        StartBuild();
     } catch (...) {
-        // The programs linked before the one that failed are not left behind.
         Release();
         throw;
     }
 }
 
-void RenderPrograms::Build() {
+void RenderPrograms::StartBuild() {
     // Every shader is compiled and every program linked before any status is asked: a
     // query waits until its program is built, and meanwhile the driver (a browser's GPU
     // process, on threads of its own with KHR_parallel_shader_compile) builds the others,
     // where asking after each one held the page's start for all of them in turn. The
+    // statuses are asked in Finish, which a host may leave until the driver had time. The
     // interface's programs share one vertex shader.
-    std::vector<GLuint> shaders;
-    const auto compile = [&shaders](GLenum type, const std::string& source) {
-        shaders.push_back(Compile(type, source.c_str()));
-        return shaders.back();
+    const auto compile = [this](GLenum type, const std::string& source) {
+        shaders_.push_back(Compile(type, source.c_str()));
+        return shaders_.back();
     };
-    struct Pending {
-        GLuint* program;
-        GLuint vertex;
-        GLuint fragment;
-    };
-    std::vector<Pending> pending;
-    pending.push_back({&mesh_.id, compile(GL_VERTEX_SHADER, Source("", kMeshVertex)),
-                       compile(GL_FRAGMENT_SHADER, Source("", kMeshFragment))});
+    pending_.push_back({&mesh_.id, compile(GL_VERTEX_SHADER, Source("", kMeshVertex)),
+                        compile(GL_FRAGMENT_SHADER, Source("", kMeshFragment))});
     const char* definitions[] = {"", "#define PICTURE\n", "#define GLYPHS\n", "#define ROUNDED\n",
                                  "#define ROUNDED\n#define PICTURE\n"};
     static_assert(std::size(definitions) == static_cast<size_t>(UiProgramKind::Count));
     const GLuint uiVertex = compile(GL_VERTEX_SHADER, Source("", kUiVertex));
     for (size_t kind = 0; kind < std::size(definitions); ++kind) {
-        pending.push_back({&ui_[kind].id, uiVertex,
-                           compile(GL_FRAGMENT_SHADER, Source(definitions[kind], kUiFragment))});
+        pending_.push_back({&ui_[kind].id, uiVertex,
+                            compile(GL_FRAGMENT_SHADER, Source(definitions[kind], kUiFragment))});
     }
     // The models' four variants of the mesh program: bent by joints or not, textured or not.
     for (int variant = 0; variant < 4; ++variant) {
         const std::string defines = std::string("#define MORPHED\n") +
                                     ((variant & 2) != 0 ? "#define SKINNED\n" : "") +
                                     ((variant & 1) != 0 ? "#define TEXTURED\n" : "");
-        pending.push_back({&model_[static_cast<size_t>(variant)].id,
-                           compile(GL_VERTEX_SHADER, Source(defines.c_str(), kMeshVertex)),
-                           compile(GL_FRAGMENT_SHADER, Source(defines.c_str(), kMeshFragment))});
+        pending_.push_back({&model_[static_cast<size_t>(variant)].id,
+                            compile(GL_VERTEX_SHADER, Source(defines.c_str(), kMeshVertex)),
+                            compile(GL_FRAGMENT_SHADER, Source(defines.c_str(), kMeshFragment))});
     }
-    pending.push_back({&shadow_.id, compile(GL_VERTEX_SHADER, Source("", kShadowVertex)),
-                       compile(GL_FRAGMENT_SHADER, Source("", kShadowFragment))});
-    for (const Pending& p : pending) {
+    pending_.push_back({&shadow_.id, compile(GL_VERTEX_SHADER, Source("", kShadowVertex)),
+                        compile(GL_FRAGMENT_SHADER, Source("", kShadowFragment))});
+    for (const Pending& p : pending_) {
         *p.program = StartLink(p.vertex, p.fragment);
     }
-    // The programs keep what they were linked from; the shaders go once they are checked
-    // (a shader attached to a program is deleted with it).
-    const auto deleteShaders = [&] {
-        for (const GLuint shader : shaders) {
-            glDeleteShader(shader);
-        }
-    };
+}
+
+void RenderPrograms::Finish() {
+    if (pending_.empty()) {
+        return;
+    }
     try {
-        for (const Pending& p : pending) {
+        for (const Pending& p : pending_) {
             RequireLinked(*p.program, p.vertex, p.fragment);
         }
     } catch (...) {
-        deleteShaders();
+        Release();
         throw;
     }
-    deleteShaders();
+    // The programs keep what they were linked from; the shaders go once they are checked
+    // (a shader attached to a program is deleted with it).
+    DeleteShaders();
     FindUniforms();
+}
+
+void RenderPrograms::DeleteShaders() {
+    for (const GLuint shader : shaders_) {
+        glDeleteShader(shader);
+    }
+    shaders_.clear();
+    pending_.clear();
 }
 
 namespace {
@@ -349,6 +351,7 @@ RenderPrograms::~RenderPrograms() {
 }
 
 void RenderPrograms::Release() {
+    DeleteShaders();
     glDeleteProgram(mesh_.id);
     for (Model& program : model_) {
         glDeleteProgram(program.id);

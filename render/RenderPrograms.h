@@ -4,7 +4,10 @@
 // and lines, its variants for models (bent by joints and morph targets, textured), one for
 // the ground's shadows, and one for each kind of interface quad, so that no pixel pays for
 // a step its quad has no use for (llvmpipe runs both sides of a branch). Compiled once,
-// with a GL context current; owns the programs.
+// with a GL context current; owns the programs. Made, the programs are being built; Finish
+// waits for them and must come before any is used.
+
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -34,8 +37,12 @@ class RenderPrograms {
         int screen = -1, tex = -1, rectMin = -1, rectMax = -1, radius = -1;
     };
 
-    RenderPrograms();  // throws PlatformError naming what does not compile or link
+    RenderPrograms();  // starts compiling and linking every program
     ~RenderPrograms();
+    // Waits until every program is built and finds its uniforms; at once when done before.
+    // Throws PlatformError naming what does not compile or link (the programs are gone then).
+    void Finish();
+    bool Finished() const { return pending_.empty(); }
     RenderPrograms(const RenderPrograms&) = delete;
     RenderPrograms& operator=(const RenderPrograms&) = delete;
 
@@ -54,7 +61,13 @@ class RenderPrograms {
     void SetScreen(glm::ivec2 size);
 
   private:
-    void Build();
+    struct Pending {
+        unsigned* program;
+        unsigned vertex;
+        unsigned fragment;
+    };
+    void StartBuild();
+    void DeleteShaders();
     // Each program's uniforms, once every program has linked.
     void FindUniforms();
     void Release();
@@ -63,6 +76,9 @@ class RenderPrograms {
     Model model_[4];
     Shadow shadow_;
     Ui ui_[static_cast<int>(UiProgramKind::Count)];
+    // Until Finish: the programs not yet checked and every shader they are linked from.
+    std::vector<Pending> pending_;
+    std::vector<unsigned> shaders_;
 };
 
 }  // namespace wf

@@ -7,13 +7,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "app/SceneIndex.h"
 #include "ar/XREngine.h"
 #include "backends/ContentResources.h"
 #include "backends/DiskFileSystem.h"
 #include "backends/FilePreferences.h"
-#include "render/GlRenderer.h"
 #include "backends/PointerInput.h"
 #include "backends/SimulatedAREngine.h"
 #include "backends/SimulatedClock.h"
@@ -27,9 +28,11 @@
 #include "platform/PlatformError.h"
 #include "platform/TextLabel.h"
 #include "platform/UiRect.h"
+#include "render/GlRenderer.h"
 #include "scenes/AppStart.h"
 #include "scenes/SceneReport.h"
 #include "web/WebAccessibility.h"
+#include "web/WebPhone.h"
 #include "web/devices/WebAddressBar.h"
 #include "web/devices/WebAudioOutput.h"
 #include "web/devices/WebCamera.h"
@@ -40,7 +43,6 @@
 #include "web/devices/WebLocale.h"
 #include "web/devices/WebLocation.h"
 #include "web/devices/WebOrientationEngine.h"
-#include "web/WebPhone.h"
 #include "web/devices/WebScreen.h"
 #include "web/devices/WebStorage.h"
 #include "web/devices/WebXREngine.h"
@@ -108,7 +110,8 @@ std::string LabelOf(SceneObject& object) {
         return label->Text();
     }
     for (const auto& child : object.Children()) {
-        if (auto* label = child->GetComponent<TextLabel>(); label != nullptr && child->ShownSelf()) {
+        if (auto* label = child->GetComponent<TextLabel>();
+            label != nullptr && child->ShownSelf()) {
             return label->Text();
         }
     }
@@ -143,6 +146,8 @@ struct WebApp::Parts {
     double lastXRFrame = -1.0;
     std::unique_ptr<CameraPicture> picture;
     std::unique_ptr<GlRenderer> renderer;
+    // Filled by the start's first step, handed to StartApp by a later one.
+    AppDefinition definition;
     std::unique_ptr<AppStart> app;
     Engine* engine = nullptr;  // the app's
     std::unique_ptr<WebAccessibility> a11y;
@@ -153,7 +158,8 @@ struct WebApp::Parts {
     glm::ivec2 shownSize{0, 0};
 };
 
-WebApp::WebApp(WebOptions options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
+WebApp::WebApp(WebOptions options)
+    : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
 
 WebApp::~WebApp() {
     parts_->pointers.reset();
@@ -172,6 +178,8 @@ Engine& WebApp::GetEngine() {
 
 bool WebApp::OpenCanvas() {
     Parts& p = *parts_;
+    // The page (loader.js) has made the canvas's context already, with these attributes (it
+    // keeps its own copy of them): this takes that one over.
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 2;
@@ -242,7 +250,7 @@ bool WebApp::Start() {
     if (!OpenCanvas()) {
         return false;
     }
-    AppDefinition app;
+    AppDefinition& app = p.definition;
     app.services = DeviceServices();
     app.logSink = [](const LogEntry& e) {
         const char* level = e.level == LogLevel::Error     ? "error"
@@ -266,15 +274,43 @@ bool WebApp::Start() {
     app.cameraFeed = p.picture.get();
     app.contentFetch = &p.contentFetch;
     app.addressBar = &p.addressBar;
+    return true;
+}
 
+bool WebApp::MakeRenderer() {
+    Parts& p = *parts_;
     try {
-        p.renderer = std::make_unique<GlRenderer>();
+        emscripten_webgl_make_context_current(p.context);
+        // Its programs are checked in a later step: the browser builds them meanwhile.
+        p.renderer = std::make_unique<GlRenderer>(nullptr, GlRenderer::ProgramCheck::Later);
         p.renderer->SetInterfaceAtPresent(true);  // onto the canvas, over the scene
     } catch (const std::exception& e) {
         wf_js_host_notice("webgl", e.what());
         std::fprintf(stderr, "[error] %s\n", e.what());
         return false;
     }
+    return true;
+}
+
+bool WebApp::FinishRenderer() {
+    try {
+        emscripten_webgl_make_context_current(parts_->context);
+        parts_->renderer->FinishPrograms();
+    } catch (const std::exception& e) {
+        wf_js_host_notice("webgl", e.what());
+        std::fprintf(stderr, "[error] %s\n", e.what());
+        return false;
+    }
+    return true;
+}
+
+bool WebApp::Ready() const {
+    return parts_->pointers != nullptr;  // the last of what StartEngine makes
+}
+
+void WebApp::StartEngine() {
+    Parts& p = *parts_;
+    AppDefinition& app = p.definition;
     GlRenderer* renderer = p.renderer.get();
     app.renderer = renderer;
     // Drawn through the start's DrawFrame: by Present when the picture changed, and by
@@ -296,10 +332,45 @@ bool WebApp::Start() {
                                       ? glm::vec2(options_.screen)
                                       : glm::vec2(std::max(width, 1), std::max(height, 1));
     engine.LoadScene(kStartSceneIndex);
+}
+
+bool WebApp::ContinueStart() {
     // The start scene is drawn at once, without waiting for a touch.
-    StepEngine(kManualFrame);
-    Present();
-    return true;
+    switch (startStep_) {
+        case StartStep::Renderer:
+            startStep_ = MakeRenderer() ? StartStep::App : StartStep::Failed;
+            break;
+        case StartStep::App:
+            StartEngine();
+            startStep_ = StartStep::Scene;
+            break;
+        case StartStep::Scene:
+            parts_->engine->BuildAskedScene();
+            startStep_ = StartStep::Programs;
+            break;
+        case StartStep::Programs:
+            startStep_ = FinishRenderer() ? StartStep::FirstFrame : StartStep::Failed;
+            break;
+        case StartStep::FirstFrame:
+            StepEngine(kManualFrame);
+            startStep_ = StartStep::Draw;
+            break;
+        case StartStep::Draw:
+            startStep_ = DrawChanged() ? StartStep::Show : StartStep::Done;
+            break;
+        case StartStep::Show:
+            Show();
+            startStep_ = StartStep::Mirror;
+            break;
+        case StartStep::Mirror:
+            MirrorShown();
+            startStep_ = StartStep::Done;
+            break;
+        case StartStep::Done:
+        case StartStep::Failed:
+            break;
+    }
+    return startStep_ != StartStep::Done && startStep_ != StartStep::Failed;
 }
 
 void WebApp::MakeAREngines() {
@@ -463,6 +534,13 @@ void WebApp::MediaAction(int action) {
 }
 
 void WebApp::Present() {
+    if (DrawChanged()) {
+        Show();
+        MirrorShown();
+    }
+}
+
+bool WebApp::DrawChanged() {
     Parts& p = *parts_;
     emscripten_webgl_make_context_current(p.context);
     // A frame that changed nothing is not drawn, nor shown again: the canvas keeps it.
@@ -471,11 +549,20 @@ void WebApp::Present() {
     int height = 0;
     emscripten_get_canvas_element_size("#canvas", &width, &height);
     if (!draw && p.shownSize == glm::ivec2(width, height)) {
-        return;
+        return false;
     }
     p.shownSize = {width, height};
-    p.renderer->Present({width, height});
-    p.a11y->Mirror(p.renderer->Layout());
+    return true;
+}
+
+void WebApp::Show() {
+    Parts& p = *parts_;
+    emscripten_webgl_make_context_current(p.context);
+    p.renderer->Present(p.shownSize);
+}
+
+void WebApp::MirrorShown() {
+    parts_->a11y->Mirror(parts_->renderer->Layout());
     if (!firstFrameShown_) {
         firstFrameShown_ = true;
         wf_js_host_first_frame();
@@ -562,7 +649,8 @@ std::string WebApp::Controls() {
         if (object.GetComponent<Button>() != nullptr) {
             record = ControlRecord(object, shown, "button", LabelOf(object), screen, css);
         } else if (auto* dropdown = object.GetComponent<Dropdown>()) {
-            record = ControlRecord(object, shown, "dropdown", dropdown->SelectedText(), screen, css);
+            record =
+                ControlRecord(object, shown, "dropdown", dropdown->SelectedText(), screen, css);
         } else {
             continue;
         }
@@ -575,8 +663,8 @@ std::string WebApp::Controls() {
     if (Dropdown* open = layout.OpenedDropdown()) {
         const auto entries = layout.DropdownEntries();
         for (size_t i = 0; i < entries.size() && i < open->options.size(); ++i) {
-            Json entry = ControlRecord(open->Owner(), entries[i], "entry", open->options[i],
-                                       screen, css);
+            Json entry =
+                ControlRecord(open->Owner(), entries[i], "entry", open->options[i], screen, css);
             entry["index"] = i;
             list.push_back(entry);
         }
@@ -585,7 +673,6 @@ std::string WebApp::Controls() {
 }
 
 std::string WebApp::Dump(const std::string& request) {
-    Engine& engine = *parts_->engine;
     // "what ARGUMENT", the argument in double quotes when it has spaces, as in run scripts.
     const size_t space = request.find(' ');
     const std::string what = request.substr(0, space);
@@ -593,6 +680,24 @@ std::string WebApp::Dump(const std::string& request) {
     if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"') {
         argument = argument.substr(1, argument.size() - 2);
     }
+    Json error = Json::object();
+    try {
+        std::optional<Json> v = DumpScene(what, argument);
+        if (!v) {
+            v = DumpPage(what, argument);
+        }
+        if (v) {
+            return v->dump();
+        }
+        error["error"] = "no dump \"" + request + "\"";
+    } catch (const std::exception& e) {
+        error["error"] = e.what();
+    }
+    return error.dump();
+}
+
+std::optional<Json> WebApp::DumpScene(const std::string& what, const std::string& argument) {
+    Engine& engine = *parts_->engine;
     auto object = [&]() -> SceneObject& {
         SceneObject* found = engine.FindObject(argument);
         if (found == nullptr) {
@@ -600,94 +705,98 @@ std::string WebApp::Dump(const std::string& request) {
         }
         return *found;
     };
-    Json v;
-    try {
-        if (what == "scene") {
-            v = engine.CurrentSceneName();
-        } else if (what == "cards") {
-            v = report::Cards(object());
-        } else if (what == "transform") {
-            v = report::Transform(object());
-        } else if (what == "shown") {
-            v = object().ShownInHierarchy();
-        } else if (what == "text") {
-            auto* label = object().GetComponent<TextLabel>();
-            v = label != nullptr ? Json(label->Text()) : Json();
-        } else if (what == "texts") {
-            // The texts on screen with their size in CSS pixels, as the renderer draws them.
-            const UiLayout& layout = parts_->renderer->Layout();
-            double cssWidth = 1.0;
-            double cssHeight = 1.0;
-            emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
-            const float perPixel = static_cast<float>(cssHeight) / layout.ScreenSize().y;
-            v = Json::array();
-            for (const UiLayout::Node& node : layout.Nodes()) {
-                const auto* label = node.object->GetComponent<TextLabel>();
-                if (label == nullptr || !label->IsActive() || label->Text().empty() ||
-                    node.box.Intersect(node.clip).Empty() || !node.object->ShownInHierarchy()) {
-                    continue;
-                }
-                Json t = Json::object();
-                t["path"] = node.object->Path();
-                t["text"] = label->Text();
-                t["size"] =
-                    layout.FontPixels(node.rect != nullptr ? node.rect->fontSize : 30.0f) * perPixel;
-                v.push_back(t);
-            }
-        } else if (what == "frames") {
-            // The frames drawn so far, and whether the page runs frames at the display's
-            // pace now (it rests otherwise).
-            v = Json::object();
-            v["drawn"] = parts_->app->FramesDrawn();
-            v["running"] = pacer_.Running();
-        } else if (what == "storage") {
-            // Whether what the app wrote is still being copied to the browser's storage
-            // (a reload before the copy ends loses the last writes).
-            v = Json::object();
-            v["dirty"] = parts_->storage.Dirty();
-            v["syncing"] = parts_->storage.Syncing();
-        } else if (what == "loading") {
-            v = report::Loading(engine);
-        } else if (what == "story") {
-            v = report::Story(engine);
-        } else if (what == "ground") {
-            v = report::Ground(engine);
-        } else if (what == "lighting") {
-            v = report::Lighting(engine);
-        } else if (what == "subtitles") {
-            v = report::Subtitles(engine);
-        } else if (what == "audio") {
-            v = report::Audio(engine);
-        } else if (what == "gallery") {
-            // A page keeps no album: each picture is offered to the user and removed, so
-            // this lists the pictures saved during this visit.
-            v = Json::array();
-            for (const std::string& path : parts_->gallery->SavedFiles()) {
-                v.push_back(std::filesystem::path(path).filename().string());
-            }
-        } else if (what == "sound") {
-            v = Json::object();
-            v["audible"] = parts_->audio.Audible();
-            v["playing"] = Json(parts_->audio.PlayingClips());
-        } else if (what == "file") {
-            if (argument.empty() || argument.find('/') != std::string::npos || argument == "." ||
-                argument == "..") {
-                throw PlatformError("\"" + argument + "\" is not a file of the cache folder");
-            }
-            v = parts_->files->ReadText(parts_->files->CachePath() + "/" + argument);
-        } else if (what == "pref") {
-            v = parts_->prefs->GetString(argument);
-        } else {
-            Json error = Json::object();
-            error["error"] = "no dump \"" + request + "\"";
-            return error.dump();
-        }
-    } catch (const std::exception& e) {
-        Json error = Json::object();
-        error["error"] = e.what();
-        return error.dump();
+    if (what == "scene") {
+        return engine.CurrentSceneName();
     }
-    return v.dump();
+    if (what == "cards") {
+        return report::Cards(object());
+    }
+    if (what == "transform") {
+        return report::Transform(object());
+    }
+    if (what == "shown") {
+        return object().ShownInHierarchy();
+    }
+    if (what == "text") {
+        auto* label = object().GetComponent<TextLabel>();
+        return label != nullptr ? Json(label->Text()) : Json();
+    }
+    using Report = Json (*)(Engine&);
+    static const std::pair<const char*, Report> kReports[] = {
+        {"loading", report::Loading},     {"story", report::Story},
+        {"ground", report::Ground},       {"lighting", report::Lighting},
+        {"subtitles", report::Subtitles}, {"audio", report::Audio},
+    };
+    for (const auto& [name, make] : kReports) {
+        if (what == name) {
+            return make(engine);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Json> WebApp::DumpPage(const std::string& what, const std::string& argument) {
+    Parts& p = *parts_;
+    Json v = Json::object();
+    if (what == "texts") {
+        return TextsOnScreen();
+    }
+    if (what == "frames") {
+        // The frames drawn so far, and whether the page runs frames at the display's
+        // pace now (it rests otherwise).
+        v["drawn"] = p.app->FramesDrawn();
+        v["running"] = pacer_.Running();
+    } else if (what == "storage") {
+        // Whether what the app wrote is still being copied to the browser's storage
+        // (a reload before the copy ends loses the last writes).
+        v["dirty"] = p.storage.Dirty();
+        v["syncing"] = p.storage.Syncing();
+    } else if (what == "gallery") {
+        // A page keeps no album: each picture is offered to the user and removed, so
+        // this lists the pictures saved during this visit.
+        v = Json::array();
+        for (const std::string& path : p.gallery->SavedFiles()) {
+            v.push_back(std::filesystem::path(path).filename().string());
+        }
+    } else if (what == "sound") {
+        v["audible"] = p.audio.Audible();
+        v["playing"] = Json(p.audio.PlayingClips());
+    } else if (what == "file") {
+        if (argument.empty() || argument.find('/') != std::string::npos || argument == "." ||
+            argument == "..") {
+            throw PlatformError("\"" + argument + "\" is not a file of the cache folder");
+        }
+        return p.files->ReadText(p.files->CachePath() + "/" + argument);
+    } else if (what == "pref") {
+        return p.prefs->GetString(argument);
+    } else {
+        return std::nullopt;
+    }
+    return v;
+}
+
+Json WebApp::TextsOnScreen() const {
+    // The texts on screen with their size in CSS pixels, as the renderer draws them.
+    const UiLayout& layout = parts_->renderer->Layout();
+    double cssWidth = 1.0;
+    double cssHeight = 1.0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    const float perPixel = static_cast<float>(cssHeight) / layout.ScreenSize().y;
+    Json v = Json::array();
+    for (const UiLayout::Node& node : layout.Nodes()) {
+        const auto* label = node.object->GetComponent<TextLabel>();
+        if (label == nullptr || !label->IsActive() || label->Text().empty() ||
+            node.box.Intersect(node.clip).Empty() || !node.object->ShownInHierarchy()) {
+            continue;
+        }
+        Json t = Json::object();
+        t["path"] = node.object->Path();
+        t["text"] = label->Text();
+        t["size"] =
+            layout.FontPixels(node.rect != nullptr ? node.rect->fontSize : 30.0f) * perPixel;
+        v.push_back(t);
+    }
+    return v;
 }
 
 }  // namespace wf

@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <glm/glm.hpp>
 
 #include "platform/FramePacer.h"
+#include "platform/Json.h"
 #include "platform/Services.h"
 #include "web/devices/WebXREngine.h"
 
@@ -37,9 +39,23 @@ class WebApp {
     WebApp(const WebApp&) = delete;
     WebApp& operator=(const WebApp&) = delete;
 
-    // Makes the GL context, the services and the engine, and loads the start scene.
-    // Returns false (after telling the page why) when the canvas cannot draw.
+    // Makes the GL context and the device services. Returns false (after telling the page
+    // why) when the canvas cannot draw.
     bool Start();
+    // The rest of the start, a step a call: the renderer (its programs begun), the engine
+    // and the app (asking for the start scene), building the start scene, the renderer's
+    // programs checked, the first engine frame, drawing it, showing it, and the
+    // accessibility mirror with the first frame told to the page. The page runs each step
+    // in a task of its own and the browser has its main thread between them (touches,
+    // paints), where one task for the whole start held it for a long moment on a slow
+    // phone. Returns true while steps are left (false also when one failed); frames and
+    // manual steps wait for the last.
+    bool ContinueStart();
+    bool Started() const { return startStep_ == StartStep::Done; }
+    // Whether a step failed (after telling the page why): the app cannot run.
+    bool StartFailed() const { return startStep_ == StartStep::Failed; }
+    // Whether the engine is there (the page's calls other than frames may come).
+    bool Ready() const;
     // One animation frame of the page: steps the engine by the real time since the last
     // one (unless steps are manual) and shows the frame.
     void AnimationFrame(double nowMilliseconds);
@@ -98,14 +114,41 @@ class WebApp {
     void StepEngine(double seconds);
     void StepFor(double seconds);
     void StartPhone();
+    bool MakeRenderer();
+    bool FinishRenderer();
+    void StartEngine();
     void Present();
+    // Present's parts: draws the frame if it changed (or the canvas's size did), and whether
+    // it is to be shown; shows it on the canvas; mirrors its interface for screen readers.
+    bool DrawChanged();
+    void Show();
+    void MirrorShown();
     glm::vec2 ToScreen(double cssX, double cssY) const;
+    // Dump's two kinds: of the scene (its objects and the run scripts' reports) and of the
+    // page (its layout's texts, frames, storage, gallery, sound, files and preferences);
+    // nothing for a name of neither kind.
+    std::optional<Json> DumpScene(const std::string& what, const std::string& argument);
+    std::optional<Json> DumpPage(const std::string& what, const std::string& argument);
+    Json TextsOnScreen() const;
 
     WebOptions options_;
     std::unique_ptr<Parts> parts_;
     FramePacer pacer_;
     std::function<void()> waker_;
     bool firstFrameShown_ = false;
+    enum class StartStep {
+        Renderer,
+        App,
+        Scene,
+        Programs,
+        FirstFrame,
+        Draw,
+        Show,
+        Mirror,
+        Done,
+        Failed
+    };
+    StartStep startStep_ = StartStep::Renderer;
 };
 
 }  // namespace wf

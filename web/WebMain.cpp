@@ -20,12 +20,18 @@ extern "C" {
 char* wf_js_host_query(const char* name);
 void wf_js_host_listen();
 void wf_js_host_follow_camera(int follow);
+void wf_js_host_next_task();
 }
 
 namespace {
 
 std::unique_ptr<wf::WebApp> app;
 std::string reply;
+
+// Whether the page's calls may reach the app: from the start's step that makes the engine on.
+bool Ready() {
+    return app && app->Ready();
+}
 
 std::string Query(const char* name) {
     char* value = wf_js_host_query(name);
@@ -75,7 +81,7 @@ void OnTimer(void*) {
 }
 
 void Schedule() {
-    if (!app || frameAsked) {
+    if (!app || !app->Started() || frameAsked) {
         return;
     }
     const double wait = app->WaitFrom(emscripten_get_now());
@@ -94,7 +100,7 @@ void Schedule() {
 
 EM_BOOL OnAnimationFrame(double now, void*) {
     frameAsked = false;
-    if (app) {
+    if (app && app->Started()) {
         app->AnimationFrame(now);
     }
     Schedule();
@@ -103,7 +109,7 @@ EM_BOOL OnAnimationFrame(double now, void*) {
 
 // Something came from outside: a frame now, whatever the loop waited for.
 void WakeLoop() {
-    if (app) {
+    if (Ready()) {
         app->Wake();  // asks for the frame through its waker
     }
 }
@@ -112,9 +118,27 @@ void WakeLoop() {
 
 extern "C" {
 
+// The start's next step, in a task of its own (web/js/host.js posts it behind whatever the
+// browser has queued); its last hands the loop the page's events and the first frame.
+EMSCRIPTEN_KEEPALIVE void wf_web_continue_start() {
+    if (!app || app->Started()) {
+        return;
+    }
+    if (app->ContinueStart()) {
+        wf_js_host_next_task();
+        return;
+    }
+    if (app->StartFailed()) {
+        app.reset();
+        return;
+    }
+    wf_js_host_listen();
+    AskFrame();
+}
+
 // Runs `frames` frames of 1/30 s (pages opened with ?step=manual).
 EMSCRIPTEN_KEEPALIVE void wf_web_step(int frames) {
-    if (app) {
+    if (app && app->Started()) {
         app->Step(frames);
         Schedule();
     }
@@ -123,14 +147,14 @@ EMSCRIPTEN_KEEPALIVE void wf_web_step(int frames) {
 // The next frame is drawn even if nothing in it changed: the bench's frames of a still
 // scene, drawn as a desktop's frame is.
 EMSCRIPTEN_KEEPALIVE void wf_web_redraw() {
-    if (app) {
+    if (Ready()) {
         app->GetEngine().MarkPictureChanged();
     }
 }
 
 // A pointer event: kind 0 down, 1 move, 2 up, 3 cancel; CSS pixels from the canvas's top left.
 EMSCRIPTEN_KEEPALIVE void wf_web_pointer(int kind, int pointer, double x, double y) {
-    if (app) {
+    if (Ready()) {
         app->Pointer(kind, pointer, x, y);
         WakeLoop();
     }
@@ -139,7 +163,7 @@ EMSCRIPTEN_KEEPALIVE void wf_web_pointer(int kind, int pointer, double x, double
 // The page's address went to `address` ("story/LIS03"; the browser's Back or Forward, or
 // the address the page was opened at).
 EMSCRIPTEN_KEEPALIVE void wf_web_go(const char* address) {
-    if (app && address != nullptr) {
+    if (Ready() && address != nullptr) {
         app->GoTo(address);
         WakeLoop();
     }
@@ -147,7 +171,7 @@ EMSCRIPTEN_KEEPALIVE void wf_web_go(const char* address) {
 
 // The page was hidden (1) or shown (0): screen off, another tab or app.
 EMSCRIPTEN_KEEPALIVE void wf_web_page_hidden(int hidden) {
-    if (app) {
+    if (Ready()) {
         app->PageShown(hidden == 0);
         WakeLoop();
     }
@@ -155,14 +179,14 @@ EMSCRIPTEN_KEEPALIVE void wf_web_page_hidden(int hidden) {
 
 // The page's timer while it is hidden.
 EMSCRIPTEN_KEEPALIVE void wf_web_background_tick() {
-    if (app) {
+    if (Ready()) {
         app->BackgroundTick();
     }
 }
 
 // A lock-screen control: 0 play, 1 pause, 2 stop, 3 back 10 seconds.
 EMSCRIPTEN_KEEPALIVE void wf_web_media_action(int action) {
-    if (app) {
+    if (Ready()) {
         app->MediaAction(action);
         WakeLoop();
     }
@@ -177,13 +201,13 @@ EMSCRIPTEN_KEEPALIVE void wf_web_wake() {
 
 // The visible controls as JSON; valid until the next call of a wf_web_ function.
 EMSCRIPTEN_KEEPALIVE const char* wf_web_controls() {
-    reply = app ? app->Controls() : "[]";
+    reply = Ready() ? app->Controls() : "[]";
     return reply.c_str();
 }
 
 // A run-script dump ("scene", "cards Canvas/Stories/List", "ground", ...) as JSON.
 EMSCRIPTEN_KEEPALIVE const char* wf_web_dump(const char* what) {
-    reply = app ? app->Dump(what != nullptr ? what : "") : "null";
+    reply = Ready() ? app->Dump(what != nullptr ? what : "") : "null";
     return reply.c_str();
 }
 
@@ -196,8 +220,7 @@ int main() {
         app.reset();
         return 1;
     }
-    wf_js_host_listen();
-    AskFrame();
+    wf_js_host_next_task();
     // The module stays alive after main returns: the page's loop drives it.
     emscripten_exit_with_live_runtime();
     return 0;

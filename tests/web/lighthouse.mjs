@@ -4,7 +4,8 @@
 // quarter of this machine's, a slow 4G network, all simulated from one unthrottled load).
 // Prints the performance, accessibility and best-practices scores, the main metrics and
 // every audit that did not pass; the whole report of the last run goes to
-// build/web-tests/lighthouse.json. A bench, not a test: nothing fails on a low score.
+// build/web-tests/lighthouse.json, its trace to build/web-tests/lighthouse-trace.json. A
+// bench, not a test: nothing fails on a low score.
 // Usage: node tests/web/lighthouse.mjs [--runs N] [--json]
 import { spawn } from 'node:child_process';
 import crypto from 'node:crypto';
@@ -86,7 +87,7 @@ async function runOnce(url) {
     const result = await lighthouse(url, { port, output: 'json', logLevel: 'error', onlyCategories: CATEGORIES });
     if (!result || !result.lhr) throw new Error('Lighthouse gave no report');
     if (result.lhr.runtimeError) throw new Error(`Lighthouse: ${result.lhr.runtimeError.code}: ${result.lhr.runtimeError.message}`);
-    return result.lhr;
+    return { lhr: result.lhr, trace: result.artifacts?.Trace || null };
   } finally {
     await browser.close();
   }
@@ -123,12 +124,16 @@ async function main() {
     const url = `https://127.0.0.1:${server.port}/`;
     const runs = [];
     let last = null;
+    let trace = null;
     for (let i = 0; i < RUNS; i++) {
-      last = await runOnce(url);
+      ({ lhr: last, trace } = await runOnce(url));
       runs.push(summary(last));
     }
     fs.mkdirSync(OUT, { recursive: true });
     fs.writeFileSync(path.join(OUT, 'lighthouse.json'), JSON.stringify(last, null, 1));
+    // The page load's trace beside the report (DevTools' performance panel opens it): what
+    // the long tasks did.
+    if (trace) fs.writeFileSync(path.join(OUT, 'lighthouse-trace.json'), JSON.stringify(trace));
     const medians = {
       scores: Object.fromEntries(CATEGORIES.map((id) => [id, median(runs.map((r) => r.scores[id]))])),
       metrics: Object.fromEntries(METRICS.map(([, name]) => [name, median(runs.map((r) => r.metrics[name].value))])),

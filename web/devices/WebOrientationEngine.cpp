@@ -54,14 +54,12 @@ Json ToJson(const glm::quat& q) {
 }  // namespace
 
 WebOrientationEngine::WebOrientationEngine(const CameraFeed& cameraPicture)
-    : cameraPicture_(cameraPicture), alive_(std::make_shared<bool>(true)) {
+    : cameraPicture_(cameraPicture) {
     current = this;
     wf_js_orientation_attach();
 }
 
 WebOrientationEngine::~WebOrientationEngine() {
-    // The engine may be gone first (the host's parts go in any order): the frame system
-    // learns from the expired token instead.
     if (current == this) {
         current = nullptr;
         wf_js_orientation_detach();
@@ -69,10 +67,8 @@ WebOrientationEngine::~WebOrientationEngine() {
 }
 
 void WebOrientationEngine::Attach(Engine& engine) {
-    std::weak_ptr<bool> alive = alive_;
-    engine.RemoveFrameSystem(system_);  // attached again: one system, not two
-    system_ = engine.AddFrameSystem([this, alive](Engine& e) {
-        if (alive.expired() || e.FindService<XREngine>() != this) {
+    frameSystem_.Attach(engine, [this](Engine& e) {
+        if (e.FindService<XREngine>() != this) {
             return;  // another engine serves the story: no camera reads for nothing
         }
         Update(e.GetTime().realTime, e.Touches().screenSize, &cameraPicture_);

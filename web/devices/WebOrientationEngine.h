@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ar/OrientationTracking.h"
-#include "platform/FrameSystemId.h"
+#include "web/devices/AttachedFrameSystem.h"
 
 namespace wf {
 
@@ -70,8 +70,7 @@ class WebOrientationEngine : public OrientationTracking {
 
   private:
     const CameraFeed& cameraPicture_;
-    std::shared_ptr<bool> alive_;
-    FrameSystemId system_;
+    AttachedFrameSystem frameSystem_;
     bool announced_ = false;
 };
 

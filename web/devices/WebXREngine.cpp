@@ -84,7 +84,7 @@ const char* StateName(WebXREngine::State state) {
 
 }  // namespace
 
-WebXREngine::WebXREngine() : alive_(std::make_shared<bool>(true)) {
+WebXREngine::WebXREngine() {
     current = this;
 }
 
@@ -105,10 +105,9 @@ void WebXREngine::Attach(Engine& engine) {
     log_ = &engine.GetLog();
     // The request waits for the end of the frame of the camera set-up: the scene's other
     // AR components start in that frame and may name the pictures to track, which the
-    // browser takes only with the request. The token lets this engine go first.
-    std::weak_ptr<bool> alive = alive_;
-    engine.AddFrameSystem([this, alive](Engine&) {
-        if (!alive.expired() && wanted_) {
+    // browser takes only with the request.
+    frameSystem_.Attach(engine, [this](Engine&) {
+        if (wanted_) {
             wanted_ = false;
             RequestSession();
         }

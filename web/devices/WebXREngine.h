@@ -17,6 +17,7 @@
 #include "platform/Camera.h"
 #include "platform/Mesh.h"
 #include "platform/Ref.h"
+#include "web/devices/AttachedFrameSystem.h"
 
 namespace wf {
 
@@ -189,7 +190,7 @@ class WebXREngine : public XREngine {
     void ErrorOnce(const std::string& key, const std::string& text);
 
     Log* log_ = nullptr;
-    std::shared_ptr<bool> alive_;
+    AttachedFrameSystem frameSystem_;
     FrameHandler frameHandler_;
     SessionHandler sessionHandler_;
     State state_ = State::Idle;

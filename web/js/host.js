@@ -42,6 +42,18 @@ mergeInto(LibraryManager.library, {
     for (var i = 0; i < 4; ++i) HEAPF32[at + 1 + i] = Math.max(0, insets[i] || 0);
   },
 
+  // Runs wf_web_continue_start in a task of its own: a message to the page itself, which
+  // comes after what the browser has queued (input, a paint) and, unlike a timer, is
+  // neither clamped nor held back in a tab in the background.
+  wf_js_host_next_task: function () {
+    var channel = Module.wfNextTask;
+    if (!channel) {
+      channel = Module.wfNextTask = new MessageChannel();
+      channel.port1.onmessage = function () { _wf_web_continue_start(); };
+    }
+    channel.port2.postMessage(0);
+  },
+
   wf_js_host_first_frame: function () {
     if (window.wayfable && window.wayfable.firstFrame) window.wayfable.firstFrame();
   },

@@ -339,17 +339,57 @@
   }
 
   // ---------------------------------------------------------------- start
-  function hasWebGL2() {
+  // The attributes of the app's WebGL2 context (web/WebApp.cpp, OpenCanvas). The page makes
+  // the canvas's context itself and the app takes it over (the first context made on a
+  // canvas is the one it keeps), where a check on a canvas of its own made a context more.
+  const CONTEXT_ATTRIBUTES = {
+    alpha: true,
+    depth: false,
+    stencil: false,
+    antialias: false,
+    premultipliedAlpha: true,
+    preserveDrawingBuffer: false,
+    powerPreference: 'default',
+  };
+
+  // The page's first WebGL context starts the browser's graphics, and the thread that asks
+  // waits for that (on a slow phone a quarter of a second). A worker asks first, with an
+  // offscreen canvas, so the waiting is not on the page's main thread; the canvas's own
+  // context then comes at once. Resolves when the worker has answered, or at once where
+  // the browser has no worker or no offscreen canvas, or after two seconds.
+  function warmGraphics() {
+    if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function' || typeof Blob !== 'function') {
+      return Promise.resolve();
+    }
+    return new Promise((resolve) => {
+      let worker = null;
+      let timer = 0;
+      const done = () => {
+        clearTimeout(timer);
+        if (worker) worker.terminate();
+        worker = null;
+        resolve();
+      };
+      try {
+        const source = "try { new OffscreenCanvas(1, 1).getContext('webgl2'); } catch (e) {} postMessage(0);";
+        const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+        worker = new Worker(url);
+        URL.revokeObjectURL(url);
+      } catch (e) {
+        done();
+        return;
+      }
+      worker.onmessage = done;
+      worker.onerror = done;
+      timer = setTimeout(done, 2000);
+    });
+  }
+
+  // Whether the canvas draws with WebGL2: its context, made here with the app's attributes.
+  function canvasHasWebGL2() {
     try {
       if (typeof WebGL2RenderingContext === 'undefined') return false;
-      // A throwaway canvas: the first context made on #canvas fixes its attributes, and
-      // those are the app's to choose.
-      const probe = document.createElement('canvas');
-      const gl = probe.getContext('webgl2');
-      if (!gl) return false;
-      const lose = gl.getExtension('WEBGL_lose_context');
-      if (lose) lose.loseContext();
-      return true;
+      return Boolean(canvas.getContext('webgl2', CONTEXT_ATTRIBUTES));
     } catch (e) {
       return false;
     }
@@ -412,10 +452,7 @@
     notice('webgl', 'This browser cannot run Way Fable: it needs WebAssembly. Update the browser or open this page in a current Chrome, Firefox or Safari.');
     return;
   }
-  if (!hasWebGL2()) {
-    notice('webgl');
-    return;
-  }
+  const canDraw = warmGraphics().then(canvasHasWebGL2);
 
   // The loading screen is on the screen, its logo with it, before the big downloads begin:
   // the page shows itself at once however slow the network, and its first paint waits for
@@ -426,7 +463,7 @@
   function beginOnce() {
     if (begun) return;
     begun = true;
-    begin();
+    canDraw.then((yes) => (yes ? begin() : notice('webgl')));
   }
   function afterFirstPaint() {
     setTimeout(beginOnce, 1000);
