@@ -80,4 +80,17 @@ inline UiRect& Surface(SceneObject& object, UiRect& rect, glm::vec4 color, float
     return rect;
 }
 
+// A sheet over the whole screen whose children stack in a column that scrolls where the
+// screen is short.
+inline UiRect& SheetColumn(SceneObject& o, float padding, float spacing) {
+    UiRect& panel = UiRect::Fill(o);
+    panel.background = kSheet;
+    panel.sortOrder = 10;
+    panel.childLayout = UiRect::ChildLayout::Column;
+    panel.scrollable = true;
+    panel.padding = padding;
+    panel.spacing = spacing;
+    return panel;
+}
+
 }  // namespace wf::layout

@@ -177,17 +177,6 @@ std::array<std::string_view, 5> LanguageControlOrder(Engine& engine) {
     return order;
 }
 
-// A panel over the whole screen whose children stack in a column that scrolls.
-void SheetColumn(SceneObject& o, float padding, float spacing) {
-    UiRect& panel = UiRect::Fill(o);
-    panel.background = kSheet;
-    panel.sortOrder = 10;
-    panel.childLayout = UiRect::ChildLayout::Column;
-    panel.scrollable = true;
-    panel.padding = padding;
-    panel.spacing = spacing;
-}
-
 // A control of a first-run panel: a round accent button in the middle of the column, at
 // `order` in it.
 LayoutPlace PanelControl(std::string path, float width, int order) {

@@ -267,29 +267,18 @@ void LayOut(SceneObject& root, size_t cities) {
                         close.sortOrder = -1;  // under the title: in reach without scrolling
                         Surface(o, close, kControl, kControlHeight * 0.5f);
                     }});
-    SceneInstantiator::LayOut(root, {{"Canvas/Stories/Offline",
-                                      [](SceneObject& o) {
-                                          // The list's last row, below the stories for anywhere: it
-                                          // takes none of the room of the cards in view, which a
-                                          // landscape screen has little of.
-                                          UiRect& open = Text(CentredRow(o, kWidth, kControlHeight),
-                                                              kSecondary, Align::Center);
-                                          open.sortOrder = 1;
-                                          Surface(o, open, kControl, kControlHeight * 0.5f);
-                                      }},
-                                     {kPanel,
-                                      [](SceneObject& o) {
-                                          // A sheet over the whole list, whose rows scroll where
-                                          // the screen is short.
-                                          UiRect& panel = UiRect::Fill(o);
-                                          panel.background = kSheet;
-                                          panel.sortOrder = 10;
-                                          panel.childLayout = UiRect::ChildLayout::Column;
-                                          panel.scrollable = true;
-                                          panel.padding = kGap;
-                                          panel.spacing = kGap;
-                                      },
-                                      std::move(rows)}});
+    SceneInstantiator::LayOut(
+        root, {{"Canvas/Stories/Offline",
+                [](SceneObject& o) {
+                    // The list's last row, below the stories for anywhere: it
+                    // takes none of the room of the cards in view, which a
+                    // landscape screen has little of.
+                    UiRect& open =
+                        Text(CentredRow(o, kWidth, kControlHeight), kSecondary, Align::Center);
+                    open.sortOrder = 1;
+                    Surface(o, open, kControl, kControlHeight * 0.5f);
+                }},
+               {kPanel, [](SceneObject& o) { SheetColumn(o, kGap, kGap); }, std::move(rows)}});
 }
 
 }  // namespace

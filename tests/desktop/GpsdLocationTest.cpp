@@ -21,7 +21,9 @@ using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-constexpr auto kDeadline = std::chrono::seconds(30);
+// Generous: on a loaded machine gpsfake has taken over ten seconds to replay its first
+// sentences.
+constexpr auto kDeadline = std::chrono::seconds(90);
 
 // A port on the loopback that nothing listens on at the moment of asking.
 std::string FreePort() {

@@ -134,11 +134,12 @@ describe('an idle app', () => {
     await tapControl(page, TALK);
     await until(async () => (await dump(page, 'audio')).length > 0, 'the narration');
     // The lock screen's pause holds the scene once the narration is under way: until then
-    // it is asked again.
+    // it is asked again. A whole second without the position moving: on a loaded machine
+    // a few hundred milliseconds can pass between frames of a story still playing.
     await until(async () => {
       await page.evaluate(() => Module._wf_web_media_action(1));
       const at = (await dump(page, 'audio'))[0]?.position;
-      await pause(300);
+      await pause(1000);
       return at !== undefined && (await dump(page, 'audio'))[0]?.position === at;
     }, 'the narration held');
     const rest = await measureRest(page, cdp);
