@@ -22,6 +22,7 @@
 #include "backends/ModelReader.h"
 #include "backends/SimulatedAREngine.h"
 #include "backends/SimulatedDevice.h"
+#include "bench/BenchPhone.h"
 #include "desktop/devices/GlHeadlessContext.h"
 #include "platform/Button.h"
 #include "render/GlRenderer.h"
@@ -132,60 +133,6 @@ void BM_StoryLoadPreload(benchmark::State& state) {
 }
 BENCHMARK(BM_StoryLoadPreload)->Unit(benchmark::kMillisecond);
 
-// A simulated phone in Lisbon with the shipped content, its first run done, showing the
-// stories list.
-class Phone {
-  public:
-    Phone()
-        : dir_(std::filesystem::temp_directory_path() /
-               ("wayfable-story-load-bench-" + std::to_string(::getpid()))),
-          files_((dir_ / "cache").string()),
-          content_(kContent) {
-        std::filesystem::create_directories(dir_ / "cache");
-        files_.WriteText(files_.CachePath() + "/cachedinfo.json",
-                         R"({"WatchedTutorial":1,"Language":"en","SelectedLanguage":0})");
-        prefs_.SetString("Language", "en");
-        device_.location.position = {38.7075f, -9.1364f};
-        engine_ = std::make_unique<Engine>(device_.MakeServices(&files_, &prefs_, &content_));
-        engine_->GetLog().SetKeepEntries(false);
-        engine_->Touches().screenSize = {720, 1280};
-        ar_.LoadBuiltIn();
-        ar_.Attach(*engine_);
-        RegisterAppScenes(*engine_);
-        engine_->LoadScene(0);
-        Frames(30);
-    }
-    ~Phone() {
-        engine_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    // Frames of 1/30 s; a background load's reading is waited for, as a host waits.
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            if (const auto& load = engine_->PendingSceneLoad(); load && !load->ReadingDone()) {
-                load->WaitForReading();
-            }
-            engine_->Step(1.0 / 30.0);
-        }
-    }
-    void PressOpen() {
-        SceneObject* open = engine_->FindObject("Canvas/Stories/List")->Child(0).FindChild("Open");
-        Ref<Button> button(open->RequireComponent<Button>());
-        engine_->QueueInput([button] { button->Press(); });
-    }
-    Engine& GetEngine() { return *engine_; }
-
-  private:
-    std::filesystem::path dir_;
-    DiskFileSystem files_;
-    MemoryPreferences prefs_;
-    ContentResources content_;
-    SimulatedDevice device_;
-    SimulatedAREngine ar_;
-    std::unique_ptr<Engine> engine_;
-};
-
 // From the open control's press on the nearest story's card to the story scene's first
 // frame drawn: the loading screen, the preload, the scene built, and its first frame (the
 // models' meshes, the pictures and the glyphs uploaded). The frames are game time, so the
@@ -199,10 +146,11 @@ void BM_StoryLoadOpenToFirstFrame(benchmark::State& state) {
     int frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto phone = std::make_unique<Phone>();
+        auto phone = std::make_unique<bench::Phone>();
+        phone->ShowStartScene();
         renderer->Render(phone->GetEngine());
         state.ResumeTiming();
-        phone->PressOpen();
+        phone->PressNearestOpen();
         frames = 0;
         while (phone->GetEngine().CurrentSceneName() != "Story" && frames < 600) {
             phone->Frames(1);

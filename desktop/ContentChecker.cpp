@@ -631,9 +631,12 @@ int RunCheck(const CheckOptions& options, std::FILE* out, std::FILE* err) {
         // A place in the file reads as compilers write it, so that an editor can go there.
         std::string where = p.file;
         if (p.line > 0) {
-            where += ":" + std::to_string(p.line);
+            // Appended in two steps: GCC 12 at -O3 warns wrongly about ":" + a temporary.
+            where += ':';
+            where += std::to_string(p.line);
             if (p.column > 0) {
-                where += ":" + std::to_string(p.column);
+                where += ':';
+                where += std::to_string(p.column);
             }
         }
         size_t replaced = 0;

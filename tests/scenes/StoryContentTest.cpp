@@ -97,6 +97,15 @@ class AuthoredContentTest : public StoryFixture {
     }
     ~AuthoredContentTest() override { engine_.reset(); }
 
+    // The start scene, its first run done in English, with the list of stories.
+    void ToTheList() {
+        engine().LoadScene(0);
+        StepFrames(1);
+        ASSERT_TRUE(Press("Canvas/LanguagePanel/English"));
+        ASSERT_TRUE(Press("Canvas/TutorialPanel/Close"));
+        StepSeconds(1);
+    }
+
     ContentFolder folder;
     SilentAudioOutput audio;
     DesktopGallery gallery{temp_.File("pictures")};
@@ -155,11 +164,7 @@ class RecordingFetch : public ContentFetch {
 TEST_F(AuthoredContentTest, OpeningAStoryFetchesOnlyItsFiles) {
     RecordingFetch fetch;
     engine().ProvideService<ContentFetch>(&fetch);
-    engine().LoadScene(0);
-    StepFrames(1);
-    ASSERT_TRUE(Press("Canvas/LanguagePanel/English"));
-    ASSERT_TRUE(Press("Canvas/TutorialPanel/Close"));
-    StepSeconds(1);
+    ASSERT_NO_FATAL_FAILURE(ToTheList());
     ASSERT_TRUE(Press("Canvas/Stories/List/TST01/Open"));
     EXPECT_EQ(fetch.only,
               (std::vector<std::vector<std::string>>{
@@ -174,11 +179,7 @@ TEST_F(AuthoredContentTest, OpeningAStoryFetchesOnlyItsFiles) {
 // The new story is listed, opens through the loading screen (whose bar shows the reading
 // step by step) and its character tells it; the broken file costs only its character.
 TEST_F(AuthoredContentTest, ANewStoryAndCharacterMadeOfFilesAloneOpenAndTalk) {
-    engine().LoadScene(0);
-    StepFrames(1);
-    ASSERT_TRUE(Press("Canvas/LanguagePanel/English"));
-    ASSERT_TRUE(Press("Canvas/TutorialPanel/Close"));
-    StepSeconds(1);
+    ASSERT_NO_FATAL_FAILURE(ToTheList());
     SceneObject& card = Object("Canvas/Stories/List").Child(0);
     EXPECT_EQ(card.Name(), "TST01");
     EXPECT_EQ(Text("Canvas/Stories/List/TST01/StoryName"), "Tess Square");
@@ -251,11 +252,7 @@ TEST_F(AuthoredContentTest, ACharacterWithAModelIsDrawnFromItWithHerStorysObject
     EXPECT_EQ(read.problems.back(),
               "Characters/TST.json: objects: Model \"Models/TST02.glb\" is cut short: 11 bytes");
 
-    engine().LoadScene(0);
-    StepFrames(1);
-    ASSERT_TRUE(Press("Canvas/LanguagePanel/English"));
-    ASSERT_TRUE(Press("Canvas/TutorialPanel/Close"));
-    StepSeconds(1);
+    ASSERT_NO_FATAL_FAILURE(ToTheList());
     ASSERT_TRUE(Press("Canvas/Stories/List/TST01/Open"));
     for (int frame = 0; frame < 30 && engine().CurrentSceneName() != "Story"; ++frame) {
         StepFrames(1);

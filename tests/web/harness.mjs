@@ -386,6 +386,21 @@ export async function step(page, n = 1) {
   }, n);
 }
 
+// A finger down at `from` (a share of the viewport's height, in the middle of its width)
+// and moved by `by` of the height in four steps, a frame each, then lifted: a swipe that
+// scrolls a list (a negative `by` moves up, towards its end).
+export async function swipe(page, from, by, viewport = page.viewport()) {
+  const { width, height } = viewport;
+  const touch = await page.touchscreen.touchStart(width / 2, height * from);
+  await step(page, 1);
+  for (let k = 1; k <= 4; k++) {
+    await touch.move(width / 2, height * (from + (by * k) / 4));
+    await step(page, 1);
+  }
+  await touch.end();
+  await step(page, 1);
+}
+
 // Steps frame by frame until `condition()` (async, in the test) holds; at most `limit` frames.
 export async function stepUntil(page, condition, { limit = 300, what = 'the condition' } = {}) {
   for (let i = 0; i <= limit; i++) {

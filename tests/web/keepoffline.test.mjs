@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { FIRST_OPEN, SITE, TALK, crashes, dump, formatLines, launchBrowser, openApp, serveSite, step, stepUntil, tapControl, waitForFirstFrameOf } from './harness.mjs';
+import { FIRST_OPEN, SITE, TALK, crashes, dump, formatLines, launchBrowser, openApp, serveSite, step, stepUntil, swipe, tapControl, waitForFirstFrameOf } from './harness.mjs';
 
 const TIMEOUT = { timeout: 240000 };
 const SHELL = ['index.html', 'loader.js', 'wayfable.js', 'wayfable.wasm', 'wayfable.data', 'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/maskable-512.png', 'icons/apple-touch-icon.png', 'story-files.json'];
@@ -49,7 +49,6 @@ async function toTheList(page) {
 
 // Swipes the stories list up to its last row and opens the panel from there.
 async function openPanel(page) {
-  const { width, height } = page.viewport();
   for (let i = 0; i < 40; i++) {
     const c = (await page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._wf_web_controls())))).find((x) => x.path === 'Canvas/Stories/Offline');
     if (c && !c.cut) {
@@ -57,21 +56,13 @@ async function openPanel(page) {
       await step(page, 2);
       return;
     }
-    const touch = await page.touchscreen.touchStart(width / 2, height * 0.8);
-    await step(page, 1);
-    for (let k = 1; k <= 4; k++) {
-      await touch.move(width / 2, height * (0.8 - 0.1 * k));
-      await step(page, 1);
-    }
-    await touch.end();
-    await step(page, 1);
+    await swipe(page, 0.8, -0.4);
   }
   throw new Error('the list did not reach its last row');
 }
 
 // Swipes the stories list back down to its first card.
 async function listToTop(page) {
-  const { width, height } = page.viewport();
   let last = null;
   for (let i = 0; i < 40; i++) {
     const first = (await page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._wf_web_controls()))))
@@ -80,14 +71,7 @@ async function listToTop(page) {
     const now = first && !first.cut ? `${first.path}@${first.y}` : null;
     if (now && now === last) return;
     last = now;
-    const touch = await page.touchscreen.touchStart(width / 2, height * 0.45);
-    await step(page, 1);
-    for (let k = 1; k <= 4; k++) {
-      await touch.move(width / 2, height * (0.45 + 0.1 * k));
-      await step(page, 1);
-    }
-    await touch.end();
-    await step(page, 1);
+    await swipe(page, 0.45, 0.4);
   }
   throw new Error('the list did not come back to its first card');
 }

@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { FIRST_OPEN, OUT, controls, dump, launchBrowser, openApp, serveSite, step, stepUntil, tapAt, tapControl } from './harness.mjs';
+import { FIRST_OPEN, OUT, controls, dump, launchBrowser, openApp, serveSite, step, stepUntil, swipe, tapAt, tapControl } from './harness.mjs';
 
 const PHONES = [
   { name: 'iPhone 390×844', viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, insets: [47, 0, 34, 0] },
@@ -108,18 +108,10 @@ async function problemsOf(page, phone, screen, sizes) {
 // Swipes a scrolling panel up until the control at `controlPath` shows whole (a landscape
 // screen is shorter than the first-run panels), then taps it.
 async function scrollToAndTap(page, phone, controlPath, { swipes = 8 } = {}) {
-  const { width, height } = phone.viewport;
   for (let i = 0; i < swipes; i++) {
     const c = (await controls(page)).find((x) => x.path === controlPath);
     if (c && !c.cut) return tapAt(page, c.x + c.w / 2, c.y + c.h / 2);
-    const touch = await page.touchscreen.touchStart(width / 2, height * 0.7);
-    await step(page, 1);
-    for (let k = 1; k <= 4; k++) {
-      await touch.move(width / 2, height * (0.7 - 0.1 * k));
-      await step(page, 1);
-    }
-    await touch.end();
-    await step(page, 1);
+    await swipe(page, 0.7, -0.4, phone.viewport);
   }
   throw new Error(`${controlPath} did not come into view`);
 }
