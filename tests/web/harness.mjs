@@ -13,6 +13,14 @@ import puppeteer from 'puppeteer-core';
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const SITE = process.env.WF_WEB_SITE || path.join(ROOT, 'build', 'web', 'site');
+
+// A copy of the site in a folder of its own, which a test may rebuild in place (a new
+// worker version, as a new build's).
+export function copySite() {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'wf-site-'));
+  fs.cpSync(SITE, copy, { recursive: true });
+  return copy;
+}
 // Test output (actual pictures of failed goldens, the fake camera's video) goes beside the
 // web build, never into it.
 export const OUT = process.env.WF_WEB_OUT || path.join(ROOT, 'build', 'web-tests');

@@ -5,11 +5,10 @@
 // failed fetch is not reported as kept.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { FIRST_OPEN, SITE, TALK, crashes, dump, formatLines, launchBrowser, openApp, serveSite, step, stepUntil, swipe, tapControl, waitForFirstFrameOf } from './harness.mjs';
+import { FIRST_OPEN, SITE, TALK, copySite, crashes, dump, formatLines, launchBrowser, openApp, serveSite, step, stepUntil, swipe, tapControl, waitForFirstFrameOf } from './harness.mjs';
 
 const TIMEOUT = { timeout: 240000 };
 const SHELL = ['index.html', 'loader.js', 'wayfable.js', 'wayfable.wasm', 'wayfable.data', 'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/maskable-512.png', 'icons/apple-touch-icon.png', 'story-files.json'];
@@ -185,8 +184,7 @@ describe('keeping stories for offline', () => {
 
   test('a new version keeps the kept city again in its own cache', TIMEOUT, async () => {
     // A copy of the site whose worker's version changes, as a new build's does.
-    const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'wf-site-'));
-    fs.cpSync(SITE, copy, { recursive: true });
+    const copy = copySite();
     const server = await serveSite(copy);
     try {
       const { page, lines } = await firstVisit(browser, server);

@@ -4,25 +4,10 @@
 // on the next visit.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import {
-  FIRST_OPEN,
-  SITE,
-  TALK,
-  crashes,
-  dump,
-  formatLines,
-  launchBrowser,
-  notices,
-  openApp,
-  serveSite,
-  stepUntil,
-  tapControl,
-  waitForFirstFrameOf,
-} from './harness.mjs';
+import { FIRST_OPEN, SITE, TALK, copySite, crashes, dump, formatLines, launchBrowser, notices, openApp, serveSite, stepUntil, tapControl, waitForFirstFrameOf } from './harness.mjs';
 
 const TIMEOUT = { timeout: 180000 };
 // Everything the page loads before a story opens, kept at install for a start without
@@ -140,8 +125,7 @@ describe('offline', () => {
 
   test('a new build replaces the kept one on the next visit', TIMEOUT, async () => {
     // A copy of the site that can be rebuilt in place: only the worker's version changes.
-    const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'wf-site-'));
-    fs.cpSync(SITE, copy, { recursive: true });
+    const copy = copySite();
     const server = await serveSite(copy);
     try {
       const { page } = await firstVisit(browser, server);
