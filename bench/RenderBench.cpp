@@ -65,46 +65,12 @@ GlRenderer* SharedRenderer() {
     return renderer.get();
 }
 
-// One frame of the story scene at 720 × 1280 drawn and read back (wall time: the software
-// rasteriser draws on threads of its own): the camera backdrop,
-// the ground, the interface with its texts (glyphs are cached after the first frame).
-void BM_RenderStorySceneFrame(benchmark::State& state) {
-    GlRenderer* renderer = SharedRenderer();
-    if (renderer == nullptr) {
-        state.SkipWithError("no OpenGL ES context on this machine");
-        return;
-    }
-    Phone phone;
-    phone.OpenNearestStory();
-    // The first frame uploads the pictures and sets every glyph (hundreds of ms): a frame
-    // the app draws once, not the one it draws thirty times a second.
-    renderer->Render(phone.GetEngine());
-    DrawAndReadFrames(state, *renderer, phone.GetEngine());
-}
-BENCHMARK(BM_RenderStorySceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Baseline: the same frame's draws in their flat colours (no textures, rounding, lighting
-// or blending), drawn and read back: what the geometry costs with the least work a pixel.
-void BM_RenderStorySceneFrameBare(benchmark::State& state) {
-    GlRenderer* renderer = SharedRenderer();
-    if (renderer == nullptr) {
-        state.SkipWithError("no OpenGL ES context on this machine");
-        return;
-    }
-    Phone phone;
-    phone.OpenNearestStory();
-    renderer->SetBareShading(true);
-    renderer->Render(phone.GetEngine());  // the first frame, as above
-    DrawAndReadFrames(state, *renderer, phone.GetEngine());
-    renderer->SetBareShading(false);
-}
-BENCHMARK(BM_RenderStorySceneFrameBare)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The story scene's whole frame with its models moving: the engine's frame (the sailor's
-// clip and the story object's pose made) and the frame drawn and read back, the models bent
-// and lit, with their shadows; against the same frames with the shading bare (the models
-// still bent, in flat colours, without shadows).
-void StorySceneModelFrames(benchmark::State& state, bool bare) {
+// Frames of the story scene at 720 × 1280 drawn and read back (wall time: the software
+// rasteriser draws on threads of its own), on the phone that has opened the nearest story.
+// `bare`: the same draws in their flat colours (no textures, rounding, lighting, blending
+// or shadows); `step`: each frame is the engine's whole frame too (the sailor's clip and the
+// story object's pose made).
+void StorySceneFrames(benchmark::State& state, bool bare, bool step) {
     GlRenderer* renderer = SharedRenderer();
     if (renderer == nullptr) {
         state.SkipWithError("no OpenGL ES context on this machine");
@@ -113,15 +79,34 @@ void StorySceneModelFrames(benchmark::State& state, bool bare) {
     Phone phone;
     phone.OpenNearestStory();
     renderer->SetBareShading(bare);
-    renderer->Render(phone.GetEngine());  // the first frame, as above
-    DrawAndReadFrames(state, *renderer, phone.GetEngine(), true);
+    // The first frame uploads the pictures and sets every glyph (hundreds of ms): a frame
+    // the app draws once, not the one it draws thirty times a second.
+    renderer->Render(phone.GetEngine());
+    DrawAndReadFrames(state, *renderer, phone.GetEngine(), step);
     renderer->SetBareShading(false);
 }
+
+// One frame: the camera backdrop, the ground, the models, the interface with its texts
+// (glyphs are cached after the first frame).
+void BM_RenderStorySceneFrame(benchmark::State& state) {
+    StorySceneFrames(state, false, false);
+}
+BENCHMARK(BM_RenderStorySceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Baseline: the same frame's draws bare: what the geometry costs with the least work a
+// pixel.
+void BM_RenderStorySceneFrameBare(benchmark::State& state) {
+    StorySceneFrames(state, true, false);
+}
+BENCHMARK(BM_RenderStorySceneFrameBare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The story scene's whole frame with its models moving, lit and with their shadows;
+// against the same frames bare (the models still bent).
 void BM_RenderStorySceneModels(benchmark::State& state) {
-    StorySceneModelFrames(state, false);
+    StorySceneFrames(state, false, true);
 }
 void BM_RenderStorySceneModelsBare(benchmark::State& state) {
-    StorySceneModelFrames(state, true);
+    StorySceneFrames(state, true, true);
 }
 BENCHMARK(BM_RenderStorySceneModels)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderStorySceneModelsBare)->Unit(benchmark::kMillisecond)->UseRealTime();
