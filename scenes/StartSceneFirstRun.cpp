@@ -34,7 +34,6 @@ const UiText kTutorialText{
      "pour placer le personnage. Puis écoutez son histoire.",
      "Scegli una storia vicino a te, punta la fotocamera verso il terreno e tocca per "
      "posizionare il personaggio. Poi ascolta la sua storia."}};
-const UiText kClose{{"Close", "Fechar", "Cerrar", "Fermer", "Chiudi"}};
 
 // A control of the first-run panels with its caption (in English until the settings file
 // has a language).
@@ -137,7 +136,7 @@ void AddFirstRun(Engine& engine, SceneObject& root) {
                       {.name = "TutorialPanel",
                        .hidden = true,
                        .children = {{.name = "Text", .components = {kTutorialText.Label("en")}},
-                                    Control("Close", kClose.Label("en"),
+                                    Control("Close", kCloseCaption.Label("en"),
                                             {Closes("Canvas/TutorialPanel")})}}}},
         {.name = "DeviceServices", .components = {With<NoScreenOff>()}}};
     SceneInstantiator::Instantiate(root, nodes);

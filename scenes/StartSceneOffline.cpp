@@ -51,7 +51,6 @@ const UiText kOnline{{"Told only with a connection", "Só com ligação à inter
 const UiText kEverywhere{{"Stories for anywhere", "Histórias para qualquer lugar",
                           "Historias para cualquier lugar", "Histoires pour partout",
                           "Storie per ogni luogo"}};
-const UiText kClose{{"Close", "Fechar", "Cerrar", "Fermer", "Chiudi"}};
 
 constexpr const char* kPanel = "Canvas/OfflinePanel";
 // The component lives beside the canvas: it follows the remembered cities while the panel
@@ -310,7 +309,7 @@ void AddKeepOffline(Engine& engine, SceneObject& root) {
     for (size_t i = 0; i < cities.size(); ++i) {
         panel.children.push_back(CityRow(i, cities[i], language));
     }
-    panel.children.push_back(Control("Close", kClose, language, false, {ShowsPanel(false)}));
+    panel.children.push_back(Control("Close", kCloseCaption, language, false, {ShowsPanel(false)}));
     std::vector<NodeDescription> nodes;
     nodes.push_back({.name = kKeeper, .components = {With<KeepOffline>([cities](KeepOffline& k) {
                                           k.cities = cities;

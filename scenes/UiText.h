@@ -39,6 +39,9 @@ struct UiText {
     std::function<void(SceneObject&)> Label(std::string_view language) const;
 };
 
+// The caption of the controls that close a panel, in every part that has one.
+inline const UiText kCloseCaption{{"Close", "Fechar", "Cerrar", "Fermer", "Chiudi"}};
+
 // A label of a scene description with a text that is not translated.
 std::function<void(SceneObject&)> PlainLabel(std::string text = {});
 

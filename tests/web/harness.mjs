@@ -14,6 +14,33 @@ import puppeteer from 'puppeteer-core';
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const SITE = process.env.WF_WEB_SITE || path.join(ROOT, 'build', 'web', 'site');
 
+// What the service worker keeps at install: everything the page loads before a story
+// opens, for a start without network.
+export const SHELL_FILES = ['index.html', 'loader.js', 'wayfable.js', 'wayfable.wasm', 'wayfable.data', 'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/maskable-512.png', 'icons/apple-touch-icon.png', 'story-files.json'];
+
+// The files of Lisbon's stories, all told by one character (its clips, sentences and
+// models): what opening the nearest story fetches, and what keeping Lisbon keeps.
+export const LISBON_FILES = JSON.parse(fs.readFileSync(path.join(SITE, 'story-files.json'), 'utf8'))
+  .map((e) => `content/${e.path}`)
+  .filter((p) => /\/LIS[^/]*$/.test(p));
+
+// The version the service worker script `file` names.
+export function workerVersion(file) {
+  const match = /const VERSION = '([^']*)'/.exec(fs.readFileSync(file, 'utf8'));
+  if (!match) throw new Error(`${file} names no version`);
+  return match[1];
+}
+
+// Gives the service worker script of the site copy at `site` a new version, as a new
+// build does, and returns it.
+export function newWorkerVersion(site) {
+  const sw = path.join(site, 'sw.js');
+  const old = workerVersion(sw);
+  const next = `${old}-next`;
+  fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8').replace(`const VERSION = '${old}'`, `const VERSION = '${next}'`));
+  return next;
+}
+
 // A copy of the site in a folder of its own, which a test may rebuild in place (a new
 // worker version, as a new build's).
 export function copySite() {
@@ -349,6 +376,17 @@ export async function openApp(browser, server, options = {}) {
   await page.goto(server.url + (query ? `?${query}` : '') + hash, { waitUntil: 'load' });
   if (waitForFirstFrame) await waitForFirstFrameOf(page, lines);
   return { page, lines };
+}
+
+// A first visit: the app draws, then the service worker installs and takes the page.
+export async function openAppWithWorker(browser, server) {
+  const opened = await openApp(browser, server);
+  await opened.page.evaluate(async () => {
+    await window.wayfable.serviceWorker;
+    await navigator.serviceWorker.ready;
+  });
+  await opened.page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  return opened;
 }
 
 // Waits until the app has drawn its first frame, failing early with the console when the

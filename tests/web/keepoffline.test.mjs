@@ -5,17 +5,11 @@
 // failed fetch is not reported as kept.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { FIRST_OPEN, SITE, TALK, copySite, crashes, dump, formatLines, launchBrowser, openApp, serveSite, step, stepUntil, swipe, tapControl, waitForFirstFrameOf } from './harness.mjs';
+import { FIRST_OPEN, LISBON_FILES, SHELL_FILES, SITE, TALK, copySite, crashes, dump, formatLines, launchBrowser, newWorkerVersion, openAppWithWorker, serveSite, step, stepUntil, swipe, tapControl, waitForFirstFrameOf } from './harness.mjs';
 
 const TIMEOUT = { timeout: 240000 };
-const SHELL = ['index.html', 'loader.js', 'wayfable.js', 'wayfable.wasm', 'wayfable.data', 'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/maskable-512.png', 'icons/apple-touch-icon.png', 'story-files.json'];
-// Lisbon's stories are told by one character: its clips, sentences and models.
-const LISBON = JSON.parse(fs.readFileSync(path.join(SITE, 'story-files.json'), 'utf8'))
-  .map((e) => `content/${e.path}`)
-  .filter((p) => /\/LIS[^/]*$/.test(p));
 const ROW = 'Canvas/OfflinePanel/City1';
 
 // Every path the worker's cache holds, sorted.
@@ -28,16 +22,6 @@ function cached(page) {
     }
     return out.sort();
   });
-}
-
-async function firstVisit(browser, server) {
-  const opened = await openApp(browser, server);
-  await opened.page.evaluate(async () => {
-    await window.wayfable.serviceWorker;
-    await navigator.serviceWorker.ready;
-  });
-  await opened.page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-  return opened;
 }
 
 async function toTheList(page) {
@@ -99,7 +83,7 @@ describe('keeping stories for offline', () => {
   test('a first visit keeps the app and downloads no story', TIMEOUT, async () => {
     const server = await serveSite();
     try {
-      const { page, lines } = await firstVisit(browser, server);
+      const { page, lines } = await openAppWithWorker(browser, server);
       await toTheList(page);
       await step(page, 30);
       assert.deepEqual(
@@ -107,7 +91,7 @@ describe('keeping stories for offline', () => {
         [],
         'no story file was requested',
       );
-      assert.deepEqual(await cached(page), [...SHELL].sort());
+      assert.deepEqual(await cached(page), [...SHELL_FILES].sort());
       await openPanel(page);
       assert.ok(await visible(page, `${ROW}/Keep`), 'the list offers to keep stories');
       assert.deepEqual(crashes(lines), [], formatLines(crashes(lines)));
@@ -120,7 +104,7 @@ describe('keeping stories for offline', () => {
   test('a kept city is told without network on a later visit, and undoing it empties the cache', TIMEOUT, async () => {
     const server = await serveSite();
     try {
-      const { page, lines } = await firstVisit(browser, server);
+      const { page, lines } = await openAppWithWorker(browser, server);
       await toTheList(page);
       await openPanel(page);
       assert.equal(await dump(page, `text ${ROW}/Name`), 'Lisbon');
@@ -129,10 +113,10 @@ describe('keeping stories for offline', () => {
       assert.match(await dump(page, `text ${ROW}/Status/Keeping`), /^Keeping for offline… \d+%$/);
       await settle(page, () => visible(page, `${ROW}/Remove`), 'Kept for offline');
       assert.equal(await dump(page, `text ${ROW}/Status/Kept`), 'Kept for offline');
-      assert.deepEqual(await cached(page), [...SHELL, ...LISBON].sort(), 'Lisbon and nothing else is kept');
+      assert.deepEqual(await cached(page), [...SHELL_FILES, ...LISBON_FILES].sort(), 'Lisbon and nothing else is kept');
       assert.deepEqual(
         server.requests.filter((p) => p.startsWith('/content/')).sort(),
-        LISBON.map((p) => `/${p}`).sort(),
+        LISBON_FILES.map((p) => `/${p}`).sort(),
         'each of its files came once',
       );
       assert.equal(await dump(page, 'pref KeptOffline'), '["Lisbon"]');
@@ -173,7 +157,7 @@ describe('keeping stories for offline', () => {
       await tapControl(page, `${ROW}/Remove`);
       await step(page, 2);
       assert.ok(await visible(page, `${ROW}/Keep`));
-      await settle(page, async () => (await cached(page)).every((p) => !LISBON.includes(p)), 'the files gone');
+      await settle(page, async () => (await cached(page)).every((p) => !LISBON_FILES.includes(p)), 'the files gone');
       assert.equal(await dump(page, 'pref KeptOffline'), '[]');
       assert.deepEqual(crashes(lines), [], formatLines(crashes(lines)));
       await page.close();
@@ -187,7 +171,7 @@ describe('keeping stories for offline', () => {
     const copy = copySite();
     const server = await serveSite(copy);
     try {
-      const { page, lines } = await firstVisit(browser, server);
+      const { page, lines } = await openAppWithWorker(browser, server);
       await toTheList(page);
       await openPanel(page);
       await tapControl(page, `${ROW}/Keep`);
@@ -197,9 +181,7 @@ describe('keeping stories for offline', () => {
         return !storage.dirty && !storage.syncing;
       }, 'the preferences written');
 
-      const sw = path.join(copy, 'sw.js');
-      const old = /const VERSION = '([^']*)'/.exec(fs.readFileSync(sw, 'utf8'))[1];
-      fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8').replace(`const VERSION = '${old}'`, `const VERSION = '${old}-next'`));
+      const next = newWorkerVersion(copy);
       await page.reload({ waitUntil: 'load' });
       await waitForFirstFrameOf(page, lines);
       // The new worker drops the old cache as it takes the page; the page then stores the
@@ -207,9 +189,9 @@ describe('keeping stories for offline', () => {
       await settle(page, async () => {
         const names = await page.evaluate(() => caches.keys());
         const files = await cached(page);
-        return names.join() === `wayfable-${old}-next` && LISBON.every((p) => files.includes(p));
+        return names.join() === `wayfable-${next}` && LISBON_FILES.every((p) => files.includes(p));
       }, "the new version's cache with Lisbon's files");
-      assert.deepEqual(await cached(page), [...SHELL, ...LISBON].sort());
+      assert.deepEqual(await cached(page), [...SHELL_FILES, ...LISBON_FILES].sort());
       assert.deepEqual(crashes(lines), [], formatLines(crashes(lines)));
       await page.close();
     } finally {
@@ -219,23 +201,23 @@ describe('keeping stories for offline', () => {
   });
 
   test('a city that cannot be fetched says so, is not kept, and can be tried again', TIMEOUT, async () => {
-    const lost = `/${LISBON[0]}`;
+    const lost = `/${LISBON_FILES[0]}`;
     let dropping = true;
     const server = await serveSite(SITE, { drop: (pathname) => dropping && pathname === lost });
     try {
-      const { page, lines } = await firstVisit(browser, server);
+      const { page, lines } = await openAppWithWorker(browser, server);
       await toTheList(page);
       await openPanel(page);
       await tapControl(page, `${ROW}/Keep`);
       await settle(page, () => visible(page, `${ROW}/Retry`), 'the failure');
       assert.equal(await dump(page, `shown ${ROW}/Status/Kept`), false);
       assert.match(await dump(page, `text ${ROW}/Status/Failed`), /could not be fetched/);
-      assert.ok(lines.some((l) => l.text.includes(LISBON[0]) && l.text.includes('could not be fetched')), 'the lost file is named');
+      assert.ok(lines.some((l) => l.text.includes(LISBON_FILES[0]) && l.text.includes('could not be fetched')), 'the lost file is named');
 
       dropping = false;
       await tapControl(page, `${ROW}/Retry`);
       await settle(page, () => visible(page, `${ROW}/Remove`), 'Kept for offline on the second try');
-      assert.deepEqual(await cached(page), [...SHELL, ...LISBON].sort());
+      assert.deepEqual(await cached(page), [...SHELL_FILES, ...LISBON_FILES].sort());
       assert.deepEqual(crashes(lines), [], formatLines(crashes(lines)));
       await page.close();
     } finally {

@@ -7,16 +7,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { FIRST_OPEN, SITE, TALK, copySite, crashes, dump, formatLines, launchBrowser, notices, openApp, serveSite, stepUntil, tapControl, waitForFirstFrameOf } from './harness.mjs';
+import { FIRST_OPEN, LISBON_FILES, SHELL_FILES, SITE, TALK, copySite, crashes, dump, formatLines, launchBrowser, newWorkerVersion, notices, openApp, openAppWithWorker, serveSite, stepUntil, tapControl, waitForFirstFrameOf, workerVersion } from './harness.mjs';
 
 const TIMEOUT = { timeout: 180000 };
-// Everything the page loads before a story opens, kept at install for a start without
-// network; the stories' files, fetched when a story opens and kept then.
-// The files of the nearest story's character (Lisbon's): what opening it fetches.
-const STORY_FILES = JSON.parse(fs.readFileSync(path.join(SITE, 'story-files.json'), 'utf8'))
-  .map((e) => `content/${e.path}`)
-  .filter((p) => /\/LIS[^/]*$/.test(p));
-const KEPT = ['index.html', 'loader.js', 'wayfable.js', 'wayfable.wasm', 'wayfable.data', 'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/maskable-512.png', 'icons/apple-touch-icon.png', 'story-files.json'];
 
 // The kept caches: {name: [paths]}.
 function keptCaches(page) {
@@ -28,23 +21,6 @@ function keptCaches(page) {
     }
     return out;
   });
-}
-
-// The first visit: the app draws, then the worker installs and takes the page.
-async function firstVisit(browser, server) {
-  const opened = await openApp(browser, server);
-  await opened.page.evaluate(async () => {
-    await window.wayfable.serviceWorker;
-    await navigator.serviceWorker.ready;
-  });
-  await opened.page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-  return opened;
-}
-
-function workerVersion(file) {
-  const match = /const VERSION = '([^']*)'/.exec(fs.readFileSync(file, 'utf8'));
-  assert.ok(match, `${file} names its version`);
-  return match[1];
 }
 
 describe('offline', () => {
@@ -60,15 +36,15 @@ describe('offline', () => {
     const version = workerVersion(path.join(SITE, 'sw.js'));
     assert.notEqual(version, '__WF_VERSION__');
     assert.match(version, /^[0-9A-Za-z._-]{6,}$/);
-    for (const file of KEPT) assert.ok(fs.existsSync(path.join(SITE, file)), `the site has ${file}`);
+    for (const file of SHELL_FILES) assert.ok(fs.existsSync(path.join(SITE, file)), `the site has ${file}`);
   });
 
   test('with the network cut, a reload starts the app and opens the story opened before', TIMEOUT, async () => {
     const server = await serveSite();
     try {
-      const { page, lines } = await firstVisit(browser, server);
+      const { page, lines } = await openAppWithWorker(browser, server);
       const version = workerVersion(path.join(SITE, 'sw.js'));
-      assert.deepEqual(await keptCaches(page), { [`wayfable-${version}`]: [...KEPT].sort() });
+      assert.deepEqual(await keptCaches(page), { [`wayfable-${version}`]: [...SHELL_FILES].sort() });
       const sorted = () => stepUntil(page, async () => (await dump(page, 'cards Canvas/Stories/List'))[0]?.distance === '0.00 km', { what: 'the sorted cards' });
 
       // Opening a story fetches its files, and the worker keeps each.
@@ -78,8 +54,8 @@ describe('offline', () => {
       await sorted();
       await tapControl(page, FIRST_OPEN);
       await stepUntil(page, async () => (await dump(page, 'scene')) === 'Story', { what: 'the story scene', limit: 150 });
-      await page.waitForFunction(async (count) => (await (await caches.open((await caches.keys())[0])).keys()).length === count, { polling: 100 }, KEPT.length + STORY_FILES.length);
-      assert.deepEqual(await keptCaches(page), { [`wayfable-${version}`]: [...KEPT, ...STORY_FILES].sort() });
+      await page.waitForFunction(async (count) => (await (await caches.open((await caches.keys())[0])).keys()).length === count, { polling: 100 }, SHELL_FILES.length + LISBON_FILES.length);
+      assert.deepEqual(await keptCaches(page), { [`wayfable-${version}`]: [...SHELL_FILES, ...LISBON_FILES].sort() });
       await stepUntil(page, async () => {
         const storage = await dump(page, 'storage');
         return !storage.dirty && !storage.syncing;
@@ -128,17 +104,14 @@ describe('offline', () => {
     const copy = copySite();
     const server = await serveSite(copy);
     try {
-      const { page } = await firstVisit(browser, server);
-      const old = workerVersion(path.join(copy, 'sw.js'));
-      const next = `${old}-next`;
-      const sw = path.join(copy, 'sw.js');
-      fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8').replace(`const VERSION = '${old}'`, `const VERSION = '${next}'`));
+      const { page } = await openAppWithWorker(browser, server);
+      const next = newWorkerVersion(copy);
 
       await page.reload({ waitUntil: 'load' });
       await page.waitForSelector('.notice[data-kind="update"]');
       // The new worker takes the page as it activates, then drops the old version's cache.
       await page.waitForFunction(async (name) => (await caches.keys()).join() === name, {}, `wayfable-${next}`);
-      assert.deepEqual(await keptCaches(page), { [`wayfable-${next}`]: [...KEPT].sort() });
+      assert.deepEqual(await keptCaches(page), { [`wayfable-${next}`]: [...SHELL_FILES].sort() });
       await page.close();
     } finally {
       await server.cut();
